@@ -1,0 +1,18 @@
+# torvane_add_test(NAME <name> LABEL <folder> SOURCES <files...> LIBS <targets...>)
+# Builds one GoogleTest executable and registers its tests with CTest under the folder label.
+function(torvane_add_test)
+    cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+    add_executable(${T_NAME} ${T_SOURCES})
+    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main Threads::Threads)
+    set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${CMAKE_BINARY_DIR}/tests")
+    target_compile_definitions(${T_NAME} PRIVATE
+        TORVANE_STATION_DIR="${TORVANE_STATION_DIR}"
+        TORVANE_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    gtest_discover_tests(${T_NAME}
+        DISCOVERY_TIMEOUT 60
+        PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
+                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+endfunction()

@@ -1,0 +1,13 @@
+#pragma once
+// Starting programs detached from the caller: own session, no terminal, standard input,
+// output and error on /dev/null, reparented away from us (no zombie is left behind).
+#include <string>
+#include <sys/types.h>
+
+// Starts the executable at `path` without arguments. Returns the new process id, or -1 when
+// the program could not be started (missing, not executable); errno-style reason on stderr.
+pid_t LaunchDetached(const std::string& path);
+
+// Ends the first running process whose executable is named `exeName`, waits until it is gone
+// (at most 1 s) and at least 1 ms more, then launches `path` detached. Returns the new pid or -1.
+pid_t RestartProcess(const std::string& exeName, const std::string& path);
