@@ -22,11 +22,9 @@ public:
 
     // True if another process holds the station's single-instance lock. Otherwise takes the
     // lock and keeps it for the life of the process (the kernel drops it when we die).
+    // A lock that cannot be made at all (no private runtime folder) is reported on standard
+    // error and does not stop the station.
     static bool IsAlreadyRunning();
-
-    // Colour depth, width and height of the primary screen; all 0 when unknown.
-    // Implemented by the window side (needs a running QGuiApplication).
-    static void GetDisplayMode(int& bitsPerPixel, int& width, int& height);
 };
 
 // The system-wide folders LocateFile searches after the application folder.

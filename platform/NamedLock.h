@@ -10,9 +10,10 @@ public:
     CNamedLock(const CNamedLock&) = delete;
     CNamedLock& operator=(const CNamedLock&) = delete;
 
-    // True when this object now holds the lock; false when another process holds it
-    // (or the runtime folder is unusable, which is reported on standard error).
-    bool TryAcquire();
+    enum class Result { Acquired, HeldElsewhere, Unavailable };
+    // Acquired also when this object already holds it. Unavailable (no private runtime
+    // folder, lock file not openable) is reported on standard error.
+    Result TryAcquire();
     bool IsHeld() const { return m_nFd >= 0; }
 
 private:

@@ -1,0 +1,165 @@
+#include "ProductSettings.h"
+
+#include "AppUtil.h"
+#include "ProfileFile.h"
+#include "SetupFile.h"
+#include "ValueForms.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string CameraSection(int camera) { return "Cam_" + std::to_string(camera); }
+
+} // namespace
+
+bool IsSafeProductName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+void CProductSettings::LoadAll() {
+    // The product name comes first: every product file lives in the folder it names.
+    LoadProductKeys();
+    LoadBmpIni();
+    LoadImageOptions();
+    for (int camera = 0; camera < kCameraCount; ++camera)
+        LoadItemFile(camera);
+}
+
+void CProductSettings::LoadProductKeys() {
+    std::string name = ReadSetting(setup::kProductName, DataFolder::Create);
+    m_strRefusedName.reset();
+    if (IsSafeProductName(name)) {
+        m_strName = name;
+    } else {
+        m_strRefusedName = name;
+        m_strName = setup::kProductName.defaultValue;
+        std::fprintf(stderr, "Torvane: product name \"%s\" is not a folder name inside Prod; using \"%s\"\n",
+                     name.c_str(), m_strName.c_str());
+    }
+    m_strNo = ReadSetting(setup::kProductNo, DataFolder::Create);
+}
+
+std::string CProductSettings::GetProductFolder() const {
+    std::string folder = CAppUtil::GetAppFolder() + "Prod/" + m_strName + "/";
+    CAppUtil::CreateFolderPath(folder);
+    return folder;
+}
+
+void CProductSettings::LoadBmpIni() {
+    const std::string path = GetProductFolder() + "BMP.ini";
+    for (int n = 0; n < kCameraCount; ++n) {
+        m_nShutter[n] = ToLong(ReadProfileString(path, CameraSection(n), "Shutter", "50"));
+        m_nGain[n] = ToLong(ReadProfileString(path, CameraSection(n), "Gain", "150"));
+    }
+}
+
+bool CProductSettings::SaveBmpIni() const {
+    const std::string path = GetProductFolder() + "BMP.ini";
+    bool ok = true;
+    for (int n = 0; n < kCameraCount; ++n) {
+        ok = WriteProfileString(path, CameraSection(n), "Shutter", FormatInteger(m_nShutter[n])) && ok;
+        ok = WriteProfileString(path, CameraSection(n), "Gain", FormatInteger(m_nGain[n])) && ok;
+    }
+    return ok;
+}
+
+void CProductSettings::LoadImageOptions() {
+    m_nCapDelay = ReadSettingInteger(setup::kCameraCapDelay, DataFolder::Create);
+    m_nSnapSizeType = ReadSettingInteger(setup::kCameraSnapSizeType, DataFolder::Create);
+    if (m_nSnapSizeType == 0) {
+        m_nImageWidth = 640;
+        m_nImageHeight = 480;
+    } else if (m_nSnapSizeType == 1) {
+        m_nImageWidth = 576;
+        m_nImageHeight = 576;
+    }
+    for (int n = 0; n < kCameraCount; ++n) {
+        m_bIsQxUse[n] = ReadSettingFlagUpper(setup::IsQxUse(n), DataFolder::Create);
+        m_bIsHrnFlip[n] = ReadSettingFlagUpper(setup::IsHrnFlip(n), DataFolder::Create);
+        m_bIsVrtFlip[n] = ReadSettingFlagUpper(setup::IsVrtFlip(n), DataFolder::Create);
+    }
+}
+
+bool CProductSettings::SaveImageOptions() const {
+    bool ok = WriteSetting(setup::kCameraCapDelay, FormatInteger(m_nCapDelay), DataFolder::Create);
+    ok = WriteSetting(setup::kCameraSnapSizeType, FormatInteger(m_nSnapSizeType), DataFolder::Create) && ok;
+    for (int n = 0; n < kCameraCount; ++n) {
+        ok = WriteSetting(setup::IsQxUse(n), FormatFlagUpper(m_bIsQxUse[n]), DataFolder::Create) && ok;
+        ok = WriteSetting(setup::IsHrnFlip(n), FormatFlagUpper(m_bIsHrnFlip[n]), DataFolder::Create) && ok;
+        ok = WriteSetting(setup::IsVrtFlip(n), FormatFlagUpper(m_bIsVrtFlip[n]), DataFolder::Create) && ok;
+    }
+    ok = WriteSetting(setup::kCameraBlackMode, m_bIsQxUse[0] ? "1" : "0", DataFolder::Create) && ok;
+    return ok;
+}
+
+std::string CProductSettings::ItemFilePath(int camera) const {
+    return GetProductFolder() + ItemFileName(camera);
+}
+
+void CProductSettings::LoadItemFile(int camera) {
+    if (camera < 0 || camera >= kCameraCount)
+        return;
+    const std::string path = ItemFilePath(camera);
+    auto read = [&path](const char* section, const char* key, const char* defaultValue) {
+        return ReadProfileString(path, section, key, defaultValue);
+    };
+    if (camera == 0) {
+        m_nHeadShape = ToInteger(read("HeadBase", "HeadShape", "0"));
+        m_bIsHeadBlack = ToFlagUpper(read("HeadBase", "IsHeadBlack", "false"));
+    }
+    for (const ItemDescription& d : ItemTable()) {
+        if (d.camera != camera)
+            continue;
+        InspectionItem& item = Item(d.id);
+        if (d.keys & kKeyIsCheck)
+            item.IsCheck = ToFlagUpper(read(d.section, "IsCheck", "false"));
+        if (d.keys & kKeyMin)
+            item.MinValue = ToDouble(read(d.section, "MinValue", "1.000"));
+        if (d.keys & kKeyMax)
+            item.MaxValue = ToDouble(read(d.section, "MaxValue", "3.000"));
+        if (d.keys & kKeyOffset)
+            item.OffsetValue = ToDouble(read(d.section, "OffsetValue", "0.000"));
+        if (d.keys & kKeyScale)
+            item.ScaleValue = ToDouble(read(d.section, "ScaleValue", "1.000"));
+    }
+}
+
+bool CProductSettings::SaveItemFile(int camera) const {
+    if (camera < 0 || camera >= kCameraCount)
+        return false;
+    const std::string path = ItemFilePath(camera);
+    bool ok = true;
+    auto write = [&](const char* section, const char* key, const std::string& value) {
+        ok = WriteProfileString(path, section, key, value) && ok;
+    };
+    if (camera == 0) {
+        write("HeadBase", "HeadShape", FormatInteger(m_nHeadShape));
+        write("HeadBase", "IsHeadBlack", FormatFlagLower(m_bIsHeadBlack));
+    }
+    for (const ItemDescription& d : ItemTable()) {
+        if (d.camera != camera)
+            continue;
+        const InspectionItem& item = Item(d.id);
+        if (d.keys & kKeyIsCheck)
+            write(d.section, "IsCheck", FormatFlagLower(item.IsCheck));
+        if (d.keys & kKeyMin)
+            write(d.section, "MinValue", FormatFixed3(item.MinValue));
+        if (d.keys & kKeyMax)
+            write(d.section, "MaxValue", FormatFixed3(item.MaxValue));
+        if (d.keys & kKeyOffset)
+            write(d.section, "OffsetValue", FormatFixed3(item.OffsetValue));
+        if (d.keys & kKeyScale)
+            write(d.section, "ScaleValue", FormatFixed3(item.ScaleValue));
+    }
+    return ok;
+}
+
+std::vector<std::string> CProductSettings::GetCheckedItemNames(int camera) const {
+    std::vector<std::string> names;
+    for (const ItemDescription& d : ItemTable()) {
+        if (d.camera == camera && d.id != ItemId::BiaoM2 && Item(d.id).IsCheck)
+            names.emplace_back(d.displayName);
+    }
+    return names;
+}
