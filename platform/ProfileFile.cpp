@@ -47,9 +47,14 @@ std::vector<Line> SplitLines(const std::string& content) {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimLeft(std::string_view s) {
     while (!s.empty() && IsBlank(s.front()))
         s.remove_prefix(1);
+    return s;
+}
+
+std::string_view Trim(std::string_view s) {
+    s = TrimLeft(s);
     while (!s.empty() && IsBlank(s.back()))
         s.remove_suffix(1);
     return s;
@@ -91,7 +96,7 @@ bool KeyValue(std::string_view line, std::string_view& key, std::string_view& va
     if (eq == std::string_view::npos)
         return false;
     key = Trim(line.substr(0, eq));
-    value = Trim(line.substr(eq + 1));
+    value = TrimLeft(line.substr(eq + 1)); // a trailing blank is part of the value
     return true;
 }
 

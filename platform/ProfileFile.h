@@ -2,7 +2,7 @@
 // Profile ("INI") files read and written key by key.
 //
 // Sections and keys match ignoring ASCII case; the first matching section and key win.
-// Values are trimmed of blanks, and one pair of enclosing quotes is removed, then cut to
+// Values lose their leading blanks (trailing blanks stay part of the value), and one pair of enclosing quotes is removed, then cut to
 // bufferSize - 1 characters the way a fixed read buffer would cut them. A missing file,
 // section or key yields the default. A value that is not valid UTF-8 is taken as GBK text
 // (files written by older stations) and converted.
