@@ -1,0 +1,5 @@
+#include "CameraSource.h"
+
+int CountVideoDevices(CCameraSource& source) {
+    return static_cast<int>(source.ListDevices().size());
+}

@@ -1,0 +1,77 @@
+#include "CaptureSetting.h"
+
+#include "AppUtil.h"
+#include "DeviceSource.h"
+#include "ProfileFile.h"
+#include "SimulatedSource.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+std::string Lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+std::optional<std::uint32_t> ParseSeed(const std::string& text) {
+    if (text.empty() || text.size() > 10 ||
+        !std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); })) {
+        return std::nullopt;
+    }
+    const unsigned long long value = std::stoull(text);
+    if (value > 0xFFFFFFFFull) {
+        return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+} // namespace
+
+std::string GetSetupPath() {
+    return CAppUtil::GetAppFolder() + "Data/setup.ini";
+}
+
+std::optional<SCaptureSetting> ReadCaptureSetting(const std::string& setupPath,
+                                                  std::string& error) {
+    SCaptureSetting setting;
+    const std::string source = Trim(ReadProfileString(setupPath, "Capture", "Source", "devices"));
+    const std::string kind = Lowercase(source);
+    if (kind == "devices" || kind.empty()) {
+        setting.eSource = ECaptureSource::kDevices;
+    } else if (kind == "simulated") {
+        setting.eSource = ECaptureSource::kSimulated;
+    } else {
+        error = "[Capture] Source=" + source + " in " + setupPath +
+                " is not known; use devices or simulated";
+        return std::nullopt;
+    }
+    const std::string seedText = Trim(ReadProfileString(setupPath, "Capture", "Seed", "1"));
+    const std::optional<std::uint32_t> seed = ParseSeed(seedText);
+    if (!seed) {
+        error = "[Capture] Seed=" + seedText + " in " + setupPath +
+                " is not a whole number from 0 to 4294967295";
+        return std::nullopt;
+    }
+    setting.nSeed = *seed;
+    return setting;
+}
+
+std::unique_ptr<CCameraSource> MakeCameraSource(const SCaptureSetting& setting) {
+    if (setting.eSource == ECaptureSource::kSimulated) {
+        SSimulatedOptions options;
+        options.nSeed = setting.nSeed;
+        return std::make_unique<CSimulatedSource>(options);
+    }
+    return std::make_unique<CDeviceSource>();
+}

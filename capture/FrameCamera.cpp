@@ -1,0 +1,209 @@
+#include "FrameCamera.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <gst/app/gstappsink.h>
+#include <gst/video/video.h>
+#include <thread>
+
+namespace {
+
+// How long OpenCamera waits for the first frame, which also tells the connected size.
+constexpr GstClockTime kFirstFrameTimeout = 5 * GST_SECOND;
+constexpr GstClockTime kGrabPollInterval = 100 * GST_MSECOND;
+
+GstElementPtr MakeElement(const char* factory) {
+    return AdoptElement(gst_element_factory_make(factory, nullptr));
+}
+
+} // namespace
+
+CFrameCamera::CFrameCamera(CCameraSource& source) : m_source(source) {
+    gst_init(nullptr, nullptr);
+}
+
+CFrameCamera::~CFrameCamera() {
+    CloseCamera();
+}
+
+bool CFrameCamera::Fail(const std::string& reason) {
+    CloseCamera();
+    m_strLastError = reason;
+    return false;
+}
+
+bool CFrameCamera::OpenCamera(int index, int width, int height) {
+    CloseCamera();
+    m_strLastError.clear();
+    m_nIndex = index;
+
+    const CameraDeviceList devices = m_source.ListDevices();
+    if (index < 0 || static_cast<std::size_t>(index) >= devices.size()) {
+        return Fail("there is no video device at position " + std::to_string(index));
+    }
+    const CCameraDevice& device = *devices[static_cast<std::size_t>(index)];
+    GstElementPtr source = device.CreateSourceElement();
+    if (!source) {
+        return Fail("cannot make the source element of " + device.GetName());
+    }
+
+    // The format request: the device is asked for the wanted size only when it offers it in a
+    // raw format; otherwise it keeps its own size and the image follows.
+    GstCapsPtr request(gst_caps_new_empty_simple("video/x-raw"));
+    if (width > 0 && height > 0) {
+        GstCapsPtr sized(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, width, "height",
+                                             G_TYPE_INT, height, nullptr));
+        GstCapsPtr offered = device.GetCaps();
+        if (offered && gst_caps_can_intersect(offered.get(), sized.get())) {
+            request = std::move(sized);
+        }
+    }
+    GstCapsPtr bgr(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", nullptr));
+
+    GstElementPtr requestFilter = MakeElement("capsfilter");
+    GstElementPtr convert = MakeElement("videoconvert");
+    GstElementPtr scale = MakeElement("videoscale");
+    GstElementPtr bgrFilter = MakeElement("capsfilter");
+    GstElementPtr sink = MakeElement("appsink");
+    GstElementPtr pipeline = AdoptElement(gst_pipeline_new(nullptr));
+    if (!requestFilter || !convert || !scale || !bgrFilter || !sink || !pipeline) {
+        return Fail(
+            "a GStreamer element is missing (capsfilter, videoconvert, videoscale, appsink)");
+    }
+    g_object_set(requestFilter.get(), "caps", request.get(), nullptr);
+    g_object_set(bgrFilter.get(), "caps", bgr.get(), nullptr);
+    // Keep only the newest sample; the sink never waits on the clock.
+    g_object_set(sink.get(), "max-buffers", 1u, "drop", TRUE, "sync", FALSE, "emit-signals", FALSE,
+                 "enable-last-sample", FALSE, nullptr);
+
+    gst_bin_add_many(GST_BIN(pipeline.get()), source.get(), requestFilter.get(), convert.get(),
+                     scale.get(), bgrFilter.get(), sink.get(), nullptr);
+    if (!gst_element_link_many(source.get(), requestFilter.get(), convert.get(), scale.get(),
+                               bgrFilter.get(), sink.get(), nullptr)) {
+        return Fail("cannot link the pipeline of " + device.GetName());
+    }
+    {
+        GstBusPtr bus(gst_element_get_bus(pipeline.get()));
+        gst_bus_set_sync_handler(bus.get(), &CFrameCamera::OnBusMessage, this, nullptr);
+    }
+    m_pSink = sink.get();
+    m_pipeline = std::move(pipeline);
+
+    if (gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        const std::string error = TakePipelineError();
+        return Fail("cannot start " + device.GetName() + (error.empty() ? "" : ": " + error));
+    }
+    GstSamplePtr first(gst_app_sink_try_pull_sample(GST_APP_SINK(m_pSink), kFirstFrameTimeout));
+    GstVideoInfo info;
+    if (!first || gst_sample_get_caps(first.get()) == nullptr ||
+        !gst_video_info_from_caps(&info, gst_sample_get_caps(first.get()))) {
+        const std::string error = TakePipelineError();
+        return Fail(device.GetName() + " delivers no frame" + (error.empty() ? "" : ": " + error));
+    }
+    m_nWidth = GST_VIDEO_INFO_WIDTH(&info);
+    m_nHeight = GST_VIDEO_INFO_HEIGHT(&info);
+    m_bOpened = true;
+    return true;
+}
+
+const cv::Mat& CFrameCamera::GrabFrame() {
+    if (!m_bOpened) {
+        return m_image;
+    }
+    for (;;) {
+        GstSamplePtr sample(gst_app_sink_try_pull_sample(GST_APP_SINK(m_pSink), kGrabPollInterval));
+        if (sample && CopySample(sample.get())) {
+            return m_image;
+        }
+        if (sample) {
+            continue;
+        }
+        const std::string error = TakePipelineError();
+        if (!error.empty() && !m_bErrorReported) {
+            std::fprintf(stderr, "Lensway: camera #%d stopped delivering: %s\n", m_nIndex,
+                         error.c_str());
+            std::fflush(stderr);
+            m_bErrorReported = true;
+        }
+        if (gst_app_sink_is_eos(GST_APP_SINK(m_pSink))) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // pull returns at once
+        }
+    }
+}
+
+bool CFrameCamera::CopySample(GstSample* sample) {
+    GstCaps* caps = gst_sample_get_caps(sample);
+    GstBuffer* buffer = gst_sample_get_buffer(sample);
+    GstVideoInfo info;
+    if (caps == nullptr || buffer == nullptr || !gst_video_info_from_caps(&info, caps) ||
+        GST_VIDEO_INFO_FORMAT(&info) != GST_VIDEO_FORMAT_BGR) {
+        return false;
+    }
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) {
+        return false;
+    }
+    const int width = GST_VIDEO_FRAME_WIDTH(&frame);
+    const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    const std::size_t bytes = rowBytes * static_cast<std::size_t>(height);
+    if (bytes != m_nBufferSize || m_image.cols != width || m_image.rows != height) {
+        m_image.release();
+        m_image.create(height, width, CV_8UC3);
+        m_nBufferSize = bytes;
+    }
+    m_nWidth = width;
+    m_nHeight = height;
+    const auto* pixels = static_cast<const unsigned char*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+    const auto stride = static_cast<std::size_t>(GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0));
+    if (stride == rowBytes) {
+        std::memcpy(m_image.data, pixels, bytes);
+    } else {
+        for (int row = 0; row < height; ++row) {
+            std::memcpy(m_image.ptr(row), pixels + stride * static_cast<std::size_t>(row),
+                        rowBytes);
+        }
+    }
+    gst_video_frame_unmap(&frame);
+    return true;
+}
+
+void CFrameCamera::CloseCamera() {
+    if (m_pipeline) {
+        gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
+        GstBusPtr bus(gst_element_get_bus(m_pipeline.get()));
+        gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
+        m_pipeline.reset();
+    }
+    m_pSink = nullptr;
+    m_image.release();
+    m_bOpened = false;
+    m_nWidth = 0;
+    m_nHeight = 0;
+    m_nBufferSize = 0;
+    std::lock_guard<std::mutex> guard(m_errorLock);
+    m_strPipelineError.clear();
+    m_bErrorReported = false;
+}
+
+std::string CFrameCamera::TakePipelineError() {
+    std::lock_guard<std::mutex> guard(m_errorLock);
+    return m_strPipelineError;
+}
+
+// Nothing else reads the pipeline's bus: every message is dropped here so none pile up, and
+// the first error is kept for the diagnostics.
+GstBusSyncReply CFrameCamera::OnBusMessage(GstBus* /*bus*/, GstMessage* message, gpointer data) {
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+        GError* raw = nullptr;
+        gst_message_parse_error(message, &raw, nullptr);
+        GErrorPtr error(raw);
+        auto* camera = static_cast<CFrameCamera*>(data);
+        std::lock_guard<std::mutex> guard(camera->m_errorLock);
+        if (camera->m_strPipelineError.empty()) {
+            camera->m_strPipelineError = error && error->message ? error->message : "unknown error";
+        }
+    }
+    return GST_BUS_DROP;
+}

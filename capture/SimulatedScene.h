@@ -1,0 +1,47 @@
+#pragma once
+// Pictures of a simulated camera: a screw head seen from the top (device 0) or the screw's
+// thread seen from the side (device 1), BGR, with a little noise and a "SIMULATED" banner.
+// Every so often a new part arrives: the part is shifted and turned slightly. Frame n of a
+// scene depends only on its kind, seed, size and n, so tests can predict every pixel.
+#include <cstdint>
+#include <opencv2/core.hpp>
+
+enum class ESceneKind { kHeadTop, kThreadSide };
+
+// Where the part of one arrival lies, relative to its resting place in a 640 x 480 picture.
+struct SPartPose {
+    double dxPx = 0;
+    double dyPx = 0;
+    double angleDeg = 0;
+};
+
+class CSimulatedScene {
+public:
+    // Frames per arrival of a new part (4 s at 30 frames per second).
+    static constexpr std::int64_t kFramesPerPart = 120;
+    // The banner with the "SIMULATED" mark: top-left corner, solid colour, no noise.
+    static constexpr int kBannerLeft = 8, kBannerTop = 8, kBannerWidth = 176, kBannerHeight = 36;
+    static const cv::Vec3b kBannerColour;
+
+    // A size of 0 x 0 or below 16 x 16 is taken as 640 x 480.
+    CSimulatedScene(ESceneKind kind, std::uint32_t seed, cv::Size size = cv::Size(640, 480));
+
+    cv::Size GetSize() const { return m_size; }
+    SPartPose GetPose(std::int64_t frame) const;
+
+    // Renders frame `frame` (negative counts as 0) into `out`. When `out` already has the
+    // scene's size and type CV_8UC3 it is written in place (it may wrap foreign memory with
+    // its own row stride); otherwise it is re-created.
+    void Render(std::int64_t frame, cv::Mat& out);
+    cv::Mat Render(std::int64_t frame);
+
+private:
+    void RenderPart(std::int64_t part);
+
+    ESceneKind m_eKind;
+    std::uint32_t m_nSeed;
+    cv::Size m_size;
+    cv::Mat m_base; // the noise-free picture of the current part
+    std::int64_t m_nBasePart = -1;
+    cv::Mat m_noiseUp, m_noiseDown; // larger than a frame; a frame uses a shifted window
+};

@@ -1,0 +1,116 @@
+#include "SimulatedSource.h"
+
+#include <chrono>
+#include <gst/app/gstappsrc.h>
+#include <gst/video/video.h>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// State of one running simulated device. Owned by its appsrc (freed with the element); the
+// appsrc calls it on its own streaming thread only.
+struct CSimulatedFeed {
+    CSimulatedFeed(ESceneKind kind, std::uint32_t seed, const GstVideoInfo& info, int fps)
+        : scene(kind, seed, cv::Size(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info))),
+          videoInfo(info), period(std::chrono::nanoseconds(1000000000LL / fps)) {}
+
+    CSimulatedScene scene;
+    GstVideoInfo videoInfo;
+    Clock::duration period;
+    std::int64_t nFrame = 0;
+    Clock::time_point due{};
+};
+
+// The device paces itself like a camera: a frame is handed out when its time has come.
+void OnNeedData(GstAppSrc* appsrc, guint /*length*/, gpointer data) {
+    auto* feed = static_cast<CSimulatedFeed*>(data);
+    const Clock::time_point now = Clock::now();
+    if (feed->nFrame == 0 || now > feed->due + std::chrono::seconds(1)) {
+        feed->due = now; // first frame, or we were held up (stopped process): no burst
+    }
+    std::this_thread::sleep_until(feed->due);
+    feed->due += feed->period;
+
+    GstBuffer* buffer =
+        gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&feed->videoInfo), nullptr);
+    GstMapInfo map;
+    if (buffer == nullptr || !gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+        if (buffer != nullptr) {
+            gst_buffer_unref(buffer);
+        }
+        gst_app_src_end_of_stream(appsrc);
+        return;
+    }
+    cv::Mat frame(feed->scene.GetSize(), CV_8UC3, map.data,
+                  static_cast<std::size_t>(GST_VIDEO_INFO_PLANE_STRIDE(&feed->videoInfo, 0)));
+    feed->scene.Render(feed->nFrame, frame);
+    gst_buffer_unmap(buffer, &map);
+
+    const GstClockTime duration =
+        static_cast<GstClockTime>(std::chrono::nanoseconds(feed->period).count());
+    GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(feed->nFrame) * duration;
+    GST_BUFFER_DURATION(buffer) = duration;
+    GST_BUFFER_OFFSET(buffer) = static_cast<guint64>(feed->nFrame);
+    ++feed->nFrame;
+    gst_app_src_push_buffer(appsrc, buffer); // takes the buffer
+}
+
+void FreeFeed(gpointer data) {
+    delete static_cast<CSimulatedFeed*>(data);
+}
+
+class CSimulatedDevice : public CCameraDevice {
+public:
+    CSimulatedDevice(int index, const SSimulatedOptions& options)
+        : m_nIndex(index), m_options(options) {}
+
+    std::string GetName() const override { return "simulated:" + std::to_string(m_nIndex); }
+
+    GstCapsPtr GetCaps() const override {
+        return GstCapsPtr(gst_caps_new_simple(
+            "video/x-raw", "format", G_TYPE_STRING, "BGR", "width", G_TYPE_INT, m_options.nWidth,
+            "height", G_TYPE_INT, m_options.nHeight, "framerate", GST_TYPE_FRACTION,
+            m_options.nFramesPerSecond, 1, "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr));
+    }
+
+    GstElementPtr CreateSourceElement() const override {
+        GstVideoInfo info;
+        GstCapsPtr caps = GetCaps();
+        if (m_options.nFramesPerSecond <= 0 || !gst_video_info_from_caps(&info, caps.get())) {
+            return nullptr;
+        }
+        GstElementPtr element = AdoptElement(gst_element_factory_make("appsrc", nullptr));
+        if (!element) {
+            return nullptr;
+        }
+        GstAppSrc* appsrc = GST_APP_SRC(element.get());
+        gst_app_src_set_caps(appsrc, caps.get());
+        g_object_set(element.get(), "is-live", TRUE, "format", GST_FORMAT_TIME, nullptr);
+        GstAppSrcCallbacks callbacks{};
+        callbacks.need_data = OnNeedData;
+        auto* feed = new CSimulatedFeed(CSimulatedSource::GetSceneKind(m_nIndex), m_options.nSeed,
+                                        info, m_options.nFramesPerSecond);
+        gst_app_src_set_callbacks(appsrc, &callbacks, feed, FreeFeed);
+        return element;
+    }
+
+private:
+    int m_nIndex;
+    SSimulatedOptions m_options;
+};
+
+} // namespace
+
+CSimulatedSource::CSimulatedSource(const SSimulatedOptions& options) : m_options(options) {
+    gst_init(nullptr, nullptr);
+}
+
+CameraDeviceList CSimulatedSource::ListDevices() {
+    CameraDeviceList devices;
+    for (int i = 0; i < m_options.nDeviceCount; ++i) {
+        devices.push_back(std::make_unique<CSimulatedDevice>(i, m_options));
+    }
+    return devices;
+}
