@@ -1,0 +1,155 @@
+// Displays: allocation, zoom, overlay and look-up table controls, inquiries. The widget that
+// paints a display is in DisplayView.cpp.
+#include "imaging/DisplayCore.h"
+#include "imaging/Pixels.h"
+
+#include <cmath>
+
+namespace img {
+
+using namespace detail;
+
+namespace detail {
+
+void EnsureOverlay(Id displayId, DisplayObj& d) {
+    if (!d.overlayWanted || d.shown == kNone)
+        return;
+    BufferObj* shown = PeekBuffer(d.shown);
+    if (!shown)
+        return;
+    if (BufferObj* old = PeekBuffer(d.overlay)) {
+        if (old->rect.size() == shown->rect.size())
+            return;
+        Remove(d.overlay);
+    }
+    auto overlay = std::make_unique<BufferObj>();
+    overlay->storage = std::make_shared<Storage>();
+    overlay->storage->mat =
+        cv::Mat(shown->rect.height, shown->rect.width, CV_8UC1, cv::Scalar(double(d.key)));
+    overlay->rect = cv::Rect(0, 0, shown->rect.width, shown->rect.height);
+    overlay->attribute = kAttrImage;
+    d.overlay = Add(std::move(overlay), displayId);
+}
+
+cv::Mat PixelsOf(const BufferObj& b) {
+    cv::Mat out;
+    OnPixels(b, false, [&](cv::Mat& m) { out = b.band < 0 ? m : m.clone(); });
+    return out;
+}
+
+} // namespace detail
+
+namespace {
+
+void Repaint(DisplayObj& d) {
+    if (d.presenter)
+        d.presenter->Invalidate();
+}
+
+bool SetLut(DisplayObj& d, Id table) {
+    BufferObj* t = FindBuffer(table, "SetDisplayOption");
+    if (!t)
+        return false;
+    if (t->rect.width != 256)
+        return Fail("SetDisplayOption", "a look-up table has 256 entries");
+    cv::Mat row = PixelsOf(*t).row(0);
+    for (int i = 0; i < 256; ++i) {
+        const std::uint8_t* p = row.ptr<std::uint8_t>(0) + i * row.channels();
+        std::uint32_t r = row.channels() == 3 ? p[2] : p[0];
+        std::uint32_t g = row.channels() == 3 ? p[1] : p[0];
+        std::uint32_t b = p[0];
+        d.lut[i] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+    return true;
+}
+
+} // namespace
+
+Id NewDisplay(Id system, long /*number*/, const char* /*format*/, long /*init*/) {
+    Guard g(Lock());
+    if (!CheckSystem(system, "NewDisplay"))
+        return kNone;
+    auto d = std::make_unique<DisplayObj>();
+    d->lut = StandardPalette();
+    return Add(std::move(d), system);
+}
+
+bool ZoomDisplay(Id display, long zoomX, long zoomY) {
+    Guard g(Lock());
+    DisplayObj* d = FindDisplay(display, "ZoomDisplay");
+    if (!d)
+        return false;
+    if (std::labs(zoomX) > 64 || std::labs(zoomY) > 64)
+        return Fail("ZoomDisplay", "zoom factors range from -64 to 64");
+    d->zoomX = (zoomX == 0 || zoomX == -1) ? 1 : zoomX;
+    d->zoomY = (zoomY == 0 || zoomY == -1) ? 1 : zoomY;
+    Repaint(*d);
+    return true;
+}
+
+bool SetDisplayOption(Id display, long code, double value) {
+    Guard g(Lock());
+    const char* op = "SetDisplayOption";
+    DisplayObj* d = FindDisplay(display, op);
+    if (!d)
+        return false;
+    switch (code) {
+    case kDispOverlay:
+        if (value != kEnable && value != kDisable)
+            return Fail(op, "overlay takes enable or disable");
+        d->overlayWanted = value == kEnable;
+        if (d->overlayWanted)
+            EnsureOverlay(display, *d);
+        else if (d->overlay != kNone)
+            Remove(d->overlay);
+        break;
+    case kDispOverlayShow:
+        if (value != kEnable && value != kDisable)
+            return Fail(op, "overlay showing takes enable or disable");
+        d->overlayShown = value == kEnable;
+        break;
+    case kDispOverlayLut:
+        if (!SetLut(*d, Id(value)))
+            return false;
+        break;
+    case kDispKeyColor:
+        if (!(value >= 0 && value <= 255))
+            return Fail(op, "key colour ranges from 0 to 255");
+        d->key = long(value);
+        break;
+    default:
+        return Fail(op, "unknown code " + std::to_string(code));
+    }
+    Repaint(*d);
+    return true;
+}
+
+bool QueryDisplay(Id display, long code, long* value) {
+    Guard g(Lock());
+    DisplayObj* d = FindDisplay(display, "QueryDisplay");
+    if (!d)
+        return false;
+    if (!value)
+        return Fail("QueryDisplay", "no place for the answer");
+    switch (code) {
+    case kDispMode:
+        *value = kModeWindowed;
+        return true;
+    case kDispOverlayId:
+        *value = d->overlay;
+        return true;
+    case kDispKeyColor:
+        *value = d->key;
+        return true;
+    case kDispZoomX:
+        *value = d->zoomX;
+        return true;
+    case kDispZoomY:
+        *value = d->zoomY;
+        return true;
+    default:
+        return Fail("QueryDisplay", "unknown code " + std::to_string(code));
+    }
+}
+
+} // namespace img
