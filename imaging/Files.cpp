@@ -80,8 +80,20 @@ bool BmpSize(const std::vector<std::uint8_t>& b, long* width, long* height) {
     }
     if (headerSize < 40 || b.size() < 26)
         return false;
+    if (b.size() < 34)
+        return false;
     *width = Le32(&b[18]);
     *height = std::labs(long(Le32(&b[22])));
+    // Uncompressed pixel rows must all be in the file; decoders differ on short files.
+    const long bits = b[28] | b[29] << 8;
+    const std::int32_t compression = Le32(&b[30]);
+    if ((compression == 0 || compression == 3) && *width > 0 && *width < (1L << 16) &&
+        *height < (1L << 16)) {
+        const long long stride = ((long long)*width * bits + 31) / 32 * 4;
+        const long long end = (long long)std::uint32_t(Le32(&b[10])) + stride * *height;
+        if (end > (long long)b.size())
+            return false;
+    }
     return true;
 }
 
@@ -165,7 +177,7 @@ bool LoadFile(const std::string& path, Id buffer) {
     case Format::Bmp: {
         long fw = 0, fh = 0;
         if (!BmpSize(bytes, &fw, &fh))
-            return Fail(op, path + ": not a BMP file");
+            return Fail(op, path + ": not a BMP file or truncated");
         if (fw != w || fh != h)
             return Fail(op, path + ": image is " + std::to_string(fw) + " x " + std::to_string(fh) +
                                 ", the buffer " + std::to_string(w) + " x " + std::to_string(h));

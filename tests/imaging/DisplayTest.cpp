@@ -1,0 +1,213 @@
+#include "TestBuffers.h"
+
+#include <gtest/gtest.h>
+
+#include <QPaintEvent>
+#include <QWidget>
+
+#include <memory>
+
+using namespace img;
+
+namespace {
+
+constexpr int W = 64, H = 48;
+
+// Counts the paint events of the display's widget inside a window.
+struct PaintCounter : QObject {
+    int paints = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+class DisplayWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        test::App();
+        window = std::make_unique<QWidget>();
+        window->resize(160, 120);
+        system = NewSystem();
+        display = NewDisplay(system, kDefault, "M_DEFAULT", kDefault);
+        image = NewBuffer(system, 3, W, H, 8, kAttrImage);
+        frame = test::PositionFrame(W, H);
+        PutFrame(image, kPackedBgr, frame.data());
+        gc = NewGraphics(system);
+    }
+    void TearDown() override {
+        Release(system);
+        window.reset();
+    }
+    QImage Grab() { return window->grab().toImage(); }
+    QRgb Source(int x, int y) {
+        const std::uint8_t* p = &frame[size_t((y * W + x) * 3)];
+        return qRgb(p[2], p[1], p[0]);
+    }
+    Id Overlay() {
+        long id = 0;
+        QueryDisplay(display, kDispOverlayId, &id);
+        return Id(id);
+    }
+    std::unique_ptr<QWidget> window;
+    Id system = kNone, display = kNone, image = kNone, gc = kNone;
+    std::vector<std::uint8_t> frame;
+};
+
+} // namespace
+
+TEST_F(DisplayWindow, ZoomOneShowsEveryPixelAndBlackBeyond) {
+    ASSERT_TRUE(ShowInWindow(display, image, window.get()));
+    QImage shot = Grab();
+    EXPECT_EQ(shot.pixel(0, 0), Source(0, 0));
+    EXPECT_EQ(shot.pixel(W - 1, H - 1), Source(W - 1, H - 1));
+    EXPECT_EQ(shot.pixel(17, 9), Source(17, 9));
+    EXPECT_EQ(shot.pixel(W, 0), qRgb(0, 0, 0));
+}
+
+TEST_F(DisplayWindow, ZoomTwoShowsEachPixelTwoByTwo) {
+    ShowInWindow(display, image, window.get());
+    ASSERT_TRUE(ZoomDisplay(display, 2, 2));
+    QImage shot = Grab();
+    for (auto [x, y] : {std::pair{0, 0}, {5, 7}, {W - 1, H / 2 - 1}})
+        for (int dy : {0, 1})
+            for (int dx : {0, 1})
+                EXPECT_EQ(shot.pixel(2 * x + dx, 2 * y + dy), Source(x, y)) << x << "," << y;
+}
+
+TEST_F(DisplayWindow, ZoomMinusTwoShowsEverySecondPixel) {
+    ShowInWindow(display, image, window.get());
+    ASSERT_TRUE(ZoomDisplay(display, -2, -2));
+    QImage shot = Grab();
+    for (auto [x, y] : {std::pair{0, 0}, {3, 5}, {W / 2 - 1, H / 2 - 1}})
+        EXPECT_EQ(shot.pixel(x, y), Source(2 * x, 2 * y)) << x << "," << y;
+    EXPECT_EQ(shot.pixel(W / 2, 0), qRgb(0, 0, 0));
+    EXPECT_EQ(shot.pixel(0, H / 2), qRgb(0, 0, 0));
+}
+
+TEST_F(DisplayWindow, OverlayPaletteColoursShowAndTheKeyIsTransparent) {
+    SetDisplayOption(display, kDispOverlay, kEnable);
+    ShowInWindow(display, image, window.get());
+    Id overlay = Overlay();
+    ASSERT_NE(overlay, kNone);
+    long key = -1;
+    ASSERT_TRUE(QueryDisplay(display, kDispKeyColor, &key));
+    Clear(overlay, double(key));
+    const QRgb expected[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(255, 255, 0), qRgb(0, 0, 255),
+                             qRgb(255, 0, 255)};
+    for (int i = 0; i < 5; ++i) {
+        SetDrawColor(gc, 249 + i);
+        DrawLine(gc, overlay, 0, 10 + i, W - 1, 10 + i);
+    }
+    QImage shot = Grab();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(shot.pixel(20, 10 + i), expected[i]) << 249 + i;
+    EXPECT_EQ(shot.pixel(20, 9), Source(20, 9));
+    EXPECT_EQ(shot.pixel(20, 30), Source(20, 30));
+
+    SetDisplayOption(display, kDispOverlayShow, kDisable);
+    EXPECT_EQ(Grab().pixel(20, 10), Source(20, 10));
+}
+
+TEST_F(DisplayWindow, AnAttachedTableGivesTheOverlayItsColours) {
+    SetDisplayOption(display, kDispOverlay, kEnable);
+    ShowInWindow(display, image, window.get());
+    Id table = NewBuffer(system, 3, 256, 1, 8, kAttrTable);
+    Clear(table, 0x123456);
+    ASSERT_TRUE(SetDisplayOption(display, kDispOverlayLut, table));
+    Release(table); // the display keeps its own copy
+    SetDrawColor(gc, 100);
+    DrawLine(gc, Overlay(), 0, 0, 5, 0);
+    EXPECT_EQ(Grab().pixel(2, 0), qRgb(0x12, 0x34, 0x56));
+}
+
+TEST_F(DisplayWindow, AnswersItsModeOverlayAndKey) {
+    long mode = 0, overlay = -1, key = -1;
+    ASSERT_TRUE(QueryDisplay(display, kDispMode, &mode));
+    EXPECT_EQ(mode, kModeWindowed);
+    QueryDisplay(display, kDispOverlayId, &overlay);
+    EXPECT_EQ(overlay, kNone); // nothing asked for yet
+    SetDisplayOption(display, kDispOverlay, kEnable);
+    ShowInWindow(display, image, window.get());
+    QueryDisplay(display, kDispOverlayId, &overlay);
+    QueryDisplay(display, kDispKeyColor, &key);
+    long w = 0, h = 0, bands = 0;
+    QueryBuffer(Id(overlay), kBufSizeX, &w);
+    QueryBuffer(Id(overlay), kBufSizeY, &h);
+    QueryBuffer(Id(overlay), kBufBands, &bands);
+    EXPECT_EQ(w, W);
+    EXPECT_EQ(h, H);
+    EXPECT_EQ(bands, 1);
+    EXPECT_FALSE(QueryDisplay(display, 4242, &mode));
+}
+
+TEST_F(DisplayWindow, WritesToTheShownBufferRepaintTheWindow) {
+    SetDisplayOption(display, kDispOverlay, kEnable);
+    ShowInWindow(display, image, window.get());
+    window->show();
+    QWidget* view = window->findChild<QWidget*>();
+    ASSERT_NE(view, nullptr);
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+
+    PutFrame(image, kPackedBgrBottomUp, frame.data());
+    QCoreApplication::processEvents();
+    EXPECT_GE(counter.paints, 1) << "a put repaints";
+
+    counter.paints = 0;
+    SetDrawColor(gc, 250);
+    DrawLine(gc, Overlay(), 0, 0, 10, 10);
+    QCoreApplication::processEvents();
+    EXPECT_GE(counter.paints, 1) << "overlay drawing repaints";
+
+    counter.paints = 0;
+    SetBufferOption(image, kBufFollow, 0);
+    Clear(image, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0) << "deferred while follow is off";
+    SetBufferOption(image, kBufFollow, kDefault);
+    QCoreApplication::processEvents();
+    EXPECT_GE(counter.paints, 1) << "the deferred write repaints";
+}
+
+TEST_F(DisplayWindow, FreeingTheShownBufferOrTheWindowIsSafe) {
+    SetDisplayOption(display, kDispOverlay, kEnable);
+    ShowInWindow(display, image, window.get());
+    Release(image);
+    EXPECT_EQ(Grab().pixel(5, 5), qRgb(0, 0, 0));
+    EXPECT_NE(Overlay(), kNone) << "the overlay belongs to the display, not the buffer";
+    window.reset();
+    EXPECT_TRUE(ZoomDisplay(display, 2, 2));
+    EXPECT_TRUE(Release(display));
+}
+
+TEST_F(DisplayWindow, ReleasingTheDisplayRemovesItsWidget) {
+    ShowInWindow(display, image, window.get());
+    EXPECT_NE(window->findChild<QWidget*>(), nullptr);
+    Release(display);
+    EXPECT_EQ(window->findChild<QWidget*>(), nullptr);
+}
+
+TEST_F(DisplayWindow, BadCallsAreRefused) {
+    EXPECT_FALSE(ShowInWindow(display, image, nullptr));
+    EXPECT_FALSE(ShowInWindow(display, 999999, window.get()));
+    EXPECT_FALSE(ZoomDisplay(display, 100, 1));
+    EXPECT_FALSE(SetDisplayOption(display, kDispOverlayLut, image)); // not 256 entries
+    EXPECT_FALSE(SetDisplayOption(display, kDispOverlay, 5));
+    EXPECT_EQ(window->findChild<QWidget*>(), nullptr);
+}
+
+TEST_F(DisplayWindow, ToImageGivesTheBufferAtAZoom) {
+    QImage half = ToImage(image, -2);
+    ASSERT_EQ(half.size(), QSize(W / 2, H / 2));
+    EXPECT_EQ(half.pixel(3, 4), Source(6, 8));
+    QImage twice = ToImage(image, 2);
+    EXPECT_EQ(twice.size(), QSize(2 * W, 2 * H));
+    EXPECT_EQ(twice.pixel(7, 9), Source(3, 4));
+    EXPECT_TRUE(ToImage(kNone).isNull());
+}
