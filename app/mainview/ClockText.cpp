@@ -1,0 +1,14 @@
+#include "ClockText.h"
+
+namespace {
+QString TwoDigits(int value) { return value < 10 ? QString("0%1").arg(value) : QString::number(value); }
+} // namespace
+
+QString FormatClockText(const QDateTime& time) {
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    return QString("日期/时间: %1-%2-%3 %4:%5:%6")
+        .arg(date.year())
+        .arg(TwoDigits(date.month()), TwoDigits(date.day()), TwoDigits(clock.hour()),
+             TwoDigits(clock.minute()), TwoDigits(clock.second()));
+}

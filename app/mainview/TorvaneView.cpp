@@ -1,0 +1,152 @@
+#include "TorvaneView.h"
+
+#include "AppUtil.h"
+#include "BannerDlg.h"
+#include "CCDViews.h"
+#include "ClockText.h"
+#include "CommandIds.h"
+#include "FrameSection.h"
+#include "FrameTransfer.h"
+#include "Globals.h"
+#include "MainFrame.h"
+#include "NoticeDlg.h"
+#include "RuntimeDir.h"
+#include "SetupFile.h"
+#include "Skin.h"
+#include "TimerTable.h"
+#include "TorvaneDoc.h"
+
+#include <QContextMenuEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <cstdio>
+#include <sys/stat.h>
+
+CTorvaneView::CTorvaneView(CTorvaneDoc* doc, QWidget* parent)
+    : QWidget(parent), m_pDoc(doc), m_pTimers(new CTimerTable([this](int id) { OnTimer(id); }, this)) {
+    setObjectName("TorvaneView");
+    auto* layout = new QHBoxLayout(this);
+    for (int i = 0; i < 4; ++i) {
+        m_pPictures[i] = new QLabel;
+        m_pPictures[i]->setObjectName(QString("Picture%1").arg(1002 + i));
+        m_pPictures[i]->setFixedSize(320, 210); // 213 x 129 dialog units
+        m_pPictures[i]->setFrameShape(QFrame::Panel);
+        layout->addWidget(m_pPictures[i]);
+    }
+    layout->addStretch();
+}
+
+bool CTorvaneView::OnInitialUpdate() {
+    const std::optional<QString> skin = LoadSkin(CAppUtil::LocateFile("eSkin.sdt"));
+    if (!skin) {
+        QMessageBox::critical(window(), QString(), "请检查皮肤界面文件.");
+        if (g_pMainFrame)
+            g_pMainFrame->close();
+        return false;
+    }
+    ApplySkin(*skin);
+
+    if (MapFrameSection()) {
+        m_pTimers->SetTimer(kTimerFrames, 10);
+    } else {
+        std::printf("缓冲初始化错!\n");
+        std::fflush(stdout);
+    }
+    m_pTimers->SetTimer(kTimerClock, 1000);
+    for (QLabel* picture : m_pPictures)
+        picture->setAlignment(Qt::AlignCenter);
+    m_pTimers->SetTimer(kTimerPattern, 1000);
+    m_pTimers->SetTimer(kTimerStartUp, 100);
+    return true;
+}
+
+void CTorvaneView::OnTimer(int id) {
+    switch (id) {
+    case kTimerFrames:
+        m_pTimers->KillTimer(kTimerFrames);
+        TransferFrames();
+        // Re-armed with the shortest interval that does not keep a core busy.
+        m_pTimers->SetTimer(kTimerFrames, 10);
+        break;
+    case kTimerClock:
+        UpdateClock();
+        break;
+    case kTimerPattern:
+        m_pTimers->KillTimer(kTimerPattern);
+        break;
+    case kTimerStartUp:
+        m_pTimers->KillTimer(kTimerStartUp);
+        DeferredStartUp();
+        break;
+    default:
+        m_pTimers->KillTimer(id);
+        break;
+    }
+}
+
+void CTorvaneView::TransferFrames() {
+    const CProductSettings& settings = m_pDoc->m_productSettings;
+    auto transfer = [&settings](CCameraView* view, int slot, int camera) {
+        if (!view || !view->m_bLive)
+            return;
+        CFlipPair flips{settings.m_bIsHrnFlip[camera], settings.m_bIsVrtFlip[camera]};
+        TransferSlot(GetFrameSlot(slot), view->m_imlux.m_lImage, view->m_lStage, flips, settings.m_nImageWidth,
+                     settings.m_nImageHeight);
+    };
+    transfer(g_pCCDView1, 0, 0);
+    if (m_pDoc->m_strDisplayMode == "上下")
+        transfer(g_pCCDView3, 1, 2);
+    else
+        transfer(g_pCCDView2, 1, 1);
+}
+
+void CTorvaneView::UpdateClock() {
+    if (g_pMainFrame)
+        g_pMainFrame->SetPaneText(ID_PANE_CLOCK, FormatClockText(QDateTime::currentDateTime()));
+}
+
+void CTorvaneView::DeferredStartUp() {
+    CMainFrame* frame = g_pMainFrame;
+    if (!frame)
+        return;
+    m_pDoc->m_pNoticeDlg = new CNoticeDlg(frame);
+    m_pDoc->m_pNoticeDlg->hide();
+
+    auto* banner = new CBannerDlg(frame);
+    m_pDoc->m_pBannerDlg = banner;
+    banner->setGeometry(10, 100, banner->width(), banner->height() * 2);
+    banner->show();
+
+    frame->EnterFullScreen();
+
+    // Target pictures go to a private folder of the user rather than a shared one.
+    if (std::optional<std::string> runtime = GetRuntimeFolder()) {
+        m_pDoc->m_strTempFolder = *runtime + "Torvane/";
+        mkdir(m_pDoc->m_strTempFolder.c_str(), 0700);
+    }
+    m_pDoc->ReadDisplayMode();
+    m_pDoc->ApplyDisplayMode();
+    m_pDoc->m_serialSettings.Read();
+
+    if (const auto& refused = m_pDoc->m_productSettings.RefusedProductName()) {
+        QMessageBox::warning(frame, QString(),
+                             QString("Product name \"%1\" leads outside the Prod folder; product \"%2\" is used.")
+                                 .arg(QString::fromStdString(*refused),
+                                      QString::fromStdString(m_pDoc->m_productSettings.m_strName)));
+    }
+}
+
+void CTorvaneView::contextMenuEvent(QContextMenuEvent* event) {
+    // The picture areas' menu: its commands have no handler, so they stay disabled.
+    for (QLabel* picture : m_pPictures) {
+        if (picture->geometry().contains(event->pos())) {
+            QMenu menu(this);
+            for (const char* text : {"Next", "Previous", "First", "Last"})
+                menu.addAction(text)->setEnabled(false);
+            menu.exec(event->globalPos());
+            return;
+        }
+    }
+}

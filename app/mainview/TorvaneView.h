@@ -1,0 +1,38 @@
+#pragma once
+// The main form view: the strip below the camera grid that owns the station's heartbeat.
+// Its initial update applies the skin, maps the frame section and arms the timers; its timer
+// handler moves frames into the camera views (600), writes the clock (0), loads the head
+// pattern (1) and runs the deferred start-up (300). GUI thread only.
+#include <QWidget>
+
+class CTimerTable;
+class CTorvaneDoc;
+class QLabel;
+
+class CTorvaneView : public QWidget {
+    Q_OBJECT
+public:
+    enum TimerId { kTimerClock = 0, kTimerPattern = 1, kTimerStartUp = 300, kTimerFrames = 600,
+                   kTimerParallel = 800, kTimerCarrier = 860, kTimerNone = 1000 };
+
+    explicit CTorvaneView(CTorvaneDoc* doc, QWidget* parent = nullptr);
+
+    // False when the skin could not be loaded: the main window has been asked to close.
+    bool OnInitialUpdate();
+    void OnTimer(int id);
+
+    // One frame tick: slot 0 to CCD1, slot 1 to CCD2 (CCD3 in the up-down layout), live views only.
+    void TransferFrames();
+    void UpdateClock();
+    void DeferredStartUp();
+
+    CTimerTable* Timers() const { return m_pTimers; }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    CTorvaneDoc* m_pDoc;
+    CTimerTable* m_pTimers;
+    QLabel* m_pPictures[4];
+};

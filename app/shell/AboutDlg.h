@@ -1,0 +1,9 @@
+#pragma once
+// The about box: the program icon, "Torvane 1.0 版" and one button.
+#include <QDialog>
+
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAboutDlg(QWidget* parent = nullptr);
+};

@@ -1,0 +1,44 @@
+#pragma once
+// Command ids of the toolbar and the camera views' pop-up menu, and the status-bar panes.
+
+enum CommandId : int {
+    ID_FILE_OPEN = 57601,
+    ID_FILE_SAVE = 57603,
+    ID_APP_ABOUT = 57664,
+    ID_LOGIN = 32771,
+    ID_LOGOUT = 32772,
+    ID_USER_MGMT = 32773,
+    ID_PRODUCT_MGMT = 32774,
+    ID_PORT_SETUP = 32775,
+    ID_CAMERA_SETUP = 32776,
+    ID_RUN_MEASURE = 32777,
+    ID_PICTURE_NEXT = 32778,
+    ID_PICTURE_PREV = 32779,
+    ID_PICTURE_FIRST = 32780,
+    ID_PICTURE_LAST = 32781,
+    ID_TEACH = 32782,
+    ID_HIDE_TARGET = 32786,
+    ID_SHOW_TARGET = 32787,
+    ID_EXIT = 32789,
+    ID_LAYOUT_LEFT_RIGHT = 32790,
+    ID_START_VIDEO = 32791,
+    ID_STOP_VIDEO = 32792,
+    ID_ZOOM_IN = 32793,
+    ID_ZOOM_OUT = 32794,
+    ID_ORIGINAL_SIZE = 32795,
+    ID_CLEAR_MARK = 32796,
+    ID_LAYOUT_ONLY_LEFT = 32797,
+    ID_LAYOUT_ONLY_RIGHT = 32798,
+    ID_LAYOUT_UP_DOWN = 32799,
+    ID_FLIP_SET = 32804,
+    ID_OPEN_FILE = 32805,
+    ID_SWITCH_CHINESE = 32888,
+};
+
+enum StatusPaneId : int {
+    ID_PANE_CCD1 = 61446,
+    ID_PANE_CCD2 = 61447,
+    ID_PANE_CCD3 = 61448,
+    ID_PANE_CCD4 = 61449,
+    ID_PANE_CLOCK = 61450,
+};

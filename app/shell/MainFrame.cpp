@@ -1,0 +1,231 @@
+#include "MainFrame.h"
+
+#include "AppUtil.h"
+#include "CCDViews.h"
+#include "CommandIds.h"
+#include "Globals.h"
+#include "ImageToolBar.h"
+#include "Prokill.h"
+#include "ThinSplitterWnd.h"
+#include "TorvaneDoc.h"
+#include "TorvaneView.h"
+#include "WindowEndpoint.h"
+#include "WindowMessage.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QScreen>
+#include <QStatusBar>
+
+namespace {
+
+struct ToolButton {
+    int id;
+    const char* tip;
+};
+
+// Thirteen entries; id 0 is a separator.
+const ToolButton kToolButtons[] = {
+    {ID_FILE_OPEN, "Open"},        {ID_FILE_SAVE, "Save"},          {0, nullptr},
+    {ID_LOGIN, "登录"},            {ID_LOGOUT, "注销"},             {ID_USER_MGMT, " 用户管理"},
+    {ID_PRODUCT_MGMT, " 产品管理"}, {ID_PORT_SETUP, "端口设置"},     {ID_CAMERA_SETUP, "像机设置"},
+    {ID_TEACH, "教导设置"},        {ID_RUN_MEASURE, "运行测量"},    {0, nullptr},
+    {ID_APP_ABOUT, "About"},
+};
+
+struct StatusPane {
+    int id;
+    const char* text;
+};
+
+const StatusPane kStatusPanes[] = {
+    {ID_PANE_CCD1, "CCD1(0000, 0000) = 000"}, {ID_PANE_CCD2, "CCD2(0000, 0000) = 000"},
+    {ID_PANE_CCD3, "CCD3(0000, 0000) = 000"}, {ID_PANE_CCD4, "CCD4(0000, 0000) = 000"},
+    {ID_PANE_CLOCK, "日期/时间:2011-06-15 08:30:58  "},
+};
+
+} // namespace
+
+void GetDisplayMode(int& bitsPerPixel, int& width, int& height) {
+    bitsPerPixel = width = height = 0;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    bitsPerPixel = screen->depth();
+    width = screen->geometry().width();
+    height = screen->geometry().height();
+}
+
+CMainFrame::CMainFrame(CTorvaneDoc* doc) : m_pDoc(doc) {
+    g_pMainFrame = this;
+    setObjectName("MainFrame");
+    setWindowTitle(QString("zizudoreV%1").arg("2.00"));
+}
+
+CMainFrame::~CMainFrame() {
+    // Views go first, while the document still exists: they save their settings through it.
+    delete m_wndOuterSplitter;
+    m_wndOuterSplitter = nullptr;
+    if (g_pMainFrame == this)
+        g_pMainFrame = nullptr;
+}
+
+bool CMainFrame::Create() {
+    if (!CreateToolBar())
+        return false;
+    CreateStatusBar();
+    if (!CreateClient())
+        return false;
+    connect(m_pDoc, &CTorvaneDoc::CommandStateChanged, this, &CMainFrame::UpdateToolBarEnabling);
+    UpdateToolBarEnabling();
+    return true;
+}
+
+bool CMainFrame::CreateToolBar() {
+    m_pToolBar = new CImageToolBar(this);
+    m_pToolBar->setObjectName("ToolBar128");
+    for (const ToolButton& button : kToolButtons) {
+        if (button.id == 0) {
+            m_pToolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_pToolBar->addAction(QString::fromUtf8(button.tip));
+        action->setData(button.id);
+        action->setToolTip(QString::fromUtf8(button.tip).trimmed());
+        const int id = button.id;
+        connect(action, &QAction::triggered, m_pDoc, [this, id] { m_pDoc->OnCommand(id); });
+    }
+    addToolBar(Qt::TopToolBarArea, m_pToolBar);
+    const QString folder = QString::fromStdString(CAppUtil::GetAppFolder());
+    m_pToolBar->SetButtonImageLists(48, folder + "toolbar_normal.bmp", folder + "toolbar_normal.bmp",
+                                    folder + "toolbar_disabled.bmp");
+    return true;
+}
+
+void CMainFrame::CreateStatusBar() {
+    QStatusBar* bar = statusBar();
+    for (const StatusPane& pane : kStatusPanes) {
+        auto* label = new QLabel(QString::fromUtf8(pane.text));
+        label->setObjectName(QString("Pane%1").arg(pane.id));
+        label->setMinimumWidth(label->sizeHint().width());
+        bar->addPermanentWidget(label);
+        m_panes[pane.id] = label;
+    }
+    for (const char* indicator : {"CAP", "NUM", "SCRL"})
+        bar->addPermanentWidget(new QLabel(indicator));
+}
+
+bool CMainFrame::CreateClient() {
+    int depth = 0;
+    GetDisplayMode(depth, g_nScreenWidth, g_nScreenHeight);
+
+    m_wndOuterSplitter = new CThinSplitterWnd(2, 1);
+    m_wndOuterSplitter->setObjectName("OuterSplitter");
+    m_pMainView = new CTorvaneView(m_pDoc);
+    m_wndOuterSplitter->SetPane(1, 0, m_pMainView);
+
+    m_wndResultSplitter = new CThinSplitterWnd(1, 2);
+    m_wndResultSplitter->setObjectName("ResultSplitter");
+    m_wndOuterSplitter->SetPane(0, 0, m_wndResultSplitter);
+    auto* results = new QWidget; // the results view comes with the results table
+    results->setObjectName("RstView");
+    m_wndResultSplitter->SetPane(0, 1, results);
+
+    m_wndGridSplitter = new CThinSplitterWnd(2, 3);
+    m_wndGridSplitter->setObjectName("GridSplitter");
+    m_wndResultSplitter->SetPane(0, 0, m_wndGridSplitter);
+    m_pView5 = new CCDView5(m_pDoc);
+    m_pView1 = new CCDView1(m_pDoc);
+    m_pView2 = new CCDView2(m_pDoc);
+    m_pView6 = new CCDView6;
+    m_pView3 = new CCDView3(m_pDoc);
+    m_pView4 = new CCDView4(m_pDoc);
+    m_wndGridSplitter->SetPane(0, 0, m_pView5);
+    m_wndGridSplitter->SetPane(0, 1, m_pView1);
+    m_wndGridSplitter->SetPane(0, 2, m_pView2);
+    m_wndGridSplitter->SetPane(1, 0, m_pView6);
+    m_wndGridSplitter->SetPane(1, 1, m_pView3);
+    m_wndGridSplitter->SetPane(1, 2, m_pView4);
+    // Column 0 starts at no width (its panes were created 0 x 0); the rest as built.
+    m_wndGridSplitter->SetColumnInfo(0, 0, 0);
+
+    m_wndOuterSplitter->SetRowInfo(0, 485, 1);
+    m_wndResultSplitter->SetColumnInfo(0, 652, 1);
+    m_wndGridSplitter->SetRowInfo(0, g_nScreenHeight, 1);
+    m_wndGridSplitter->SetColumnInfo(1, g_nScreenWidth / 2, 1);
+    setCentralWidget(m_wndOuterSplitter);
+    return true;
+}
+
+bool CMainFrame::InitialUpdate() {
+    m_pView5->OnInitialUpdate();
+    for (CCameraView* view : std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3, m_pView4})
+        view->OnInitialUpdate();
+    return m_pMainView->OnInitialUpdate() && !m_bClosing;
+}
+
+void CMainFrame::SetPaneText(int paneId, const QString& text) {
+    auto it = m_panes.find(paneId);
+    if (it == m_panes.end())
+        return;
+    it->second->setText(text);
+    it->second->repaint();
+}
+
+QString CMainFrame::PaneText(int paneId) const {
+    auto it = m_panes.find(paneId);
+    return it == m_panes.end() ? QString() : it->second->text();
+}
+
+void CMainFrame::EnterFullScreen() {
+    // Without a frame of its own the window's client area is its window rectangle, so the
+    // camera grid can be laid exactly over the screen with the bars beyond its edges.
+    setWindowFlag(Qt::FramelessWindowHint, true);
+    if (layout())
+        layout()->activate();
+    QWidget* client = centralWidget();
+    const QPoint offset = client->geometry().topLeft();
+    const QSize bars = size() - client->size();
+    const int cx = g_nScreenWidth, cy = g_nScreenHeight;
+    m_rcFullScreen = QRect(-offset.x(), -offset.y(), cx + bars.width(), cy + bars.height());
+    m_bFullScreen = true;
+
+    m_wndOuterSplitter->SetRowInfo(0, g_nScreenHeight, g_nScreenHeight);
+    m_wndResultSplitter->SetColumnInfo(0, g_nScreenWidth, g_nScreenWidth);
+    setGeometry(m_rcFullScreen);
+    setFixedSize(m_rcFullScreen.size());
+    show();
+    m_wndOuterSplitter->RecalcLayout();
+    m_wndResultSplitter->RecalcLayout();
+    m_wndGridSplitter->RecalcLayout();
+}
+
+bool CMainFrame::ListenOnTitle(const QString& title) {
+    m_pEndpoint = new CWindowEndpoint(this);
+    connect(m_pEndpoint, &CWindowEndpoint::messageReceived, this, [this](unsigned message, long, long) {
+        if (message == kWmClose)
+            close();
+    });
+    return m_pEndpoint->Listen(title.toStdString());
+}
+
+void CMainFrame::UpdateToolBarEnabling() {
+    for (QAction* action : m_pToolBar->actions()) {
+        if (action->data().isValid())
+            action->setEnabled(m_pDoc->IsCommandEnabled(action->data().toInt()));
+    }
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!m_bClosing) {
+        m_bClosing = true;
+        // Outputs off would come first here, once the output card exists.
+        EndProcess("Lensway.exe");
+        if (m_pEndpoint)
+            m_pEndpoint->Close();
+    }
+    event->accept();
+    QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection);
+}

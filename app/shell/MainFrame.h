@@ -1,0 +1,74 @@
+#pragma once
+// The station's only top-level window: toolbar, status bar and three thin splitters holding
+// the six camera panes, the results view and the main form view. In full screen the camera
+// grid fills the screen and everything else lies beyond the screen edges. GUI thread only.
+#include <QMainWindow>
+#include <QRect>
+#include <map>
+
+class CCDView1;
+class CCDView2;
+class CCDView3;
+class CCDView4;
+class CCDView5;
+class CCDView6;
+class CImageToolBar;
+class CThinSplitterWnd;
+class CTorvaneDoc;
+class CTorvaneView;
+class CWindowEndpoint;
+class QLabel;
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(CTorvaneDoc* doc);
+    ~CMainFrame() override;
+
+    // Builds toolbar, status bar, splitters and views. False when a part cannot be made.
+    bool Create();
+    // Each view's initial update; false when the main view's start-up closed the window.
+    bool InitialUpdate();
+
+    void SetPaneText(int paneId, const QString& text);
+    QString PaneText(int paneId) const;
+    void EnterFullScreen();
+    // Listens for messages to the window title (close); false when no endpoint could be made.
+    bool ListenOnTitle(const QString& title);
+
+    CThinSplitterWnd* m_wndResultSplitter = nullptr;
+    CThinSplitterWnd* m_wndGridSplitter = nullptr;
+    CThinSplitterWnd* m_wndOuterSplitter = nullptr;
+    bool m_bFullScreen = false;
+    QRect m_rcFullScreen;
+
+    CImageToolBar* ToolBar() const { return m_pToolBar; }
+    CTorvaneView* MainView() const { return m_pMainView; }
+    bool IsClosing() const { return m_bClosing; }
+
+    CCDView1* m_pView1 = nullptr;
+    CCDView2* m_pView2 = nullptr;
+    CCDView3* m_pView3 = nullptr;
+    CCDView4* m_pView4 = nullptr;
+    CCDView5* m_pView5 = nullptr;
+    CCDView6* m_pView6 = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool CreateToolBar();
+    void CreateStatusBar();
+    bool CreateClient();
+    void UpdateToolBarEnabling();
+
+    CTorvaneDoc* m_pDoc;
+    CImageToolBar* m_pToolBar = nullptr;
+    CTorvaneView* m_pMainView = nullptr;
+    CWindowEndpoint* m_pEndpoint = nullptr;
+    std::map<int, QLabel*> m_panes;
+    bool m_bClosing = false;
+};
+
+// Colour depth, width and height of the primary screen; all 0 when it cannot be told.
+void GetDisplayMode(int& bitsPerPixel, int& width, int& height);

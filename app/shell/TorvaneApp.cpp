@@ -1,0 +1,43 @@
+#include "TorvaneApp.h"
+
+#include "AppUtil.h"
+#include "MainFrame.h"
+#include "Spawn.h"
+#include "TorvaneDoc.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <cstdio>
+
+CTorvaneApp::CTorvaneApp() = default;
+
+CTorvaneApp::~CTorvaneApp() { ExitInstance(); }
+
+bool CTorvaneApp::InitInstance() {
+    if (CAppUtil::IsAlreadyRunning()) {
+        const char* text = "Program is now running,Close and then try again.";
+        std::fprintf(stderr, "Torvane: %s\n", text);
+        // A headless platform cannot show the box to anyone; it would wait forever.
+        if (QGuiApplication::platformName() != "offscreen")
+            QMessageBox::information(nullptr, "Torvane", text, QMessageBox::Ok);
+        return false;
+    }
+    RestartProcess(kCaptureServiceName, CAppUtil::GetAppFolder() + kCaptureServiceName);
+
+    m_pDoc = std::make_unique<CTorvaneDoc>();
+    m_pFrame = std::make_unique<CMainFrame>(m_pDoc.get());
+    if (!m_pFrame->Create())
+        return false;
+    if (!m_pFrame->InitialUpdate())
+        return false;
+    m_pFrame->hide();
+    m_pFrame->setWindowTitle(kMainWindowTitle);
+    if (!m_pFrame->ListenOnTitle(kMainWindowTitle))
+        std::fprintf(stderr, "Torvane: cannot listen under the window title %s\n", kMainWindowTitle);
+    return true;
+}
+
+void CTorvaneApp::ExitInstance() {
+    m_pFrame.reset();
+    m_pDoc.reset();
+}

@@ -1,0 +1,78 @@
+#pragma once
+// The station's one document: operator and tool-window flags, the display layout, the product
+// and serial settings, the notice and banner windows, and the handlers of almost every command
+// of the toolbar and the camera pop-up menu. GUI thread only.
+#include "DisplayMode.h"
+#include "ProductSettings.h"
+#include "SerialSettings.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <string>
+
+class CCameraView;
+class CNoticeDlg;
+class QMenu;
+class QWidget;
+
+class CTorvaneDoc : public QObject {
+    Q_OBJECT
+public:
+    CTorvaneDoc();
+    // Writes the display layout back and unmaps the frame section.
+    ~CTorvaneDoc() override;
+
+    // Runs the command; false for ids the document does not handle.
+    bool OnCommand(int id);
+    // Enabling rule of a command id.
+    bool IsCommandEnabled(int id) const;
+
+    // The camera view last clicked (CCDView1..CCDView4), or null.
+    void SetActiveView(CCameraView* view);
+    CCameraView* ActiveView() const;
+
+    // The camera pop-up menu at a screen position; its commands come back to OnCommand.
+    void ShowCameraMenu(QPoint globalPos, QWidget* owner);
+    // Fills a menu with the camera pop-up entries (also used by tests to inspect them).
+    void BuildCameraMenu(QMenu* menu);
+
+    void ReadDisplayMode();
+    void ApplyDisplayMode();
+    bool WriteDisplayMode() const;
+    void ApplyLayout(DisplayMode mode);
+
+    // Document flags.
+    bool m_bUserMgmtOpen = false;
+    bool m_bProductMgmtOpen = false;
+    bool m_bLoggedIn = false;
+    bool m_bPortDlgOpen = false;
+    bool m_bCameraDlgOpen = false;
+    bool m_bTeachOpen = false;
+    bool m_bTargetsShown = false;
+
+    CNoticeDlg* m_pNoticeDlg = nullptr;
+    QWidget* m_pBannerDlg = nullptr;
+    std::string m_strDisplayMode = "左右";
+    CProductSettings m_productSettings;
+    CSerialSettings m_serialSettings;
+    QWidget* m_pTarget1 = nullptr;
+    QWidget* m_pTarget2 = nullptr;
+    QWidget* m_pTarget3 = nullptr;
+    std::string m_strTempFolder;
+
+signals:
+    // A flag that an enabling rule reads has changed.
+    void CommandStateChanged();
+
+private:
+    void OnFileOpen();
+    void OnFlipSet();
+    void OnAbout();
+    void OnExit();
+    void OnSwitchChinese();
+    void ShowTarget(bool show);
+    void HideAllTargets();
+
+    QPointer<CCameraView> m_pActiveView;
+};

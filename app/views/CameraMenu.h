@@ -1,0 +1,7 @@
+#pragma once
+// The camera views' pop-up menu. Each entry carries its command id as action data and sends it
+// to the document; entries are enabled by the document's rules each time the menu opens.
+class QMenu;
+class CTorvaneDoc;
+
+void BuildCameraMenu(QMenu* menu, CTorvaneDoc* doc);

@@ -1,0 +1,230 @@
+#include "CameraView.h"
+
+#include "CCDViews.h"
+
+#include "DisplayCtrl.h"
+#include "Globals.h"
+#include "imaging/Imaging.h"
+#include "MainFrame.h"
+#include "SetupFile.h"
+#include "TorvaneDoc.h"
+#include "ValueForms.h"
+
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+CCameraView::CCameraView(CTorvaneDoc* doc, const Traits& traits, QWidget* parent)
+    : QAbstractScrollArea(parent), m_nViewNo(traits.viewNo), m_nMagnify(traits.initialMagnify),
+      m_pDoc(doc), m_traits(traits), m_pDisplayCtrl(new CDisplayCtrl(viewport())) {
+    setObjectName(QString("CCDView%1").arg(traits.viewNo));
+    setFrameShape(QFrame::NoFrame);
+    viewport()->setMouseTracking(true);
+    viewport()->setAutoFillBackground(true);
+    m_pDisplayCtrl->installEventFilter(this);
+    // The control's size in the form: the frame size of one image.
+    const CProductSettings& settings = m_pDoc->m_productSettings;
+    m_pDisplayCtrl->setGeometry(0, 0, settings.FrameWidth(), settings.FrameHeight());
+}
+
+CCameraView::~CCameraView() {
+    if (g_pCCDView1 && static_cast<CCameraView*>(g_pCCDView1) == this)
+        g_pCCDView1 = nullptr;
+    if (g_pCCDView2 && static_cast<CCameraView*>(g_pCCDView2) == this)
+        g_pCCDView2 = nullptr;
+    if (g_pCCDView3 && static_cast<CCameraView*>(g_pCCDView3) == this)
+        g_pCCDView3 = nullptr;
+    if (g_pCCDView4 && static_cast<CCameraView*>(g_pCCDView4) == this)
+        g_pCCDView4 = nullptr;
+    if (m_traits.magnifyKey >= 0)
+        WriteSetting(setup::Magnify(m_traits.magnifyKey), FormatInteger(m_nMagnify));
+    if (m_lStage)
+        img::Release(static_cast<img::Id>(m_lStage));
+    m_lStage = 0;
+}
+
+QSize CCameraView::ImageSize() const {
+    const CProductSettings& settings = m_pDoc->m_productSettings;
+    return {settings.m_nImageWidth, settings.m_nImageHeight};
+}
+
+QSize CCameraView::ShownSize() const {
+    QSize image = ImageSize();
+    if (m_nMagnify > 0)
+        return image * m_nMagnify;
+    return {image.width() / -m_nMagnify, image.height() / -m_nMagnify};
+}
+
+QPoint CCameraView::ScrollPosition() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void CCameraView::SetScrollSizes(QSize size) {
+    m_scrollSize = size;
+    const QSize view = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, size.width() - view.width()));
+    verticalScrollBar()->setRange(0, std::max(0, size.height() - view.height()));
+    horizontalScrollBar()->setPageStep(std::max(1, view.width()));
+    verticalScrollBar()->setPageStep(std::max(1, view.height()));
+    horizontalScrollBar()->setSingleStep(std::max(1, size.width() / 100));
+    verticalScrollBar()->setSingleStep(std::max(1, size.height() / 100));
+}
+
+void CCameraView::OnInitialUpdate() {
+    SetScrollSizes(ShownSize());
+    if (m_traits.hasDisplay) {
+        InitDisplay();
+        img::ZoomDisplay(static_cast<img::Id>(m_imlux.m_lDisplay), m_nMagnify, m_nMagnify);
+    }
+    if (m_traits.hasStage && m_imlux.m_lSystem) {
+        const QSize image = ImageSize();
+        m_lStage = img::NewBuffer(static_cast<img::Id>(m_imlux.m_lSystem), 3, image.width(),
+                                  image.height(), 8, m_imlux.m_lAttribute);
+    }
+    if (m_traits.magnifyKey >= 0) {
+        m_nMagnify = ReadSettingInteger(setup::Magnify(m_traits.magnifyKey)) - 1;
+        StepMagnify(true);
+    }
+}
+
+void CCameraView::InitDisplay() {
+    const QSize image = ImageSize();
+    if (!m_imlux.Init(m_pDisplayCtrl, image.width(), image.height(), 3)) {
+        QMessageBox::warning(this, QString(), "初始化摄像图像组件失败!");
+        return;
+    }
+    img::Clear(static_cast<img::Id>(m_imlux.m_lImage), 0xFFFFFF);
+    m_imlux.SetOverLay(m_pDisplayCtrl, &m_imlux.m_lSystem, &m_imlux.m_lDisplay, &m_imlux.m_lImage,
+                       &m_imlux.m_lOverlay, &m_imlux.m_lKeyColor);
+    // The picture widget inside the control passes the mouse on to the control.
+    for (QWidget* child : m_pDisplayCtrl->findChildren<QWidget*>())
+        child->setAttribute(Qt::WA_TransparentForMouseEvents);
+
+    m_rcDisplay = m_pDisplayCtrl->geometry();
+    QRect rect = m_rcDisplay;
+    const QSize shown = ShownSize();
+    const int dx = g_nScreenWidth / 2 - shown.width();
+    const int dy = g_nScreenHeight - shown.height();
+    if (dx > 0)
+        rect.translate(dx / 2, 0);
+    if (dy > 0)
+        rect.translate(0, dy / 2);
+    rect.setSize(shown);
+    m_pDisplayCtrl->setGeometry(rect);
+}
+
+void CCameraView::StepMagnify(bool zoomIn) {
+    if ((zoomIn && m_nMagnify >= 16) || (!zoomIn && m_nMagnify <= -16))
+        return;
+    if (zoomIn) {
+        m_nMagnify += 1;
+        if (m_nMagnify == 0)
+            m_nMagnify = 2;
+    } else {
+        m_nMagnify -= 1;
+        if (m_nMagnify == 0)
+            m_nMagnify = -2;
+    }
+    const QSize shown = ShownSize();
+    SetScrollSizes(shown);
+    const QPoint scroll = ScrollPosition();
+
+    QRect rect(-scroll.x(), -scroll.y(), shown.width(), shown.height());
+    if (shown.width() <= m_rcDisplay.width() || shown.height() <= m_rcDisplay.height()) {
+        QSize area(g_nScreenWidth / 2, g_nScreenHeight);
+        if (m_traits.fullWidthInUpDown && m_pDoc->m_strDisplayMode == "上下")
+            area = QSize(g_nScreenWidth, g_nScreenHeight / 2);
+        if (area.width() > shown.width())
+            rect.moveLeft((area.width() - shown.width()) / 2);
+        if (area.height() > shown.height())
+            rect.moveTop((area.height() - shown.height()) / 2);
+    }
+    m_pDisplayCtrl->setGeometry(rect);
+    m_pDisplayCtrl->update();
+    if (m_imlux.m_lDisplay)
+        img::ZoomDisplay(static_cast<img::Id>(m_imlux.m_lDisplay), m_nMagnify, m_nMagnify);
+}
+
+QString CCameraView::ReadoutText(QPoint viewportPoint) const {
+    const QPoint point = viewportPoint + ScrollPosition();
+    QRect rect = m_pDisplayCtrl->geometry();
+    if (rect.left() < 0)
+        rect.setRight(rect.right() - rect.left()), rect.setLeft(0);
+    if (rect.top() < 0)
+        rect.setBottom(rect.bottom() - rect.top()), rect.setTop(0);
+    if (!rect.contains(point))
+        return {};
+    long x = point.x() - rect.left();
+    long y = point.y() - rect.top();
+    if (m_nMagnify > 0) {
+        x /= m_nMagnify;
+        y /= m_nMagnify;
+    } else {
+        x *= -m_nMagnify;
+        y *= -m_nMagnify;
+    }
+    unsigned char pixel[6] = {};
+    if (m_imlux.m_lImage) // a view without a display reads nothing and shows 0
+        img::ReadLine(static_cast<img::Id>(m_imlux.m_lImage), x, y, x + 1, y, pixel, sizeof(pixel));
+    return QString::asprintf("%s(%ld,%ld) = %ld", m_traits.readoutName, x, y, static_cast<long>(pixel[0]));
+}
+
+void CCameraView::HandleMouseMove(QPoint viewportPoint) {
+    const QString text = ReadoutText(viewportPoint);
+    if (!text.isEmpty() && g_pMainFrame)
+        g_pMainFrame->SetPaneText(m_traits.readoutPane, text);
+}
+
+void CCameraView::HandlePress(QMouseEvent* event, QPoint viewportPoint) {
+    m_pDoc->SetActiveView(this);
+    if (event->button() == Qt::RightButton)
+        m_pDoc->ShowCameraMenu(viewport()->mapToGlobal(viewportPoint), this);
+}
+
+bool CCameraView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_pDisplayCtrl) {
+        switch (event->type()) {
+        case QEvent::MouseMove: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            HandleMouseMove(m_pDisplayCtrl->mapToParent(mouse->position().toPoint()));
+            return true;
+        }
+        case QEvent::MouseButtonPress: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            HandlePress(mouse, m_pDisplayCtrl->mapToParent(mouse->position().toPoint()));
+            return true;
+        }
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+                emit DoubleClicked();
+            return true;
+        default:
+            break;
+        }
+    }
+    return QAbstractScrollArea::eventFilter(watched, event);
+}
+
+void CCameraView::mousePressEvent(QMouseEvent* event) { HandlePress(event, event->position().toPoint()); }
+
+void CCameraView::mouseMoveEvent(QMouseEvent* event) { HandleMouseMove(event->position().toPoint()); }
+
+void CCameraView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        emit DoubleClicked();
+}
+
+void CCameraView::wheelEvent(QWheelEvent* event) {
+    verticalScrollBar()->triggerAction(event->angleDelta().y() >= 0 ? QAbstractSlider::SliderSingleStepSub
+                                                                    : QAbstractSlider::SliderSingleStepAdd);
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+void CCameraView::scrollContentsBy(int dx, int dy) { m_pDisplayCtrl->move(m_pDisplayCtrl->pos() + QPoint(dx, dy)); }
+
+void CCameraView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    if (m_scrollSize.isValid())
+        SetScrollSizes(m_scrollSize);
+}
