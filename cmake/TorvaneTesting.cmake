@@ -1,5 +1,6 @@
 # torvane_add_test(NAME <name> LABEL <folder> SOURCES <files...> LIBS <targets...>)
 # Builds one GoogleTest executable and registers its tests with CTest under the folder label.
+# ENV: the tests' environment (default: QT_QPA_PLATFORM=offscreen).
 function(torvane_add_test)
     cmake_parse_arguments(T "" "NAME;LABEL;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
     add_executable(${T_NAME} ${T_SOURCES})
@@ -11,8 +12,14 @@ function(torvane_add_test)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
+    # ENV replaces the default environment; the list travels as one escaped property value.
+    if(T_ENV)
+        set(env ${T_ENV})
+    else()
+        set(env "QT_QPA_PLATFORM=offscreen")
+    endif()
+    string(REPLACE ";" "\\;" env "${env}")
     gtest_discover_tests(${T_NAME}
         DISCOVERY_TIMEOUT 60
-        PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT}
-                   ENVIRONMENT "QT_QPA_PLATFORM=offscreen;${T_ENV}")
+        PROPERTIES LABELS ${T_LABEL} TIMEOUT ${T_TIMEOUT} ENVIRONMENT "${env}")
 endfunction()

@@ -1,0 +1,206 @@
+#include "StationFixture.h"
+
+#include "ClockText.h"
+#include "CommandIds.h"
+#include "FlipDlg.h"
+#include "FrameTransfer.h"
+#include "ImageToolBar.h"
+#include "NoticeDlg.h"
+#include "ProfileFile.h"
+#include "TimerTable.h"
+#include "Skin.h"
+#include "imaging/Imaging.h"
+
+#include <QCheckBox>
+#include <QImage>
+#include <QTimer>
+#include <cstring>
+#include <array>
+#include <vector>
+
+namespace {
+
+// A frame whose pixel (x, y) is B = x % 256, G = y % 256, R = seed.
+std::vector<unsigned char> MakeFrame(unsigned char seed) {
+    std::vector<unsigned char> frame(kFrameSlotBytes);
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x) {
+            unsigned char* p = frame.data() + FramePixelOffset(0, x, y);
+            p[0] = static_cast<unsigned char>(x % 256);
+            p[1] = static_cast<unsigned char>(y % 256);
+            p[2] = seed;
+        }
+    return frame;
+}
+
+std::array<unsigned char, 3> PixelOf(long buffer, int x, int y) {
+    std::array<unsigned char, 3> bgr{};
+    img::GetBlock(static_cast<img::Id>(buffer), x, y, 1, 1, bgr.data());
+    return bgr;
+}
+
+struct FlipCase {
+    bool horizontal, vertical;
+};
+
+class FlipTest : public StationTest, public ::testing::WithParamInterface<FlipCase> {};
+
+TEST_P(FlipTest, TransferMirrorsAsTheFlagsSay) {
+    const FlipCase& c = GetParam();
+    Start(false);
+    CCameraView* view = m_frame->m_pView1;
+    const std::vector<unsigned char> frame = MakeFrame(7);
+    ASSERT_TRUE(TransferSlot(frame.data(), view->m_imlux.m_lImage, view->m_lStage, {c.horizontal, c.vertical}, 640, 480));
+    for (QPoint p : {QPoint(0, 0), QPoint(10, 20), QPoint(639, 479)}) {
+        const int sx = c.horizontal ? 639 - p.x() : p.x();
+        const int sy = c.vertical ? 479 - p.y() : p.y();
+        auto pixel = PixelOf(view->m_imlux.m_lImage, p.x(), p.y());
+        EXPECT_EQ(pixel[0], sx % 256) << p.x() << "," << p.y();
+        EXPECT_EQ(pixel[1], sy % 256) << p.x() << "," << p.y();
+        EXPECT_EQ(pixel[2], 7);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Flips, FlipTest,
+                         ::testing::Values(FlipCase{false, false}, FlipCase{false, true}, FlipCase{true, false},
+                                           FlipCase{true, true}));
+
+TEST_F(StationTest, OtherImageSizeGetsTheFrameCentredWithoutReadingPastTheSlot) {
+    // A slot-sized allocation: any read past it is caught by the address sanitizer build.
+    const std::vector<unsigned char> frame = MakeFrame(9);
+    Setup("[CurrentProduct]\nCameraSnapSizeType=1\n");
+    Start(false);
+    CCameraView* view = m_frame->m_pView1;
+    ASSERT_TRUE(TransferSlot(frame.data(), view->m_imlux.m_lImage, view->m_lStage, {}, 576, 576));
+    // 576 x 576: columns 32..607 of the frame, rows 0..479 at 48..527, black above and below.
+    EXPECT_EQ(PixelOf(view->m_imlux.m_lImage, 0, 48), (std::array<unsigned char, 3>{32, 0, 9}));
+    EXPECT_EQ(PixelOf(view->m_imlux.m_lImage, 575, 527), (std::array<unsigned char, 3>{607 % 256, 479 % 256, 9}));
+    EXPECT_EQ(PixelOf(view->m_imlux.m_lImage, 10, 10), (std::array<unsigned char, 3>{0, 0, 0}));
+}
+
+TEST_F(StationTest, SecondCameraFeedsCCD3OnlyInUpDown) {
+    Start();
+    const std::vector<unsigned char> first = MakeFrame(1), second = MakeFrame(2);
+    std::memcpy(GetFrameSlot(0), first.data(), kFrameSlotBytes);
+    std::memcpy(GetFrameSlot(1), second.data(), kFrameSlotBytes);
+    CTorvaneView* main = m_frame->MainView();
+
+    m_doc->OnCommand(ID_LAYOUT_LEFT_RIGHT);
+    main->TransferFrames();
+    EXPECT_EQ(PixelOf(m_frame->m_pView1->m_imlux.m_lImage, 5, 5)[2], 1);
+    EXPECT_EQ(PixelOf(m_frame->m_pView2->m_imlux.m_lImage, 5, 5)[2], 2);
+    EXPECT_EQ(PixelOf(m_frame->m_pView3->m_imlux.m_lImage, 5, 5)[2], 255); // still white
+
+    m_doc->OnCommand(ID_LAYOUT_UP_DOWN);
+    const std::vector<unsigned char> third = MakeFrame(3);
+    std::memcpy(GetFrameSlot(1), third.data(), kFrameSlotBytes);
+    main->TransferFrames();
+    EXPECT_EQ(PixelOf(m_frame->m_pView3->m_imlux.m_lImage, 5, 5)[2], 3);
+    EXPECT_EQ(PixelOf(m_frame->m_pView2->m_imlux.m_lImage, 5, 5)[2], 2); // frozen
+}
+
+TEST_F(StationTest, StoppedViewKeepsItsLastPicture) {
+    Start();
+    std::memcpy(GetFrameSlot(0), MakeFrame(1).data(), kFrameSlotBytes);
+    std::memcpy(GetFrameSlot(1), MakeFrame(1).data(), kFrameSlotBytes);
+    m_frame->MainView()->TransferFrames();
+    m_doc->SetActiveView(m_frame->m_pView1);
+    m_doc->OnCommand(ID_STOP_VIDEO);
+    std::memcpy(GetFrameSlot(0), MakeFrame(5).data(), kFrameSlotBytes);
+    std::memcpy(GetFrameSlot(1), MakeFrame(5).data(), kFrameSlotBytes);
+    m_frame->MainView()->TransferFrames();
+    EXPECT_EQ(PixelOf(m_frame->m_pView1->m_imlux.m_lImage, 3, 3)[2], 1);
+    EXPECT_EQ(PixelOf(m_frame->m_pView2->m_imlux.m_lImage, 3, 3)[2], 5);
+    m_doc->OnCommand(ID_START_VIDEO);
+    m_frame->MainView()->TransferFrames();
+    EXPECT_EQ(PixelOf(m_frame->m_pView1->m_imlux.m_lImage, 3, 3)[2], 5);
+}
+
+TEST_F(StationTest, FrameTimerShowsTheSlotsWithoutBeingCalled) {
+    Start();
+    std::memcpy(GetFrameSlot(0), MakeFrame(42).data(), kFrameSlotBytes);
+    EXPECT_TRUE(m_frame->MainView()->Timers()->IsArmed(CTorvaneView::kTimerFrames));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return PixelOf(m_frame->m_pView1->m_imlux.m_lImage, 1, 1)[2] == 42; }));
+}
+
+TEST(StationClock, TwoDigitFieldsAndPlainYear) {
+    EXPECT_EQ(FormatClockText(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1))), "日期/时间: 2024-03-07 09:05:01");
+    EXPECT_EQ(FormatClockText(QDateTime(QDate(812, 12, 31), QTime(23, 59, 10))), "日期/时间: 812-12-31 23:59:10");
+}
+
+TEST_F(StationTest, ClockTimerWritesTheClockPane) {
+    Start();
+    m_frame->MainView()->OnTimer(CTorvaneView::kTimerClock);
+    EXPECT_TRUE(m_frame->PaneText(ID_PANE_CLOCK).startsWith("日期/时间: 20"));
+    EXPECT_TRUE(m_frame->MainView()->Timers()->IsArmed(CTorvaneView::kTimerClock));
+}
+
+TEST_F(StationTest, ToolbarMaskColourIsTransparent) {
+    QImage strip(96, 48, QImage::Format_RGB888);
+    strip.fill(QColor(255, 0, 255));
+    strip.setPixelColor(10, 10, QColor(0, 0, 200));
+    strip.setPixelColor(60, 47, QColor(255, 0, 255));
+    ASSERT_TRUE(strip.save(QString::fromStdString(m_app / "strip.bmp")));
+    std::vector<QImage> images = CImageToolBar::CutStrip(QString::fromStdString(m_app / "strip.bmp"), 48);
+    ASSERT_EQ(images.size(), 2u);
+    EXPECT_EQ(qAlpha(images[0].pixel(0, 0)), 0);
+    EXPECT_EQ(images[0].pixelColor(10, 10), QColor(0, 0, 200));
+    EXPECT_EQ(qAlpha(images[1].pixel(12, 47)), 0);
+    EXPECT_TRUE(CImageToolBar::CutStrip(QString::fromStdString(m_app / "missing.bmp"), 48).empty());
+}
+
+TEST_F(StationTest, SkinThatIsNotAStyleSheetIsRefused) {
+    const std::pair<std::string, bool> cases[] = {
+        {"QWidget { color: red; }", true}, {"", false},           {"QWidget { color: red; ", false},
+        {"} {", false},                    {"no rules here", false}, {std::string("Q{}\0", 4), false},
+        {"\xff\xfe{}", false}};
+    for (const auto& [content, ok] : cases) {
+        WriteFileText(m_app / "skin.sdt", content);
+        EXPECT_EQ(LoadSkin(m_app / "skin.sdt").has_value(), ok) << content;
+    }
+    EXPECT_FALSE(LoadSkin(m_app / "none.sdt").has_value());
+}
+
+TEST_F(StationTest, MissingSkinClosesTheStation) {
+    std::filesystem::remove(m_app / "eSkin.sdt");
+    m_doc = std::make_unique<CTorvaneDoc>();
+    m_frame = std::make_unique<CMainFrame>(m_doc.get());
+    ASSERT_TRUE(m_frame->Create());
+    // The message box is modal; answer it as soon as it shows.
+    QTimer::singleShot(0, [] {
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+    });
+    EXPECT_FALSE(m_frame->InitialUpdate());
+    EXPECT_TRUE(m_frame->IsClosing());
+}
+
+TEST_F(StationTest, NoticeFlashesCentredAtTheTop) {
+    Start();
+    m_frame->MainView()->DeferredStartUp();
+    CNoticeDlg* notice = m_doc->m_pNoticeDlg;
+    ASSERT_NE(notice, nullptr);
+    EXPECT_FALSE(notice->isVisible());
+    notice->SetText("Lock Target");
+    notice->ShowNotice();
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->pos(), QPoint(1024 / 2 - notice->width() / 2, 10));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !notice->isVisible(); }));
+}
+
+TEST_F(StationTest, FlipApplyStoresOnlyTheActiveCamera) {
+    Start();
+    m_doc->SetActiveView(m_frame->m_pView3);
+    CFlipDlg dialog(m_doc.get(), m_frame->m_pView3);
+    EXPECT_EQ(dialog.windowTitle(), "Flip Set -- Down Side");
+    EXPECT_FALSE(dialog.m_pVertical->isChecked());
+    dialog.m_pVertical->setChecked(true);
+    dialog.OnApply();
+    const std::string setup = m_app / "Data/setup.ini";
+    EXPECT_EQ(ReadProfileString(setup, "BmpSet", "IsVrtFlip_2", ""), "TRUE");
+    EXPECT_EQ(ReadProfileString(setup, "BmpSet", "IsVrtFlip_1", ""), "FALSE");
+    EXPECT_EQ(ReadProfileString(setup, "BmpSet", "IsHrnFlip_2", ""), "FALSE");
+    EXPECT_TRUE(m_doc->m_productSettings.m_bIsVrtFlip[2]);
+}
+
+} // namespace

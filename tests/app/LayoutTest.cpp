@@ -1,0 +1,107 @@
+#include "StationFixture.h"
+
+#include "CommandIds.h"
+#include "ProfileFile.h"
+#include "ThinSplitterWnd.h"
+
+namespace {
+
+QRect PaneRect(QWidget* pane) { return pane->isVisibleTo(pane->parentWidget()) ? pane->geometry() : QRect(); }
+
+TEST_F(StationTest, FullScreenGridBeforeAnyLayout) {
+    Start();
+    int current = 0, minimum = 0;
+    m_frame->m_wndGridSplitter->GetRowInfo(0, current, minimum);
+    EXPECT_EQ(current, 768);
+    m_frame->m_wndGridSplitter->GetColumnInfo(1, current, minimum);
+    EXPECT_EQ(current, 512);
+    m_frame->m_wndGridSplitter->GetColumnInfo(0, current, minimum);
+    EXPECT_EQ(current, 0);
+    // The grid fills the screen exactly; toolbar, status bar and main view lie beyond it.
+    EXPECT_EQ(QRect(m_frame->m_wndGridSplitter->mapTo(m_frame.get(), QPoint(0, 0)) + m_frame->pos(),
+                    m_frame->m_wndGridSplitter->size()),
+              QRect(0, 0, 1024, 768));
+    EXPECT_FALSE(m_frame->MainView()->isVisibleTo(m_frame.get()));
+}
+
+struct LayoutCase {
+    int command;
+    const char* name;
+    QRect view1, view2, view3;
+    int magnify1, magnify2, magnify3;
+};
+
+class LayoutTest : public StationTest, public ::testing::WithParamInterface<LayoutCase> {};
+
+TEST_P(LayoutTest, SplitterPanesAndZoomFollowTheLayout) {
+    const LayoutCase& c = GetParam();
+    Start();
+    // Start from another layout so that every size of the table is really set.
+    m_doc->OnCommand(c.command == ID_LAYOUT_ONLY_RIGHT ? ID_LAYOUT_UP_DOWN : ID_LAYOUT_ONLY_RIGHT);
+    m_doc->OnCommand(c.command);
+    EXPECT_EQ(m_doc->m_strDisplayMode, c.name);
+    EXPECT_EQ(PaneRect(m_frame->m_pView1), c.view1);
+    EXPECT_EQ(PaneRect(m_frame->m_pView2), c.view2);
+    EXPECT_EQ(PaneRect(m_frame->m_pView3), c.view3);
+    EXPECT_EQ(PaneRect(m_frame->m_pView5), QRect());
+    EXPECT_EQ(PaneRect(m_frame->m_pView6), QRect());
+    const std::pair<CCameraView*, int> zooms[] = {
+        {m_frame->m_pView1, c.magnify1}, {m_frame->m_pView2, c.magnify2}, {m_frame->m_pView3, c.magnify3}};
+    for (const auto& [view, magnify] : zooms) {
+        if (magnify != 0) { // 0: the layout leaves this view's zoom alone
+            EXPECT_EQ(view->m_nMagnify, magnify) << view->objectName().toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Layouts, LayoutTest,
+    ::testing::Values(
+        LayoutCase{ID_LAYOUT_LEFT_RIGHT, "左右", {0, 0, 512, 768}, {513, 0, 511, 768}, {}, 1, 1, 0},
+        LayoutCase{ID_LAYOUT_ONLY_LEFT, "单左", {0, 0, 1024, 768}, {}, {}, 2, 0, 0},
+        LayoutCase{ID_LAYOUT_ONLY_RIGHT, "单右", {}, {0, 0, 1024, 768}, {}, 0, 2, 0},
+        LayoutCase{ID_LAYOUT_UP_DOWN, "上下", {0, 0, 1024, 384}, {}, {0, 385, 1024, 383}, 1, 0, 1}),
+    [](const auto& info) { return std::to_string(info.param.command); });
+
+TEST_F(StationTest, StoredLayoutIsAppliedAtStartUpAndWrittenAtExit) {
+    Setup("[BMPDisplay]\nMode=单右\n");
+    Start(false);
+    m_frame->MainView()->DeferredStartUp();
+    EXPECT_EQ(PaneRect(m_frame->m_pView2), QRect(0, 0, 1024, 768));
+    EXPECT_EQ(m_frame->m_pView2->m_nMagnify, 2);
+    Stop();
+    EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "BMPDisplay", "Mode", ""), "单右");
+}
+
+TEST_F(StationTest, UnknownLayoutBecomesLeftRightAfterOneRun) {
+    Setup("[BMPDisplay]\nMode=abc\n");
+    Start(false);
+    m_frame->MainView()->DeferredStartUp();
+    EXPECT_EQ(m_doc->m_strDisplayMode, "左右");
+    EXPECT_EQ(PaneRect(m_frame->m_pView1), QRect(0, 0, 512, 768));
+    Stop();
+    EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "BMPDisplay", "Mode", ""), "左右");
+}
+
+TEST_F(StationTest, ThinSplitterHidesTracksBelowTheirMinimum) {
+    using Track = CThinSplitterWnd::Track;
+    // ideal, minimum → current size; the last track takes the rest.
+    std::vector<Track> tracks{{300, 1}, {0, 0}, {100, 0}};
+    CThinSplitterWnd::LayoutTracks(tracks, 1000);
+    EXPECT_EQ(tracks[0].current, 300);
+    EXPECT_EQ(tracks[1].current, 0);
+    EXPECT_EQ(tracks[2].current, 699);
+    EXPECT_EQ(tracks[2].position, 301);
+
+    std::vector<Track> squeezed{{990, 1}, {100, 50}};
+    CThinSplitterWnd::LayoutTracks(squeezed, 1000);
+    EXPECT_EQ(squeezed[0].current, 999); // the 9 pixels left are below 50: they go to track 0
+    EXPECT_EQ(squeezed[1].current, 0);
+
+    std::vector<Track> tooSmall{{40, 50}, {100, 0}};
+    CThinSplitterWnd::LayoutTracks(tooSmall, 500);
+    EXPECT_EQ(tooSmall[0].current, 0); // ideal below minimum: hidden
+    EXPECT_EQ(tooSmall[1].current, 500);
+}
+
+} // namespace
