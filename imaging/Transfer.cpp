@@ -1,4 +1,5 @@
 // Moving pixels in and out of buffers: frame and block puts, block and line reads, mirroring.
+#include "imaging/MirrorRows.h"
 #include "imaging/Pixels.h"
 
 #include <opencv2/imgproc.hpp>
@@ -150,7 +151,12 @@ bool Mirror(Id source, Id destination, long mode) {
         // A shared storage would be read while written: work from a copy then.
         from = (s->storage == d->storage) ? m.clone() : m;
     });
-    OnPixels(*d, true, [&](cv::Mat& m) { cv::flip(from, m, flipCode); });
+    OnPixels(*d, true, [&](cv::Mat& m) {
+        if (flipCode == 1 && m.type() == CV_8UC3)
+            MirrorLeftRight3(from, m);
+        else
+            cv::flip(from, m, flipCode);
+    });
     Touched(*d);
     return true;
 }

@@ -192,3 +192,25 @@ TEST_F(Transfer, RampRunsLinearlyOverTheGivenEntries) {
     EXPECT_FALSE(FillRamp(table, 0, 0, 256, 255));
     Release(table);
 }
+
+// Widths around the five-pixel steps of the fast path, and the station's 640.
+TEST(MirrorWidths, EveryPixelLandsInItsMirroredColumn) {
+    for (int width : {1, 2, 5, 6, 7, 10, 11, 12, 16, 63, 640, 641}) {
+        const int height = 3;
+        auto frame = PositionFrame(width, height);
+        for (size_t i = 0; i < frame.size(); ++i)
+            frame[i] = std::uint8_t(frame[i] ^ (i * 37)); // every byte differs from its neighbours
+        Id source = NewBuffer(kDefault, 3, width, height, 8, kAttrImage);
+        Id target = NewBuffer(kDefault, 3, width, height, 8, kAttrImage);
+        PutFrame(source, kPackedBgr, frame.data());
+        ASSERT_TRUE(Mirror(source, target, kMirrorLeftRight));
+        auto p = Pixels(target);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                ASSERT_EQ(0, std::memcmp(&p[size_t((y * width + x) * 3)],
+                                         &frame[size_t((y * width + width - 1 - x) * 3)], 3))
+                    << "width " << width << " at " << x << "," << y;
+        Release(source);
+        Release(target);
+    }
+}

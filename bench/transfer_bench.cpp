@@ -1,0 +1,112 @@
+// Costs of moving one 640 x 480 colour frame, compared with a plain copy of its bytes.
+#include "imaging/Imaging.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QWidget>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr long W = 640, H = 480;
+constexpr size_t kFrameBytes = size_t(W * H * 3);
+
+std::vector<std::uint8_t> Frame() {
+    std::vector<std::uint8_t> f(kFrameBytes);
+    for (size_t i = 0; i < f.size(); ++i)
+        f[i] = std::uint8_t(i * 31);
+    return f;
+}
+
+void BM_Memcpy921600(benchmark::State& state) {
+    auto src = Frame();
+    std::vector<std::uint8_t> dst(kFrameBytes);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), kFrameBytes);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
+}
+
+void Put(benchmark::State& state, long format) {
+    auto src = Frame();
+    img::Id buffer = img::NewBuffer(img::kDefault, 3, W, H, 8, img::kAttrImage);
+    for (auto _ : state) {
+        img::PutFrame(buffer, format, src.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
+    img::Release(buffer);
+}
+
+void BM_PutTopFirst(benchmark::State& state) {
+    Put(state, img::kPackedBgr);
+}
+void BM_PutBottomFirst(benchmark::State& state) {
+    Put(state, img::kPackedBgrBottomUp);
+}
+
+void BM_MirrorLeftRight(benchmark::State& state) {
+    auto src = Frame();
+    img::Id stage = img::NewBuffer(img::kDefault, 3, W, H, 8, img::kAttrImage);
+    img::Id shown = img::NewBuffer(img::kDefault, 3, W, H, 8, img::kAttrImage);
+    img::PutFrame(stage, img::kPackedBgr, src.data());
+    for (auto _ : state) {
+        img::Mirror(stage, shown, img::kMirrorLeftRight);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
+    img::Release(stage);
+    img::Release(shown);
+}
+
+// One synchronous repaint of a shown display with a few overlay figures, zoom 1.
+void BM_PaintDisplay(benchmark::State& state) {
+    QWidget window;
+    window.resize(int(W), int(H));
+    img::Id system = img::NewSystem();
+    img::Id display = img::NewDisplay(system, img::kDefault, "M_DEFAULT", img::kDefault);
+    img::Id image = img::NewBuffer(system, 3, W, H, 8, img::kAttrImage);
+    auto src = Frame();
+    img::PutFrame(image, img::kPackedBgr, src.data());
+    img::SetDisplayOption(display, img::kDispOverlay, img::kEnable);
+    img::ShowInWindow(display, image, &window);
+    long overlay = 0;
+    img::QueryDisplay(display, img::kDispOverlayId, &overlay);
+    img::SetDrawColor(img::kDefault, 249);
+    img::DrawArc(img::kDefault, overlay, 320, 240, 120, 120, 0, 360);
+    img::SetDrawColor(img::kDefault, 251);
+    img::DrawRect(img::kDefault, overlay, 180, 180, 380, 380);
+    img::SetDrawColor(img::kDefault, 253);
+    img::DrawLine(img::kDefault, overlay, 100, 100, 130, 140);
+    img::DrawText(img::kDefault, overlay, 180, 165, "R0");
+    window.show();
+    QApplication::processEvents();
+    QWidget* view = window.findChild<QWidget*>();
+    for (auto _ : state)
+        view->repaint();
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
+    img::Release(system);
+}
+
+BENCHMARK(BM_Memcpy921600);
+BENCHMARK(BM_PutTopFirst);
+BENCHMARK(BM_PutBottomFirst);
+BENCHMARK(BM_MirrorLeftRight);
+BENCHMARK(BM_PaintDisplay);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
