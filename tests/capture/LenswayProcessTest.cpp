@@ -29,6 +29,13 @@ class CLensway {
 public:
     explicit CLensway(const char* setupIni) {
         std::filesystem::copy_file(kBuiltLensway, m_folder / "Lensway.exe");
+        // The libraries of the application folder that the program may load from beside itself.
+        for (const auto& entry : std::filesystem::directory_iterator(TORVANE_STATION_DIR)) {
+            if (entry.path().extension() == ".so") {
+                std::filesystem::copy_file(entry.path(),
+                                           m_folder / entry.path().filename().string());
+            }
+        }
         if (setupIni != nullptr) {
             WriteFileText(m_folder / "Data/setup.ini", setupIni);
         }
