@@ -107,8 +107,7 @@ TEST_F(Files, BadFilesAreRefusedAndLeaveTheBufferAsItWas) {
     for (size_t i = 4; i < garbledTiff.size(); i += 3)
         garbledTiff[i] ^= 0xA5;
     std::vector<std::uint8_t> headerOnly(bmp.begin(), bmp.begin() + 20);
-    auto shortRaw = frame;
-    shortRaw.pop_back();
+    std::vector<std::uint8_t> shortRaw(frame.begin(), frame.end() - 1);
     auto longRaw = frame;
     longRaw.push_back(0);
 
