@@ -155,17 +155,23 @@ bool WriteAtomically(const std::string& path, const std::vector<std::uint8_t>& b
 } // namespace
 
 bool LoadFile(const std::string& path, Id buffer) {
-    Guard g(Lock());
     const char* op = "LoadFile";
-    BufferObj* b = FindBuffer(buffer, op);
-    if (!b)
-        return false;
+    long w = 0, h = 0;
+    int bands = 0;
+    {
+        Guard g(Lock());
+        BufferObj* b = FindBuffer(buffer, op);
+        if (!b)
+            return false;
+        w = b->rect.width;
+        h = b->rect.height;
+        bands = b->Bands();
+    }
+    // Reading and decoding run outside the lock, so displays go on painting meanwhile.
     std::string why;
     std::vector<std::uint8_t> bytes;
     if (!ReadAll(path, &bytes, &why))
         return Fail(op, why);
-    const long w = b->rect.width, h = b->rect.height;
-    const int bands = b->Bands();
     cv::Mat loaded;
     switch (Detect(path, bytes)) {
     case Format::Raw:
@@ -194,28 +200,38 @@ bool LoadFile(const std::string& path, Id buffer) {
         return Fail(op, path + ": " + why);
     if (loaded.cols != w || loaded.rows != h)
         return Fail(op, path + ": image size differs from the buffer");
+
+    Guard g(Lock());
+    BufferObj* b = FindBuffer(buffer, op);
+    if (!b)
+        return false;
+    if (b->rect.width != w || b->rect.height != h || b->Bands() != bands)
+        return Fail(op, "the buffer changed while the file was read");
     OnPixels(*b, true, [&](cv::Mat& m) { loaded.copyTo(m); });
     Touched(*b);
     return true;
 }
 
 bool SaveFile(Id buffer, const std::string& path, long format) {
-    Guard g(Lock());
     const char* op = "SaveFile";
-    BufferObj* b = FindBuffer(buffer, op);
-    if (!b)
-        return false;
-    if (format != kFileBmp)
-        return Fail(op, "unknown file format " + std::to_string(format));
     std::vector<std::uint8_t> bytes;
     bool encoded = false;
-    OnPixels(*b, false, [&](cv::Mat& m) {
-        try {
-            encoded = cv::imencode(".bmp", m, bytes);
-        } catch (const cv::Exception&) {
-            encoded = false;
-        }
-    });
+    {
+        Guard g(Lock());
+        BufferObj* b = FindBuffer(buffer, op);
+        if (!b)
+            return false;
+        if (format != kFileBmp)
+            return Fail(op, "unknown file format " + std::to_string(format));
+        OnPixels(*b, false, [&](cv::Mat& m) {
+            try {
+                encoded = cv::imencode(".bmp", m, bytes);
+            } catch (const cv::Exception&) {
+                encoded = false;
+            }
+        });
+    }
+    // The file is written outside the lock: a slow disk does not hold up painting.
     if (!encoded)
         return Fail(op, "cannot encode the buffer");
     std::string why;

@@ -7,7 +7,8 @@
 // owns. A freed or unknown identifier is refused: the call returns false (or 0 for allocations)
 // and records a message in LastError(); it never crashes and never touches memory.
 //
-// Threads: every function may be called from any thread; one library-wide lock serialises them.
+// Threads: every function may be called from any thread; one library-wide lock serialises them
+// (file reading, decoding and writing run outside it, so a slow disk does not stop painting).
 // Widgets are only touched on the GUI thread: call ShowInWindow and Release of a shown display
 // on the GUI thread. Writes from other threads repaint through Qt's event queue.
 //

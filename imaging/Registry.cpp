@@ -72,6 +72,7 @@ std::recursive_mutex& Lock() {
 }
 
 bool Fail(const char* op, const std::string& why) {
+    Guard g(Lock());
     t_lastError = std::string(op) + ": " + why;
     if (S().printErrors)
         std::fprintf(stderr, "imaging: %s\n", t_lastError.c_str());
