@@ -69,7 +69,7 @@ void BM_PaintDisplay(benchmark::State& state) {
     QWidget window;
     window.resize(int(W), int(H));
     img::Id system = img::NewSystem();
-    img::Id display = img::NewDisplay(system, img::kDefault, "M_DEFAULT", img::kDefault);
+    img::Id display = img::NewDisplay(system, img::kDefault, "default", img::kDefault);
     img::Id image = img::NewBuffer(system, 3, W, H, 8, img::kAttrImage);
     auto src = Frame();
     img::PutFrame(image, img::kPackedBgr, src.data());

@@ -70,7 +70,7 @@ int CImlux::Init(QWidget* window, long width, long height, int bands) {
         m_lApplication = img::NewContext();
     img::SetContextOption(img::kCtxPrintErrors, 0);
     m_lSystem = img::NewSystem();
-    m_lDisplay = img::NewDisplay(m_lSystem, img::kDefault, "M_DEFAULT", img::kDefault);
+    m_lDisplay = img::NewDisplay(m_lSystem, img::kDefault, "default", img::kDefault);
 
     m_lBands = bands;
     m_lWidth = width;

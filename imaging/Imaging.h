@@ -184,6 +184,7 @@ struct Match {
 bool FindPattern(Id model, Id image, Match* match);
 
 // --- displays -----------------------------------------------------------------------------
+// One display format exists: number, format text and init are accepted as given and ignored.
 Id NewDisplay(Id system, long number, const char* format, long init);
 
 // Shows the buffer in the window through a child widget that covers the window and paints the

@@ -30,7 +30,7 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(160, 120);
         system = NewSystem();
-        display = NewDisplay(system, kDefault, "M_DEFAULT", kDefault);
+        display = NewDisplay(system, kDefault, "default", kDefault);
         image = NewBuffer(system, 3, W, H, 8, kAttrImage);
         frame = test::PositionFrame(W, H);
         PutFrame(image, kPackedBgr, frame.data());

@@ -20,7 +20,7 @@ TEST(Registry, UnknownAndFreedIdentifiersAreRefused) {
 
 TEST(Registry, AnIdentifierOfAnotherKindIsRefused) {
     Id system = NewSystem();
-    Id display = NewDisplay(system, kDefault, "M_DEFAULT", kDefault);
+    Id display = NewDisplay(system, kDefault, "default", kDefault);
     EXPECT_FALSE(Clear(display, 0));
     EXPECT_EQ(NewBuffer(display, 1, 4, 4, 8, kAttrImage), kNone);
     EXPECT_FALSE(ZoomDisplay(system, 2, 2));
@@ -42,7 +42,7 @@ TEST(Registry, FreeingAParentFreesItsChildren) {
 TEST(Registry, FreeingASystemFreesWhatWasAllocatedOnIt) {
     Id system = NewSystem();
     Id buffer = NewBuffer(system, 1, 4, 4, 8, kAttrImage);
-    Id display = NewDisplay(system, kDefault, "M_DEFAULT", kDefault);
+    Id display = NewDisplay(system, kDefault, "default", kDefault);
     Id graphics = NewGraphics(system);
     Id onDefault = NewBuffer(kDefault, 1, 4, 4, 8, kAttrImage);
     ASSERT_TRUE(Release(system));
