@@ -1,0 +1,92 @@
+// The station's frame tick on Qt's offscreen platform with a 1024 x 768 screen, layout "左右".
+#include "AppUtil.h"
+#include "CCDViews.h"
+#include "DisplayCtrl.h"
+#include "FrameSection.h"
+#include "MainFrame.h"
+#include "TorvaneDoc.h"
+#include "TorvaneView.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<unsigned char> Frame(int seed) {
+    std::vector<unsigned char> frame(kFrameSlotBytes);
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        frame[i] = static_cast<unsigned char>((i * 7 + static_cast<std::size_t>(seed)) & 0xFF);
+    return frame;
+}
+
+void BM_Memcpy921600(benchmark::State& state) {
+    const std::vector<unsigned char> src = Frame(1);
+    std::vector<unsigned char> dst(kFrameSlotBytes);
+    for (auto _ : state) {
+        std::memcpy(dst.data(), src.data(), kFrameSlotBytes);
+        benchmark::ClobberMemory();
+    }
+}
+
+struct Station {
+    std::unique_ptr<CTorvaneDoc> doc;
+    std::unique_ptr<CMainFrame> frame;
+};
+
+// Two frame puts (CCD1 and CCD2) and the repaint of both views, as one timer tick shows them.
+void BM_FrameTick(benchmark::State& state, Station* station, bool mirrored) {
+    CProductSettings& settings = station->doc->m_productSettings;
+    settings.m_bIsHrnFlip[0] = settings.m_bIsHrnFlip[1] = mirrored;
+    settings.m_bIsVrtFlip[0] = settings.m_bIsVrtFlip[1] = mirrored;
+    for (auto _ : state) {
+        station->frame->MainView()->TransferFrames();
+        station->frame->m_pView1->DisplayControl()->repaint();
+        station->frame->m_pView2->DisplayControl()->repaint();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        const std::string config = std::string("offscreen:configfile=") + TORVANE_SOURCE_DIR +
+                                   "/tests/support/screen1024x768.json";
+        qputenv("QT_QPA_PLATFORM", config.c_str());
+    }
+    QApplication app(argc, argv);
+    char folder[] = "/tmp/station-bench-XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    CAppUtil::OverrideAppFolder(folder);
+    std::filesystem::copy_file(std::string(TORVANE_SOURCE_DIR) + "/resources/eSkin.sdt",
+                               std::string(folder) + "/eSkin.sdt");
+    setenv("TORVANE_FRAME_SECTION", ("/station-bench-" + std::to_string(getpid())).c_str(), 1);
+
+    Station station;
+    station.doc = std::make_unique<CTorvaneDoc>();
+    station.frame = std::make_unique<CMainFrame>(station.doc.get());
+    if (!station.frame->Create() || !station.frame->InitialUpdate())
+        return 1;
+    station.frame->MainView()->DeferredStartUp();
+    QApplication::processEvents();
+    std::memcpy(GetFrameSlot(0), Frame(1).data(), kFrameSlotBytes);
+    std::memcpy(GetFrameSlot(1), Frame(2).data(), kFrameSlotBytes);
+
+    benchmark::RegisterBenchmark("BM_Memcpy921600", BM_Memcpy921600);
+    benchmark::RegisterBenchmark("BM_FrameTick", BM_FrameTick, &station, false);
+    benchmark::RegisterBenchmark("BM_FrameTickBothFlips", BM_FrameTick, &station, true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    station.frame.reset();
+    station.doc.reset();
+    UnlinkFrameSection();
+    std::filesystem::remove_all(folder);
+    return 0;
+}
