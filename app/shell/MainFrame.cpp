@@ -148,6 +148,8 @@ bool CMainFrame::CreateClient() {
     m_wndGridSplitter->SetPane(1, 0, m_pView6);
     m_wndGridSplitter->SetPane(1, 1, m_pView3);
     m_wndGridSplitter->SetPane(1, 2, m_pView4);
+    for (CCameraView* view : std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3})
+        ForwardDoubleClickToCCDView1(view);
     // Column 0 starts at no width (its panes were created 0 x 0); the rest as built.
     m_wndGridSplitter->SetColumnInfo(0, 0, 0);
 

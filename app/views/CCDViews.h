@@ -8,6 +8,21 @@ class CCDView1 : public CCameraView {
 public:
     explicit CCDView1(CTorvaneDoc* doc, QWidget* parent = nullptr);
     void OnInitialUpdate() override;
+
+    // Locks (true) or clears the targets; the document's targets-shown flag is inverted first.
+    void ShowTargets(bool lock);
+    // Inverts the targets-shown flag and locks or clears after it, unless a lock or clear is
+    // still running (then it does nothing). Runs on the GUI thread as a short timed sequence.
+    void StartToggleTargets();
+    bool IsToggleRunning() const { return m_bToggleRunning; }
+
+signals:
+    // A lock has saved its pictures and waited; the target windows may load them now.
+    void TargetsLocked();
+
+private:
+    void LockOrClear(bool lock);
+    bool m_bToggleRunning = false;
 };
 
 class CCDView2 : public CCameraView {
@@ -30,6 +45,9 @@ public:
     explicit CCDView4(CTorvaneDoc* doc, QWidget* parent = nullptr);
     void OnInitialUpdate() override;
 };
+
+// Left double-clicks in any camera view lock or clear the targets through CCDView1.
+void ForwardDoubleClickToCCDView1(CCameraView* view);
 
 class CCDView5 : public QWidget {
     Q_OBJECT

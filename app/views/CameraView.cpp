@@ -196,8 +196,7 @@ bool CCameraView::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
         case QEvent::MouseButtonDblClick:
-            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-                emit DoubleClicked();
+            mouseDoubleClickEvent(static_cast<QMouseEvent*>(event));
             return true;
         default:
             break;
@@ -213,6 +212,8 @@ void CCameraView::mouseMoveEvent(QMouseEvent* event) { HandleMouseMove(event->po
 void CCameraView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
         emit DoubleClicked();
+    else if (event->button() == Qt::RightButton)
+        emit RightDoubleClicked();
 }
 
 void CCameraView::wheelEvent(QWheelEvent* event) {

@@ -54,6 +54,8 @@ public:
 signals:
     // Left double-click anywhere in the view.
     void DoubleClicked();
+    // Right double-click anywhere in the view.
+    void RightDoubleClicked();
 
 protected:
     void InitDisplay();

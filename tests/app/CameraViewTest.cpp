@@ -2,6 +2,7 @@
 
 #include "CommandIds.h"
 #include "DisplayCtrl.h"
+#include "NoticeDlg.h"
 #include "ProfileFile.h"
 #include "imaging/Imaging.h"
 
@@ -127,6 +128,34 @@ TEST_F(StationTest, EnablingRulesFollowLoginAndOpenTools) {
     EXPECT_EQ(enabled(), "0111111");
     m_doc->m_bPortDlgOpen = true;
     EXPECT_EQ(enabled(), "0110111");
+}
+
+} // namespace
+
+namespace {
+
+void DoubleClick(QWidget* target) {
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(target, &click);
+}
+
+TEST_F(StationTest, DoubleClickLocksAndClearsTargetsOneAtATime) {
+    Start();
+    m_frame->MainView()->DeferredStartUp();
+    CCDView1* view1 = m_frame->m_pView1;
+    // A double-click in CCD3 goes to CCD1's lock.
+    DoubleClick(m_frame->m_pView3->DisplayControl());
+    EXPECT_TRUE(m_doc->m_bTargetsShown);
+    EXPECT_EQ(m_doc->m_pNoticeDlg->Text(), "Lock Target");
+    EXPECT_TRUE(view1->IsToggleRunning());
+    DoubleClick(view1->DisplayControl()); // still running: ignored
+    EXPECT_TRUE(m_doc->m_bTargetsShown);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !view1->IsToggleRunning(); }));
+    DoubleClick(view1->DisplayControl());
+    EXPECT_FALSE(m_doc->m_bTargetsShown);
+    EXPECT_EQ(m_doc->m_pNoticeDlg->Text(), "Clear Target");
+    EXPECT_FALSE(view1->IsToggleRunning());
 }
 
 } // namespace

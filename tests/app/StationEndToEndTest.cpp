@@ -155,7 +155,7 @@ TEST_F(StationEndToEnd, RunsOneCaptureServiceShowsItsFramesAndClosesCleanly) {
     EXPECT_NE(service, stray);
 
     // Freeze the service, let the station take the last frames, and compare the screen.
-    ASSERT_TRUE(WaitFor([] { return GetFrameSlot(1)[FramePixelOffset(1, 320, 240, kFrameRed)] != 0; }, 10000));
+    ASSERT_TRUE(WaitFor([] { return GetFrameSlot(1)[FramePixelOffset(0, 320, 240, kFrameRed)] != 0; }, 10000));
     usleep(1500 * 1000); // full-screen placement and layout happen 100 ms after start
     kill(service, SIGSTOP);
     // "左右" at zoom 1: CCD1 fills x 0..511 and CCD2 x 513..1023, both images 144 pixels down.
