@@ -45,7 +45,9 @@ std::vector<Line> SplitLines(const std::string& content) {
     return lines;
 }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f'; }
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+}
 
 std::string_view TrimLeft(std::string_view s) {
     while (!s.empty() && IsBlank(s.front()))
@@ -104,7 +106,11 @@ bool IsValidUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
         unsigned char c = s[i];
-        int follow = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        int follow = c < 0x80           ? 0
+                     : (c >> 5) == 0x6  ? 1
+                     : (c >> 4) == 0xE  ? 2
+                     : (c >> 3) == 0x1E ? 3
+                                        : -1;
         if (follow < 0 || i + follow >= s.size())
             return false;
         for (int k = 1; k <= follow; ++k)
@@ -176,8 +182,8 @@ std::string ReadProfileString(const std::string& path, const std::string& sectio
     return CutToCharacters(value, maxChars);
 }
 
-bool WriteProfileString(const std::string& path, const std::string& section,
-                        const std::string& key, const std::string& value) {
+bool WriteProfileString(const std::string& path, const std::string& section, const std::string& key,
+                        const std::string& value) {
     bool exists = false;
     std::string content = ReadWholeFile(path, exists);
     const std::vector<Line> lines = SplitLines(content);

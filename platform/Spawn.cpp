@@ -16,7 +16,7 @@ namespace {
 
 // What the two forked processes tell the caller through the pipe.
 struct LaunchReport {
-    int kind;  // 0: the program's pid, 1: exec failed with errno `value`
+    int kind; // 0: the program's pid, 1: exec failed with errno `value`
     int value;
 };
 
@@ -78,13 +78,15 @@ pid_t LaunchDetached(const std::string& path) {
     pid_t launched = -1;
     LaunchReport report{};
     ssize_t n;
-    while ((n = read(fds[0], &report, sizeof(report))) == sizeof(report) || (n < 0 && errno == EINTR)) {
+    while ((n = read(fds[0], &report, sizeof(report))) == sizeof(report) ||
+           (n < 0 && errno == EINTR)) {
         if (n < 0)
             continue;
         if (report.kind == 0) {
             launched = report.value;
         } else {
-            std::fprintf(stderr, "Torvane: cannot start %s: %s\n", path.c_str(), std::strerror(report.value));
+            std::fprintf(stderr, "Torvane: cannot start %s: %s\n", path.c_str(),
+                         std::strerror(report.value));
             launched = -1;
             break;
         }

@@ -21,8 +21,9 @@ std::vector<pid_t> ListProcessIds() {
         return ids;
     while (dirent* entry = readdir(proc)) {
         const char* name = entry->d_name;
-        if (*name == '\0' || !std::all_of(name, name + std::strlen(name),
-                                          [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        if (*name == '\0' || !std::all_of(name, name + std::strlen(name), [](char c) {
+                return std::isdigit(static_cast<unsigned char>(c));
+            }))
             continue;
         ids.push_back(static_cast<pid_t>(std::strtol(name, nullptr, 10)));
     }

@@ -13,9 +13,21 @@ struct InspectionItem {
 
 // Items in table order; the value is the index into the product's item array.
 enum class ItemId {
-    HeadD, DianD, ZenYuanD, BiaoM1, BiaoM2, ZenTongX, ZenTongXnD, ZenTongXnS, // CCD1, "HdMs.ini"
-    HeadHeight, HeadWidth,                                                     // CCD2, "WlyHd.ini"
-    HeadXiaLen, TotalLen, YaWaiJin, YaPinZhi, WeiBuXinZhang,                   // CCD3, "WlyRr.ini"
+    HeadD,
+    DianD,
+    ZenYuanD,
+    BiaoM1,
+    BiaoM2,
+    ZenTongX,
+    ZenTongXnD,
+    ZenTongXnS, // CCD1, "HdMs.ini"
+    HeadHeight,
+    HeadWidth, // CCD2, "WlyHd.ini"
+    HeadXiaLen,
+    TotalLen,
+    YaWaiJin,
+    YaPinZhi,
+    WeiBuXinZhang, // CCD3, "WlyRr.ini"
 };
 constexpr int kItemCount = 15;
 

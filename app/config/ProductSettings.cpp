@@ -9,7 +9,9 @@
 
 namespace {
 
-std::string CameraSection(int camera) { return "Cam_" + std::to_string(camera); }
+std::string CameraSection(int camera) {
+    return "Cam_" + std::to_string(camera);
+}
 
 } // namespace
 
@@ -34,8 +36,9 @@ void CProductSettings::LoadProductKeys() {
     } else {
         m_strRefusedName = name;
         m_strName = setup::kProductName.defaultValue;
-        std::fprintf(stderr, "Torvane: product name \"%s\" is not a folder name inside Prod; using \"%s\"\n",
-                     name.c_str(), m_strName.c_str());
+        std::fprintf(
+            stderr, "Torvane: product name \"%s\" is not a folder name inside Prod; using \"%s\"\n",
+            name.c_str(), m_strName.c_str());
     }
     m_strNo = ReadSetting(setup::kProductNo, DataFolder::Create);
 }
@@ -58,7 +61,8 @@ bool CProductSettings::SaveBmpIni() const {
     const std::string path = GetProductFolder() + "BMP.ini";
     bool ok = true;
     for (int n = 0; n < kCameraCount; ++n) {
-        ok = WriteProfileString(path, CameraSection(n), "Shutter", FormatInteger(m_nShutter[n])) && ok;
+        ok = WriteProfileString(path, CameraSection(n), "Shutter", FormatInteger(m_nShutter[n])) &&
+             ok;
         ok = WriteProfileString(path, CameraSection(n), "Gain", FormatInteger(m_nGain[n])) && ok;
     }
     return ok;
@@ -83,11 +87,18 @@ void CProductSettings::LoadImageOptions() {
 
 bool CProductSettings::SaveImageOptions() const {
     bool ok = WriteSetting(setup::kCameraCapDelay, FormatInteger(m_nCapDelay), DataFolder::Create);
-    ok = WriteSetting(setup::kCameraSnapSizeType, FormatInteger(m_nSnapSizeType), DataFolder::Create) && ok;
+    ok = WriteSetting(setup::kCameraSnapSizeType, FormatInteger(m_nSnapSizeType),
+                      DataFolder::Create) &&
+         ok;
     for (int n = 0; n < kCameraCount; ++n) {
-        ok = WriteSetting(setup::IsQxUse(n), FormatFlagUpper(m_bIsQxUse[n]), DataFolder::Create) && ok;
-        ok = WriteSetting(setup::IsHrnFlip(n), FormatFlagUpper(m_bIsHrnFlip[n]), DataFolder::Create) && ok;
-        ok = WriteSetting(setup::IsVrtFlip(n), FormatFlagUpper(m_bIsVrtFlip[n]), DataFolder::Create) && ok;
+        ok = WriteSetting(setup::IsQxUse(n), FormatFlagUpper(m_bIsQxUse[n]), DataFolder::Create) &&
+             ok;
+        ok = WriteSetting(setup::IsHrnFlip(n), FormatFlagUpper(m_bIsHrnFlip[n]),
+                          DataFolder::Create) &&
+             ok;
+        ok = WriteSetting(setup::IsVrtFlip(n), FormatFlagUpper(m_bIsVrtFlip[n]),
+                          DataFolder::Create) &&
+             ok;
     }
     ok = WriteSetting(setup::kCameraBlackMode, m_bIsQxUse[0] ? "1" : "0", DataFolder::Create) && ok;
     return ok;

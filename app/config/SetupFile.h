@@ -17,4 +17,5 @@ bool ReadSettingFlagLower(const SettingKey& key, DataFolder folder = DataFolder:
 std::uint16_t ReadSettingHex16(const SettingKey& key, DataFolder folder = DataFolder::Keep);
 
 // False when the file could not be written (missing "Data" folder, no rights).
-bool WriteSetting(const SettingKey& key, const std::string& value, DataFolder folder = DataFolder::Keep);
+bool WriteSetting(const SettingKey& key, const std::string& value,
+                  DataFolder folder = DataFolder::Keep);

@@ -15,7 +15,8 @@ const char* SkipBlanks(const char* p) {
 
 std::string FormatDouble(double value, int decimals) {
     char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals);
+    auto result =
+        std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::fixed, decimals);
     if (result.ec != std::errc())
         return "0";
     return std::string(buffer, result.ptr);
@@ -57,10 +58,22 @@ bool ToFlagUpper(const std::string& text) {
     return text.size() >= 4 && strncasecmp(text.c_str(), "TRUE", 4) == 0;
 }
 
-bool ToFlagLower(const std::string& text) { return strcasecmp(text.c_str(), "true") == 0; }
+bool ToFlagLower(const std::string& text) {
+    return strcasecmp(text.c_str(), "true") == 0;
+}
 
-std::string FormatInteger(long value) { return std::to_string(value); }
-std::string FormatFixed3(double value) { return FormatDouble(value, 3); }
-std::string FormatWhole(double value) { return FormatDouble(value, 0); }
-std::string FormatFlagUpper(bool value) { return value ? "TRUE" : "FALSE"; }
-std::string FormatFlagLower(bool value) { return value ? "true" : "false"; }
+std::string FormatInteger(long value) {
+    return std::to_string(value);
+}
+std::string FormatFixed3(double value) {
+    return FormatDouble(value, 3);
+}
+std::string FormatWhole(double value) {
+    return FormatDouble(value, 0);
+}
+std::string FormatFlagUpper(bool value) {
+    return value ? "TRUE" : "FALSE";
+}
+std::string FormatFlagLower(bool value) {
+    return value ? "true" : "false";
+}

@@ -18,8 +18,8 @@ bool ToFlagUpper(const std::string& text);
 // True only when the whole value is "true" ignoring case ("true " is false).
 bool ToFlagLower(const std::string& text);
 
-std::string FormatInteger(long value);            // "%d" / "%ld"
-std::string FormatFixed3(double value);           // "%.3f"
-std::string FormatWhole(double value);            // "%.f"
-std::string FormatFlagUpper(bool value);          // "TRUE" / "FALSE"
-std::string FormatFlagLower(bool value);          // "true" / "false"
+std::string FormatInteger(long value);   // "%d" / "%ld"
+std::string FormatFixed3(double value);  // "%.3f"
+std::string FormatWhole(double value);   // "%.f"
+std::string FormatFlagUpper(bool value); // "TRUE" / "FALSE"
+std::string FormatFlagLower(bool value); // "true" / "false"

@@ -1,7 +1,9 @@
 #include "ClockText.h"
 
 namespace {
-QString TwoDigits(int value) { return value < 10 ? QString("0%1").arg(value) : QString::number(value); }
+QString TwoDigits(int value) {
+    return value < 10 ? QString("0%1").arg(value) : QString::number(value);
+}
 } // namespace
 
 QString FormatClockText(const QDateTime& time) {

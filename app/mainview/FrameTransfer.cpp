@@ -39,5 +39,6 @@ bool TransferSlot(const unsigned char* slot, long display, long stage, CFlipPair
     if (!flips.horizontal)
         return img::PutFrame(static_cast<img::Id>(display), format, frame);
     return img::PutFrame(static_cast<img::Id>(stage), format, frame) &&
-           img::Mirror(static_cast<img::Id>(stage), static_cast<img::Id>(display), img::kMirrorLeftRight);
+           img::Mirror(static_cast<img::Id>(stage), static_cast<img::Id>(display),
+                       img::kMirrorLeftRight);
 }

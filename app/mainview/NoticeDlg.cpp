@@ -20,9 +20,13 @@ CNoticeDlg::CNoticeDlg(QWidget* parent)
     connect(m_pTimer, &QTimer::timeout, this, &QWidget::hide);
 }
 
-void CNoticeDlg::SetText(const QString& text) { m_pText->setText(text); }
+void CNoticeDlg::SetText(const QString& text) {
+    m_pText->setText(text);
+}
 
-QString CNoticeDlg::Text() const { return m_pText->text(); }
+QString CNoticeDlg::Text() const {
+    return m_pText->text();
+}
 
 void CNoticeDlg::ShowNotice() {
     move(g_nScreenWidth / 2 - width() / 2, 10);

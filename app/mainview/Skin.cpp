@@ -31,4 +31,6 @@ std::optional<QString> LoadSkin(const std::string& path) {
     return text;
 }
 
-void ApplySkin(const QString& styleSheet) { qApp->setStyleSheet(styleSheet); }
+void ApplySkin(const QString& styleSheet) {
+    qApp->setStyleSheet(styleSheet);
+}

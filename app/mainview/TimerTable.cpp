@@ -26,4 +26,6 @@ bool CTimerTable::IsArmed(int id) const {
     return it != m_timers.end() && it->second->isActive();
 }
 
-int CTimerTable::Interval(int id) const { return IsArmed(id) ? m_timers.at(id)->interval() : -1; }
+int CTimerTable::Interval(int id) const {
+    return IsArmed(id) ? m_timers.at(id)->interval() : -1;
+}

@@ -25,7 +25,8 @@
 #include <sys/stat.h>
 
 CTorvaneView::CTorvaneView(CTorvaneDoc* doc, QWidget* parent)
-    : QWidget(parent), m_pDoc(doc), m_pTimers(new CTimerTable([this](int id) { OnTimer(id); }, this)) {
+    : QWidget(parent), m_pDoc(doc),
+      m_pTimers(new CTimerTable([this](int id) { OnTimer(id); }, this)) {
     setObjectName("TorvaneView");
     auto* layout = new QHBoxLayout(this);
     for (int i = 0; i < 4; ++i) {
@@ -92,8 +93,8 @@ void CTorvaneView::TransferFrames() {
         if (!view || !view->m_bLive)
             return;
         CFlipPair flips{settings.m_bIsHrnFlip[camera], settings.m_bIsVrtFlip[camera]};
-        TransferSlot(GetFrameSlot(slot), view->m_imlux.m_lImage, view->m_lStage, flips, settings.m_nImageWidth,
-                     settings.m_nImageHeight);
+        TransferSlot(GetFrameSlot(slot), view->m_imlux.m_lImage, view->m_lStage, flips,
+                     settings.m_nImageWidth, settings.m_nImageHeight);
     };
     transfer(g_pCCDView1, 0, 0);
     if (m_pDoc->m_strDisplayMode == "上下")
@@ -131,10 +132,11 @@ void CTorvaneView::DeferredStartUp() {
     m_pDoc->m_serialSettings.Read();
 
     if (const auto& refused = m_pDoc->m_productSettings.RefusedProductName()) {
-        QMessageBox::warning(frame, QString(),
-                             QString("Product name \"%1\" leads outside the Prod folder; product \"%2\" is used.")
-                                 .arg(QString::fromStdString(*refused),
-                                      QString::fromStdString(m_pDoc->m_productSettings.m_strName)));
+        QMessageBox::warning(
+            frame, QString(),
+            QString("Product name \"%1\" leads outside the Prod folder; product \"%2\" is used.")
+                .arg(QString::fromStdString(*refused),
+                     QString::fromStdString(m_pDoc->m_productSettings.m_strName)));
     }
 }
 

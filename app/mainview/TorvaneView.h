@@ -12,8 +12,15 @@ class QLabel;
 class CTorvaneView : public QWidget {
     Q_OBJECT
 public:
-    enum TimerId { kTimerClock = 0, kTimerPattern = 1, kTimerStartUp = 300, kTimerFrames = 600,
-                   kTimerParallel = 800, kTimerCarrier = 860, kTimerNone = 1000 };
+    enum TimerId {
+        kTimerClock = 0,
+        kTimerPattern = 1,
+        kTimerStartUp = 300,
+        kTimerFrames = 600,
+        kTimerParallel = 800,
+        kTimerCarrier = 860,
+        kTimerNone = 1000
+    };
 
     explicit CTorvaneView(CTorvaneDoc* doc, QWidget* parent = nullptr);
 

@@ -22,12 +22,13 @@ bool InstallCloseSignals(std::function<void()> onSignal) {
     if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [onSignal = std::move(onSignal)] {
-        char buffer[16];
-        while (read(g_signalPipe[0], buffer, sizeof(buffer)) > 0) {
-        }
-        onSignal();
-    });
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier,
+                     [onSignal = std::move(onSignal)] {
+                         char buffer[16];
+                         while (read(g_signalPipe[0], buffer, sizeof(buffer)) > 0) {
+                         }
+                         onSignal();
+                     });
     struct sigaction action {};
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);

@@ -18,7 +18,8 @@ const char* DisplayModeName(DisplayMode mode) {
 
 std::optional<DisplayMode> ParseDisplayMode(const std::string& text) {
     const QString head = QString::fromUtf8(text).left(2);
-    for (DisplayMode mode : {DisplayMode::LeftRight, DisplayMode::OnlyLeft, DisplayMode::OnlyRight, DisplayMode::UpDown}) {
+    for (DisplayMode mode : {DisplayMode::LeftRight, DisplayMode::OnlyLeft, DisplayMode::OnlyRight,
+                             DisplayMode::UpDown}) {
         if (head.compare(QString::fromUtf8(DisplayModeName(mode)), Qt::CaseInsensitive) == 0)
             return mode;
     }

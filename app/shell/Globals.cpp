@@ -8,5 +8,3 @@ CCDView3* g_pCCDView3 = nullptr;
 CCDView4* g_pCCDView4 = nullptr;
 CMainFrame* g_pMainFrame = nullptr;
 CTorvaneDoc* g_pDoc = nullptr;
-
-

@@ -33,7 +33,8 @@ bool CImageToolBar::SetButtonImageLists(int buttonWidth, const QString& normal, 
         const QString& path;
         QIcon::Mode mode;
     };
-    const State states[] = {{normal, QIcon::Normal}, {hot, QIcon::Active}, {disabled, QIcon::Disabled}};
+    const State states[] = {
+        {normal, QIcon::Normal}, {hot, QIcon::Active}, {disabled, QIcon::Disabled}};
     std::vector<QIcon> icons;
     for (const State& state : states) {
         if (state.path.isEmpty())

@@ -28,10 +28,18 @@ struct ToolButton {
 
 // Thirteen entries; id 0 is a separator.
 const ToolButton kToolButtons[] = {
-    {ID_FILE_OPEN, "Open"},        {ID_FILE_SAVE, "Save"},          {0, nullptr},
-    {ID_LOGIN, "登录"},            {ID_LOGOUT, "注销"},             {ID_USER_MGMT, " 用户管理"},
-    {ID_PRODUCT_MGMT, " 产品管理"}, {ID_PORT_SETUP, "端口设置"},     {ID_CAMERA_SETUP, "像机设置"},
-    {ID_TEACH, "教导设置"},        {ID_RUN_MEASURE, "运行测量"},    {0, nullptr},
+    {ID_FILE_OPEN, "Open"},
+    {ID_FILE_SAVE, "Save"},
+    {0, nullptr},
+    {ID_LOGIN, "登录"},
+    {ID_LOGOUT, "注销"},
+    {ID_USER_MGMT, " 用户管理"},
+    {ID_PRODUCT_MGMT, " 产品管理"},
+    {ID_PORT_SETUP, "端口设置"},
+    {ID_CAMERA_SETUP, "像机设置"},
+    {ID_TEACH, "教导设置"},
+    {ID_RUN_MEASURE, "运行测量"},
+    {0, nullptr},
     {ID_APP_ABOUT, "About"},
 };
 
@@ -41,8 +49,8 @@ struct StatusPane {
 };
 
 const StatusPane kStatusPanes[] = {
-    {ID_PANE_CCD1, "CCD1(0000, 0000) = 000"}, {ID_PANE_CCD2, "CCD2(0000, 0000) = 000"},
-    {ID_PANE_CCD3, "CCD3(0000, 0000) = 000"}, {ID_PANE_CCD4, "CCD4(0000, 0000) = 000"},
+    {ID_PANE_CCD1, "CCD1(0000, 0000) = 000"},           {ID_PANE_CCD2, "CCD2(0000, 0000) = 000"},
+    {ID_PANE_CCD3, "CCD3(0000, 0000) = 000"},           {ID_PANE_CCD4, "CCD4(0000, 0000) = 000"},
     {ID_PANE_CLOCK, "日期/时间:2011-06-15 08:30:58  "},
 };
 
@@ -99,8 +107,8 @@ bool CMainFrame::CreateToolBar() {
     }
     addToolBar(Qt::TopToolBarArea, m_pToolBar);
     const QString folder = QString::fromStdString(CAppUtil::GetAppFolder());
-    m_pToolBar->SetButtonImageLists(48, folder + "toolbar_normal.bmp", folder + "toolbar_normal.bmp",
-                                    folder + "toolbar_disabled.bmp");
+    m_pToolBar->SetButtonImageLists(48, folder + "toolbar_normal.bmp",
+                                    folder + "toolbar_normal.bmp", folder + "toolbar_disabled.bmp");
     return true;
 }
 
@@ -163,7 +171,8 @@ bool CMainFrame::CreateClient() {
 
 bool CMainFrame::InitialUpdate() {
     m_pView5->OnInitialUpdate();
-    for (CCameraView* view : std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3, m_pView4})
+    for (CCameraView* view :
+         std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3, m_pView4})
         view->OnInitialUpdate();
     return m_pMainView->OnInitialUpdate() && !m_bClosing;
 }
@@ -206,10 +215,11 @@ void CMainFrame::EnterFullScreen() {
 
 bool CMainFrame::ListenOnTitle(const QString& title) {
     m_pEndpoint = new CWindowEndpoint(this);
-    connect(m_pEndpoint, &CWindowEndpoint::messageReceived, this, [this](unsigned message, long, long) {
-        if (message == kWmClose)
-            close();
-    });
+    connect(m_pEndpoint, &CWindowEndpoint::messageReceived, this,
+            [this](unsigned message, long, long) {
+                if (message == kWmClose)
+                    close();
+            });
     return m_pEndpoint->Listen(title.toStdString());
 }
 

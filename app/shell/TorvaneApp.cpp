@@ -11,7 +11,9 @@
 
 CTorvaneApp::CTorvaneApp() = default;
 
-CTorvaneApp::~CTorvaneApp() { ExitInstance(); }
+CTorvaneApp::~CTorvaneApp() {
+    ExitInstance();
+}
 
 bool CTorvaneApp::InitInstance() {
     if (CAppUtil::IsAlreadyRunning()) {
@@ -33,7 +35,8 @@ bool CTorvaneApp::InitInstance() {
     m_pFrame->hide();
     m_pFrame->setWindowTitle(kMainWindowTitle);
     if (!m_pFrame->ListenOnTitle(kMainWindowTitle))
-        std::fprintf(stderr, "Torvane: cannot listen under the window title %s\n", kMainWindowTitle);
+        std::fprintf(stderr, "Torvane: cannot listen under the window title %s\n",
+                     kMainWindowTitle);
     return true;
 }
 

@@ -7,12 +7,12 @@
 #include "FlipDlg.h"
 #include "FrameSection.h"
 #include "Globals.h"
-#include "imaging/Imaging.h"
 #include "MainFrame.h"
 #include "SetupFile.h"
 #include "ThinSplitterWnd.h"
 #include "ValueForms.h"
 #include "WindowMessages.h"
+#include "imaging/Imaging.h"
 
 #include <QFileDialog>
 #include <QMenu>
@@ -51,9 +51,13 @@ bool CTorvaneDoc::IsCommandEnabled(int id) const {
     }
 }
 
-void CTorvaneDoc::SetActiveView(CCameraView* view) { m_pActiveView = view; }
+void CTorvaneDoc::SetActiveView(CCameraView* view) {
+    m_pActiveView = view;
+}
 
-CCameraView* CTorvaneDoc::ActiveView() const { return m_pActiveView; }
+CCameraView* CTorvaneDoc::ActiveView() const {
+    return m_pActiveView;
+}
 
 bool CTorvaneDoc::OnCommand(int id) {
     CCameraView* view = m_pActiveView;
@@ -110,13 +114,13 @@ bool CTorvaneDoc::OnCommand(int id) {
     case ID_SWITCH_CHINESE:
         OnSwitchChinese();
         return true;
-    case ID_FILE_SAVE:       // the document stores nothing
-    case ID_USER_MGMT:       // no action
-    case ID_PRODUCT_MGMT:    // no action
-    case ID_RUN_MEASURE:     // no action
-    case ID_LOGIN:           // operators come with the user table
+    case ID_FILE_SAVE:    // the document stores nothing
+    case ID_USER_MGMT:    // no action
+    case ID_PRODUCT_MGMT: // no action
+    case ID_RUN_MEASURE:  // no action
+    case ID_LOGIN:        // operators come with the user table
     case ID_LOGOUT:
-    case ID_PORT_SETUP:      // tool windows come with the machine I/O and teach windows
+    case ID_PORT_SETUP: // tool windows come with the machine I/O and teach windows
     case ID_CAMERA_SETUP:
     case ID_TEACH:
         return true;
@@ -131,7 +135,9 @@ void CTorvaneDoc::ShowCameraMenu(QPoint globalPos, QWidget* owner) {
     menu.exec(globalPos);
 }
 
-void CTorvaneDoc::BuildCameraMenu(QMenu* menu) { ::BuildCameraMenu(menu, this); }
+void CTorvaneDoc::BuildCameraMenu(QMenu* menu) {
+    ::BuildCameraMenu(menu, this);
+}
 
 void CTorvaneDoc::HideAllTargets() {
     for (QWidget* target : {m_pTarget1, m_pTarget2, m_pTarget3}) {
@@ -231,7 +237,9 @@ void CTorvaneDoc::ApplyDisplayMode() {
         ApplyLayout(*mode);
 }
 
-bool CTorvaneDoc::WriteDisplayMode() const { return WriteSetting(setup::kDisplayMode, m_strDisplayMode); }
+bool CTorvaneDoc::WriteDisplayMode() const {
+    return WriteSetting(setup::kDisplayMode, m_strDisplayMode);
+}
 
 void CTorvaneDoc::OnFileOpen() {
     QWidget* parent = g_pMainFrame;

@@ -2,8 +2,8 @@
 
 #include "CommandIds.h"
 #include "Globals.h"
-#include "imaging/Imaging.h"
 #include "TorvaneDoc.h"
+#include "imaging/Imaging.h"
 
 #include "NoticeDlg.h"
 
@@ -48,7 +48,8 @@ void CCDView1::LockOrClear(bool lock) {
         // The pictures the target windows lie over the live ones with.
         auto save = [doc](QWidget* target, CCameraView* view, const char* name) {
             if (target && view)
-                img::SaveFile(static_cast<img::Id>(view->m_imlux.m_lImage), doc->m_strTempFolder + name, img::kFileBmp);
+                img::SaveFile(static_cast<img::Id>(view->m_imlux.m_lImage),
+                              doc->m_strTempFolder + name, img::kFileBmp);
         };
         save(doc->m_pTarget1, this, "CCD1.BMP");
         if (upDown && doc->m_pTarget3)
@@ -115,8 +116,10 @@ void CCDView5::OnInitialUpdate() {
     img::Clear(static_cast<img::Id>(m_imlux.m_lImage), 16777215);
     m_imlux.m_lWidth = settings.m_nImageWidth;
     m_imlux.m_lHeight = settings.m_nImageHeight;
-    m_imlux.SetOverLay(this, &m_imlux.m_lSystem, &m_imlux.m_lDisplay, &m_imlux.m_lImage, &m_imlux.m_lOverlay,
-                       &m_imlux.m_lKeyColor);
+    m_imlux.SetOverLay(this, &m_imlux.m_lSystem, &m_imlux.m_lDisplay, &m_imlux.m_lImage,
+                       &m_imlux.m_lOverlay, &m_imlux.m_lKeyColor);
 }
 
-CCDView6::CCDView6(QWidget* parent) : QWidget(parent) { setObjectName("CCDView6"); }
+CCDView6::CCDView6(QWidget* parent) : QWidget(parent) {
+    setObjectName("CCDView6");
+}

@@ -4,11 +4,11 @@
 
 #include "DisplayCtrl.h"
 #include "Globals.h"
-#include "imaging/Imaging.h"
 #include "MainFrame.h"
 #include "SetupFile.h"
 #include "TorvaneDoc.h"
 #include "ValueForms.h"
+#include "imaging/Imaging.h"
 
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -167,7 +167,8 @@ QString CCameraView::ReadoutText(QPoint viewportPoint) const {
     unsigned char pixel[6] = {};
     if (m_imlux.m_lImage) // a view without a display reads nothing and shows 0
         img::ReadLine(static_cast<img::Id>(m_imlux.m_lImage), x, y, x + 1, y, pixel, sizeof(pixel));
-    return QString::asprintf("%s(%ld,%ld) = %ld", m_traits.readoutName, x, y, static_cast<long>(pixel[0]));
+    return QString::asprintf("%s(%ld,%ld) = %ld", m_traits.readoutName, x, y,
+                             static_cast<long>(pixel[0]));
 }
 
 void CCameraView::HandleMouseMove(QPoint viewportPoint) {
@@ -205,9 +206,13 @@ bool CCameraView::eventFilter(QObject* watched, QEvent* event) {
     return QAbstractScrollArea::eventFilter(watched, event);
 }
 
-void CCameraView::mousePressEvent(QMouseEvent* event) { HandlePress(event, event->position().toPoint()); }
+void CCameraView::mousePressEvent(QMouseEvent* event) {
+    HandlePress(event, event->position().toPoint());
+}
 
-void CCameraView::mouseMoveEvent(QMouseEvent* event) { HandleMouseMove(event->position().toPoint()); }
+void CCameraView::mouseMoveEvent(QMouseEvent* event) {
+    HandleMouseMove(event->position().toPoint());
+}
 
 void CCameraView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton)
@@ -217,12 +222,15 @@ void CCameraView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CCameraView::wheelEvent(QWheelEvent* event) {
-    verticalScrollBar()->triggerAction(event->angleDelta().y() >= 0 ? QAbstractSlider::SliderSingleStepSub
-                                                                    : QAbstractSlider::SliderSingleStepAdd);
+    verticalScrollBar()->triggerAction(event->angleDelta().y() >= 0
+                                           ? QAbstractSlider::SliderSingleStepSub
+                                           : QAbstractSlider::SliderSingleStepAdd);
     QAbstractScrollArea::wheelEvent(event);
 }
 
-void CCameraView::scrollContentsBy(int dx, int dy) { m_pDisplayCtrl->move(m_pDisplayCtrl->pos() + QPoint(dx, dy)); }
+void CCameraView::scrollContentsBy(int dx, int dy) {
+    m_pDisplayCtrl->move(m_pDisplayCtrl->pos() + QPoint(dx, dy));
+}
 
 void CCameraView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);

@@ -20,9 +20,9 @@ TEST_F(StationTest, StepMagnifySequencesAndLimits) {
         bool zoomIn;
         int to;
     };
-    const Step steps[] = {{1, true, 2},   {1, false, -2}, {-2, true, -1}, {-1, true, 2},
-                          {2, false, 1},  {16, true, 16}, {-16, false, -16}, {15, true, 16},
-                          {0, true, 1},   {-15, false, -16}};
+    const Step steps[] = {{1, true, 2},  {1, false, -2},   {-2, true, -1},    {-1, true, 2},
+                          {2, false, 1}, {16, true, 16},   {-16, false, -16}, {15, true, 16},
+                          {0, true, 1},  {-15, false, -16}};
     for (const Step& s : steps) {
         view->m_nMagnify = s.from;
         view->StepMagnify(s.zoomIn);
@@ -66,7 +66,8 @@ void FillPattern(long buffer, int width, int height) {
     std::vector<unsigned char> bgr(static_cast<size_t>(width) * height * 3);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            bgr[(static_cast<size_t>(y) * width + x) * 3 + 2] = static_cast<unsigned char>((x + 3 * y) % 256);
+            bgr[(static_cast<size_t>(y) * width + x) * 3 + 2] =
+                static_cast<unsigned char>((x + 3 * y) % 256);
     ASSERT_TRUE(img::PutFrame(static_cast<img::Id>(buffer), img::kPackedBgr, bgr.data()));
 }
 
@@ -83,7 +84,8 @@ TEST_F(StationTest, ReadoutAtFactorsTwoAndMinusTwo) {
         EXPECT_EQ(view->ReadoutText(corner + QPoint(10, 10)), expected);
     }
     // Outside the image: no read-out, the pane keeps its text.
-    EXPECT_EQ(view->ReadoutText(view->DisplayControl()->geometry().bottomRight() + QPoint(5, 5)), QString());
+    EXPECT_EQ(view->ReadoutText(view->DisplayControl()->geometry().bottomRight() + QPoint(5, 5)),
+              QString());
 }
 
 TEST_F(StationTest, MouseMoveWritesTheReadoutPane) {
@@ -93,7 +95,8 @@ TEST_F(StationTest, MouseMoveWritesTheReadoutPane) {
     view->StepMagnify(false); // -2, centred
     FillPattern(view->m_imlux.m_lImage, 640, 480);
     EXPECT_EQ(m_frame->PaneText(ID_PANE_CCD1), "CCD1(0000, 0000) = 000");
-    QMouseEvent move(QEvent::MouseMove, QPointF(3, 4), QPointF(3, 4), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent move(QEvent::MouseMove, QPointF(3, 4), QPointF(3, 4), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
     QApplication::sendEvent(view->DisplayControl(), &move);
     EXPECT_EQ(m_frame->PaneText(ID_PANE_CCD1), "CCD1(6,8) = 30");
 }
@@ -116,7 +119,8 @@ TEST_F(StationTest, MenuHoldsEveryEntryInOrder) {
 
 TEST_F(StationTest, EnablingRulesFollowLoginAndOpenTools) {
     Start();
-    const int ids[] = {ID_LOGIN, ID_LOGOUT, ID_USER_MGMT, ID_PORT_SETUP, ID_TEACH, ID_RUN_MEASURE, ID_EXIT};
+    const int ids[] = {ID_LOGIN, ID_LOGOUT,      ID_USER_MGMT, ID_PORT_SETUP,
+                       ID_TEACH, ID_RUN_MEASURE, ID_EXIT};
     auto enabled = [&] {
         std::string s;
         for (int id : ids)
@@ -135,8 +139,8 @@ TEST_F(StationTest, EnablingRulesFollowLoginAndOpenTools) {
 namespace {
 
 void DoubleClick(QWidget* target) {
-    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(target, &click);
 }
 

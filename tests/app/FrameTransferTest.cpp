@@ -7,15 +7,15 @@
 #include "ImageToolBar.h"
 #include "NoticeDlg.h"
 #include "ProfileFile.h"
-#include "TimerTable.h"
 #include "Skin.h"
+#include "TimerTable.h"
 #include "imaging/Imaging.h"
 
 #include <QCheckBox>
 #include <QImage>
 #include <QTimer>
-#include <cstring>
 #include <array>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -50,7 +50,8 @@ TEST_P(FlipTest, TransferMirrorsAsTheFlagsSay) {
     Start(false);
     CCameraView* view = m_frame->m_pView1;
     const std::vector<unsigned char> frame = MakeFrame(7);
-    ASSERT_TRUE(TransferSlot(frame.data(), view->m_imlux.m_lImage, view->m_lStage, {c.horizontal, c.vertical}, 640, 480));
+    ASSERT_TRUE(TransferSlot(frame.data(), view->m_imlux.m_lImage, view->m_lStage,
+                             {c.horizontal, c.vertical}, 640, 480));
     for (QPoint p : {QPoint(0, 0), QPoint(10, 20), QPoint(639, 479)}) {
         const int sx = c.horizontal ? 639 - p.x() : p.x();
         const int sy = c.vertical ? 479 - p.y() : p.y();
@@ -62,8 +63,8 @@ TEST_P(FlipTest, TransferMirrorsAsTheFlagsSay) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Flips, FlipTest,
-                         ::testing::Values(FlipCase{false, false}, FlipCase{false, true}, FlipCase{true, false},
-                                           FlipCase{true, true}));
+                         ::testing::Values(FlipCase{false, false}, FlipCase{false, true},
+                                           FlipCase{true, false}, FlipCase{true, true}));
 
 TEST_F(StationTest, OtherImageSizeGetsTheFrameCentredWithoutReadingPastTheSlot) {
     // A slot-sized allocation: any read past it is caught by the address sanitizer build.
@@ -74,7 +75,8 @@ TEST_F(StationTest, OtherImageSizeGetsTheFrameCentredWithoutReadingPastTheSlot) 
     ASSERT_TRUE(TransferSlot(frame.data(), view->m_imlux.m_lImage, view->m_lStage, {}, 576, 576));
     // 576 x 576: columns 32..607 of the frame, rows 0..479 at 48..527, black above and below.
     EXPECT_EQ(PixelOf(view->m_imlux.m_lImage, 0, 48), (std::array<unsigned char, 3>{32, 0, 9}));
-    EXPECT_EQ(PixelOf(view->m_imlux.m_lImage, 575, 527), (std::array<unsigned char, 3>{607 % 256, 479 % 256, 9}));
+    EXPECT_EQ(PixelOf(view->m_imlux.m_lImage, 575, 527),
+              (std::array<unsigned char, 3>{607 % 256, 479 % 256, 9}));
     EXPECT_EQ(PixelOf(view->m_imlux.m_lImage, 10, 10), (std::array<unsigned char, 3>{0, 0, 0}));
 }
 
@@ -120,12 +122,15 @@ TEST_F(StationTest, FrameTimerShowsTheSlotsWithoutBeingCalled) {
     Start();
     std::memcpy(GetFrameSlot(0), MakeFrame(42).data(), kFrameSlotBytes);
     EXPECT_TRUE(m_frame->MainView()->Timers()->IsArmed(CTorvaneView::kTimerFrames));
-    EXPECT_TRUE(ProcessEventsUntil([&] { return PixelOf(m_frame->m_pView1->m_imlux.m_lImage, 1, 1)[2] == 42; }));
+    EXPECT_TRUE(ProcessEventsUntil(
+        [&] { return PixelOf(m_frame->m_pView1->m_imlux.m_lImage, 1, 1)[2] == 42; }));
 }
 
 TEST(StationClock, TwoDigitFieldsAndPlainYear) {
-    EXPECT_EQ(FormatClockText(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1))), "日期/时间: 2024-03-07 09:05:01");
-    EXPECT_EQ(FormatClockText(QDateTime(QDate(812, 12, 31), QTime(23, 59, 10))), "日期/时间: 812-12-31 23:59:10");
+    EXPECT_EQ(FormatClockText(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1))),
+              "日期/时间: 2024-03-07 09:05:01");
+    EXPECT_EQ(FormatClockText(QDateTime(QDate(812, 12, 31), QTime(23, 59, 10))),
+              "日期/时间: 812-12-31 23:59:10");
 }
 
 TEST_F(StationTest, ClockTimerWritesTheClockPane) {
@@ -141,7 +146,8 @@ TEST_F(StationTest, ToolbarMaskColourIsTransparent) {
     strip.setPixelColor(10, 10, QColor(0, 0, 200));
     strip.setPixelColor(60, 47, QColor(255, 0, 255));
     ASSERT_TRUE(strip.save(QString::fromStdString(m_app / "strip.bmp")));
-    std::vector<QImage> images = CImageToolBar::CutStrip(QString::fromStdString(m_app / "strip.bmp"), 48);
+    std::vector<QImage> images =
+        CImageToolBar::CutStrip(QString::fromStdString(m_app / "strip.bmp"), 48);
     ASSERT_EQ(images.size(), 2u);
     EXPECT_EQ(qAlpha(images[0].pixel(0, 0)), 0);
     EXPECT_EQ(images[0].pixelColor(10, 10), QColor(0, 0, 200));
@@ -150,10 +156,13 @@ TEST_F(StationTest, ToolbarMaskColourIsTransparent) {
 }
 
 TEST_F(StationTest, SkinThatIsNotAStyleSheetIsRefused) {
-    const std::pair<std::string, bool> cases[] = {
-        {"QWidget { color: red; }", true}, {"", false},           {"QWidget { color: red; ", false},
-        {"} {", false},                    {"no rules here", false}, {std::string("Q{}\0", 4), false},
-        {"\xff\xfe{}", false}};
+    const std::pair<std::string, bool> cases[] = {{"QWidget { color: red; }", true},
+                                                  {"", false},
+                                                  {"QWidget { color: red; ", false},
+                                                  {"} {", false},
+                                                  {"no rules here", false},
+                                                  {std::string("Q{}\0", 4), false},
+                                                  {"\xff\xfe{}", false}};
     for (const auto& [content, ok] : cases) {
         WriteFileText(m_app / "skin.sdt", content);
         EXPECT_EQ(LoadSkin(m_app / "skin.sdt").has_value(), ok) << content;

@@ -6,7 +6,9 @@
 
 namespace {
 
-QRect PaneRect(QWidget* pane) { return pane->isVisibleTo(pane->parentWidget()) ? pane->geometry() : QRect(); }
+QRect PaneRect(QWidget* pane) {
+    return pane->isVisibleTo(pane->parentWidget()) ? pane->geometry() : QRect();
+}
 
 TEST_F(StationTest, FullScreenGridBeforeAnyLayout) {
     Start();
@@ -45,8 +47,9 @@ TEST_P(LayoutTest, SplitterPanesAndZoomFollowTheLayout) {
     EXPECT_EQ(PaneRect(m_frame->m_pView3), c.view3);
     EXPECT_EQ(PaneRect(m_frame->m_pView5), QRect());
     EXPECT_EQ(PaneRect(m_frame->m_pView6), QRect());
-    const std::pair<CCameraView*, int> zooms[] = {
-        {m_frame->m_pView1, c.magnify1}, {m_frame->m_pView2, c.magnify2}, {m_frame->m_pView3, c.magnify3}};
+    const std::pair<CCameraView*, int> zooms[] = {{m_frame->m_pView1, c.magnify1},
+                                                  {m_frame->m_pView2, c.magnify2},
+                                                  {m_frame->m_pView3, c.magnify3}};
     for (const auto& [view, magnify] : zooms) {
         if (magnify != 0) { // 0: the layout leaves this view's zoom alone
             EXPECT_EQ(view->m_nMagnify, magnify) << view->objectName().toStdString();

@@ -1,5 +1,5 @@
-#include "AppUtil.h"
 #include "ProductSettings.h"
+#include "AppUtil.h"
 #include "ProfileFile.h"
 #include "SerialSettings.h"
 #include "SetupFile.h"
@@ -46,7 +46,8 @@ TEST_F(ProductSettings, NoFilesGiveDefaultsAndCreateTheFolders) {
     EXPECT_FALSE(s.m_bIsHeadBlack);
     EXPECT_TRUE(std::filesystem::is_directory(m_app / "Data"));
     EXPECT_TRUE(std::filesystem::is_directory(m_app / "Prod/616405_001"));
-    EXPECT_FALSE(std::filesystem::exists(m_app / "Data/setup.ini")); // a read never creates the file
+    EXPECT_FALSE(
+        std::filesystem::exists(m_app / "Data/setup.ini")); // a read never creates the file
 }
 
 TEST_F(ProductSettings, LongNameIsCutTo49AndNamesTheFolder) {
@@ -76,7 +77,8 @@ TEST_F(ProductSettings, NamesLeavingTheProductFolderAreRefused) {
 }
 
 TEST_F(ProductSettings, ImageSizeFollowsSnapSizeType) {
-    const std::tuple<const char*, int, int> cases[] = {{"0", 640, 480}, {"1", 576, 576}, {"2", 640, 480}, {"x", 640, 480}};
+    const std::tuple<const char*, int, int> cases[] = {
+        {"0", 640, 480}, {"1", 576, 576}, {"2", 640, 480}, {"x", 640, 480}};
     for (auto [type, width, height] : cases) {
         Setup(std::string("[CurrentProduct]\nCameraSnapSizeType=") + type + "\n");
         CProductSettings s;
@@ -120,9 +122,10 @@ TEST_F(ProductSettings, BmpIniSaveChangesOneCameraAndKeepsOthers) {
 }
 
 TEST_F(ProductSettings, ItemFileRoundTripRoundsAndKeepsUnknownShape) {
-    WriteFileText(ProductFile("HdMs.ini"),
-                  "[HeadBase]\nHeadShape=7\nIsHeadBlack=TRUE\n[HeadD]\nIsCheck=True\nMinValue=1.23456\n"
-                  "[BiaoM2]\nIsCheck=true\n[ZenTongX]\nIsCheck=TRUE\nMaxValue=abc\n");
+    WriteFileText(
+        ProductFile("HdMs.ini"),
+        "[HeadBase]\nHeadShape=7\nIsHeadBlack=TRUE\n[HeadD]\nIsCheck=True\nMinValue=1.23456\n"
+        "[BiaoM2]\nIsCheck=true\n[ZenTongX]\nIsCheck=TRUE\nMaxValue=abc\n");
     CProductSettings s;
     s.LoadAll();
     EXPECT_EQ(s.m_nHeadShape, 7);
@@ -155,8 +158,10 @@ TEST_F(ProductSettings, SaveWritesExactlyTheKeysEachItemStores) {
     }
     // Spot checks against the table as the teach sheet relies on it.
     EXPECT_EQ(ReadProfileString(ProductFile("HdMs.ini"), "ZenTongXnD", "MaxValue", ""), "3.000");
-    EXPECT_EQ(ReadProfileString(ProductFile("HdMs.ini"), "DianD", "OffsetValue", "<none>"), "<none>");
-    EXPECT_EQ(ReadProfileString(ProductFile("WlyRr.ini"), "YaPinZhi", "MaxValue", "<none>"), "<none>");
+    EXPECT_EQ(ReadProfileString(ProductFile("HdMs.ini"), "DianD", "OffsetValue", "<none>"),
+              "<none>");
+    EXPECT_EQ(ReadProfileString(ProductFile("WlyRr.ini"), "YaPinZhi", "MaxValue", "<none>"),
+              "<none>");
 }
 
 TEST_F(ProductSettings, SerialPortNoneIsExactUpperCase) {

@@ -20,7 +20,8 @@ namespace {
 const char* const kTitle = "zizudoreV2.00";
 
 // Starts `argv` with extra environment entries; output goes to `logPath`.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& logPath) {
+pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+            const std::string& logPath) {
     pid_t pid = fork();
     if (pid == 0) {
         for (const std::string& entry : env)
@@ -55,8 +56,9 @@ class StationEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string station = TORVANE_STATION_DIR;
-        for (const char* file : {"Torvane_E.exe", "Lensway.exe", "libImlux.so", "libProkill.so", "eSkin.sdt",
-                                 "toolbar_normal.bmp", "toolbar_disabled.bmp", "banner_square.bmp", "banner_wide.bmp"})
+        for (const char* file :
+             {"Torvane_E.exe", "Lensway.exe", "libImlux.so", "libProkill.so", "eSkin.sdt",
+              "toolbar_normal.bmp", "toolbar_disabled.bmp", "banner_square.bmp", "banner_wide.bmp"})
             std::filesystem::copy_file(station + "/" + file, m_app / file);
         WriteFileText(m_app / "Data/setup.ini", "[Capture]\nSource=simulated\n");
         chmod(m_runtime.Path().c_str(), 0700);
@@ -90,11 +92,11 @@ protected:
         m_xserver = fork();
         if (m_xserver == 0) {
             close(fds[0]);
-            int devnull = open("/dev/null", O_WRONLY);
-            dup2(devnull, STDERR_FILENO);
+            int log = open((m_app / "xvfb.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+            dup2(log, STDERR_FILENO);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
@@ -103,11 +105,17 @@ protected:
         close(fds[0]);
         ASSERT_GT(n, 0) << "Xvfb did not start";
         m_display = std::to_string(std::atoi(buffer));
+        // The server must take connections before a program is started on it.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                pid_t probe = Spawn({"xdpyinfo", "-display", ":" + m_display}, {}, m_app / "xdpyinfo.log");
+                return WaitExit(probe, 10000) == 0;
+            },
+            10000))
+            << ReadFileText(m_app / "xdpyinfo.log") << ReadFileText(m_app / "xvfb.log");
     }
 
-    pid_t StartStation() {
-        return Spawn({m_app / "Torvane_E.exe"}, m_env, m_app / "station.log");
-    }
+    pid_t StartStation() { return Spawn({m_app / "Torvane_E.exe"}, m_env, m_app / "station.log"); }
 
     // Capture services started from our application folder.
     std::vector<pid_t> OurCaptureServices() const {
@@ -119,7 +127,8 @@ protected:
                 continue;
             char target[4096] = {};
             std::string link = "/proc/" + std::string(entry->d_name) + "/exe";
-            if (readlink(link.c_str(), target, sizeof(target) - 1) > 0 && std::string(target) == m_app / "Lensway.exe")
+            if (readlink(link.c_str(), target, sizeof(target) - 1) > 0 &&
+                std::string(target) == m_app / "Lensway.exe")
                 found.push_back(pid);
         }
         if (proc)
@@ -129,7 +138,8 @@ protected:
 
     QImage GrabScreen() {
         const std::string file = m_app / "screen.png";
-        pid_t grab = Spawn({"import", "-display", ":" + m_display, "-window", "root", file}, {}, m_app / "grab.log");
+        pid_t grab = Spawn({"import", "-display", ":" + m_display, "-window", "root", file}, {},
+                           m_app / "grab.log");
         EXPECT_EQ(WaitExit(grab, 20000), 0);
         return QImage(QString::fromStdString(file));
     }
@@ -148,14 +158,16 @@ TEST_F(StationEndToEnd, RunsOneCaptureServiceShowsItsFramesAndClosesCleanly) {
     ASSERT_TRUE(WaitFor([&] { return OurCaptureServices().size() == 1; }, 5000));
 
     m_station = StartStation();
-    ASSERT_TRUE(WaitFor([] { return FindWindowByTitle(kTitle); }, 20000)) << ReadFileText(m_app / "station.log");
+    ASSERT_TRUE(WaitFor([] { return FindWindowByTitle(kTitle); }, 20000))
+        << ReadFileText(m_app / "station.log");
     EXPECT_EQ(WaitExit(stray, 5000), 128 + SIGKILL);
     ASSERT_TRUE(WaitFor([&] { return OurCaptureServices().size() == 1; }, 5000));
     const pid_t service = OurCaptureServices().at(0);
     EXPECT_NE(service, stray);
 
     // Freeze the service, let the station take the last frames, and compare the screen.
-    ASSERT_TRUE(WaitFor([] { return GetFrameSlot(1)[FramePixelOffset(0, 320, 240, kFrameRed)] != 0; }, 10000));
+    ASSERT_TRUE(WaitFor(
+        [] { return GetFrameSlot(1)[FramePixelOffset(0, 320, 240, kFrameRed)] != 0; }, 10000));
     usleep(1500 * 1000); // full-screen placement and layout happen 100 ms after start
     kill(service, SIGSTOP);
     // "左右" at zoom 1: CCD1 fills x 0..511 and CCD2 x 513..1023, both images 144 pixels down.
@@ -165,8 +177,10 @@ TEST_F(StationEndToEnd, RunsOneCaptureServiceShowsItsFramesAndClosesCleanly) {
             for (int x = 5; x < 505; x += 41) {
                 const unsigned char* p0 = GetFrameSlot(0) + FramePixelOffset(0, x, y);
                 const unsigned char* p1 = GetFrameSlot(1) + FramePixelOffset(0, x, y);
-                differing += (screen.pixel(x, 144 + y) & 0xFFFFFFu) != (qRgb(p0[2], p0[1], p0[0]) & 0xFFFFFFu);
-                differing += (screen.pixel(513 + x, 144 + y) & 0xFFFFFFu) != (qRgb(p1[2], p1[1], p1[0]) & 0xFFFFFFu);
+                differing += (screen.pixel(x, 144 + y) & 0xFFFFFFu) !=
+                             (qRgb(p0[2], p0[1], p0[0]) & 0xFFFFFFu);
+                differing += (screen.pixel(513 + x, 144 + y) & 0xFFFFFFu) !=
+                             (qRgb(p1[2], p1[1], p1[0]) & 0xFFFFFFu);
             }
         }
         return differing;
@@ -188,8 +202,9 @@ TEST_F(StationEndToEnd, RunsOneCaptureServiceShowsItsFramesAndClosesCleanly) {
     headless.back() = "QT_QPA_PLATFORM=offscreen";
     pid_t second = Spawn({m_app / "Torvane_E.exe"}, headless, m_app / "second.log");
     EXPECT_EQ(WaitExit(second, 10000), 0);
-    EXPECT_NE(ReadFileText(m_app / "second.log").find("Program is now running,Close and then try again."),
-              std::string::npos);
+    EXPECT_NE(
+        ReadFileText(m_app / "second.log").find("Program is now running,Close and then try again."),
+        std::string::npos);
     EXPECT_TRUE(IsAlive(m_station));
     EXPECT_EQ(OurCaptureServices(), std::vector<pid_t>{service});
 
@@ -210,13 +225,15 @@ TEST_F(StationEndToEnd, RunsOneCaptureServiceShowsItsFramesAndClosesCleanly) {
 
 TEST_F(StationEndToEnd, TerminationSignalIsACloseRequest) {
     m_station = StartStation();
-    ASSERT_TRUE(WaitFor([] { return FindWindowByTitle(kTitle); }, 20000)) << ReadFileText(m_app / "station.log");
+    ASSERT_TRUE(WaitFor([] { return FindWindowByTitle(kTitle); }, 20000))
+        << ReadFileText(m_app / "station.log");
     ASSERT_TRUE(WaitFor([&] { return OurCaptureServices().size() == 1; }, 5000));
     // The window that becomes visible carries the title.
     EXPECT_TRUE(WaitFor(
         [&] {
-            pid_t search = Spawn({"xdotool", "search", "--onlyvisible", "--name", "^zizudoreV2\\.00$"},
-                                 {"DISPLAY=:" + m_display}, m_app / "xdotool.log");
+            pid_t search =
+                Spawn({"xdotool", "search", "--onlyvisible", "--name", "^zizudoreV2\\.00$"},
+                      {"DISPLAY=:" + m_display}, m_app / "xdotool.log");
             return WaitExit(search, 10000) == 0;
         },
         10000));

@@ -43,7 +43,8 @@ protected:
         setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
         setenv("TORVANE_FRAME_SECTION", ("/torvane-test-" + std::to_string(getpid())).c_str(), 1);
         CAppUtil::OverrideAppFolder(m_app.Path());
-        std::filesystem::copy_file(std::string(TORVANE_SOURCE_DIR) + "/resources/eSkin.sdt", m_app / "eSkin.sdt");
+        std::filesystem::copy_file(std::string(TORVANE_SOURCE_DIR) + "/resources/eSkin.sdt",
+                                   m_app / "eSkin.sdt");
     }
     void TearDown() override {
         Stop();

@@ -1,4 +1,6 @@
 // The language code of the build under test.
 #include "Globals.h"
 
-int BuildLanguageCode() { return 1; }
+int BuildLanguageCode() {
+    return 1;
+}

@@ -7,29 +7,36 @@ namespace {
 
 TEST(ValueForms, UpperFlagLooksAtFirstFourCharacters) {
     const std::pair<const char*, bool> cases[] = {
-        {"TRUE", true}, {"True", true}, {"true", true}, {"Trueish", true}, {"true ", true},
-        {"FALSE", false}, {"tru", false}, {"", false}, {" true", false}, {"1", false}};
+        {"TRUE", true},   {"True", true}, {"true", true}, {"Trueish", true}, {"true ", true},
+        {"FALSE", false}, {"tru", false}, {"", false},    {" true", false},  {"1", false}};
     for (auto [text, expected] : cases)
         EXPECT_EQ(ToFlagUpper(text), expected) << '"' << text << '"';
 }
 
 TEST(ValueForms, LowerFlagNeedsTheWholeWord) {
-    const std::pair<const char*, bool> cases[] = {
-        {"true", true}, {"TRUE", true}, {"True", true}, {"true ", false}, {"trueish", false}, {"", false}};
+    const std::pair<const char*, bool> cases[] = {{"true", true},     {"TRUE", true},
+                                                  {"True", true},     {"true ", false},
+                                                  {"trueish", false}, {"", false}};
     for (auto [text, expected] : cases)
         EXPECT_EQ(ToFlagLower(text), expected) << '"' << text << '"';
 }
 
 TEST(ValueForms, IntegersFollowLeadingDigitRules) {
-    const std::pair<const char*, int> cases[] = {
-        {"1", 1}, {"  -2", -2}, {"+7x", 7}, {"none", 0}, {"", 0}, {"12.9", 12}, {"99999999999", 2147483647}};
+    const std::pair<const char*, int> cases[] = {{"1", 1},
+                                                 {"  -2", -2},
+                                                 {"+7x", 7},
+                                                 {"none", 0},
+                                                 {"", 0},
+                                                 {"12.9", 12},
+                                                 {"99999999999", 2147483647}};
     for (auto [text, expected] : cases)
         EXPECT_EQ(ToInteger(text), expected) << '"' << text << '"';
 }
 
 TEST(ValueForms, HexadecimalAddressesKeptIn16Bits) {
-    const std::pair<const char*, unsigned> cases[] = {
-        {"0x0378", 0x378}, {"378", 0x378}, {"0X278", 0x278}, {"zz", 0}, {"0x12345", 0x2345}, {"", 0}};
+    const std::pair<const char*, unsigned> cases[] = {{"0x0378", 0x378},   {"378", 0x378},
+                                                      {"0X278", 0x278},    {"zz", 0},
+                                                      {"0x12345", 0x2345}, {"", 0}};
     for (auto [text, expected] : cases)
         EXPECT_EQ(ToHex16(text), expected) << '"' << text << '"';
 }

@@ -35,7 +35,8 @@ TEST(AppUtil, FolderContainsMatchesExactly) {
     CTempFolder folder;
     WriteFileText(folder / "eSkin.sdt", "x");
     EXPECT_TRUE(CAppUtil::FolderContains(folder.Path(), "eSkin.sdt"));
-    EXPECT_TRUE(CAppUtil::FolderContains(folder.Path().substr(0, folder.Path().size() - 1), "eSkin.sdt"));
+    EXPECT_TRUE(
+        CAppUtil::FolderContains(folder.Path().substr(0, folder.Path().size() - 1), "eSkin.sdt"));
     EXPECT_FALSE(CAppUtil::FolderContains(folder.Path(), "eskin.sdt"));
     EXPECT_FALSE(CAppUtil::FolderContains(folder.Path(), "eSkin"));
     EXPECT_FALSE(CAppUtil::FolderContains(folder / "missing", "eSkin.sdt"));

@@ -66,12 +66,13 @@ TEST_F(ProcessControl, LockIsNotInheritedByLaunchedPrograms) {
 TEST_F(ProcessControl, LaunchDetachedRunsInItsOwnSessionWithoutTerminal) {
     CTempFolder out;
     const std::string script = m_programs / "report.sh";
-    WriteFileText(script, "#!/bin/sh\ncat /proc/$$/stat > " + out / "stat" + "\nreadlink /proc/$$/fd/0 > " +
-                              out / "stdin" + "\n");
+    WriteFileText(script, "#!/bin/sh\ncat /proc/$$/stat > " + out / "stat" +
+                              "\nreadlink /proc/$$/fd/0 > " + out / "stdin" + "\n");
     chmod(script.c_str(), 0755);
     pid_t pid = LaunchDetached(script);
     ASSERT_GT(pid, 0);
-    ASSERT_TRUE(WaitFor([&] { return ReadFileText(out / "stdin").find('\n') != std::string::npos; }));
+    ASSERT_TRUE(
+        WaitFor([&] { return ReadFileText(out / "stdin").find('\n') != std::string::npos; }));
     // Fields after the command name: state, parent, process group, session, terminal.
     std::string stat = ReadFileText(out / "stat");
     std::istringstream fields(stat.substr(stat.rfind(')') + 2));
@@ -95,13 +96,17 @@ TEST_F(ProcessControl, LaunchOfMissingProgramFails) {
 TEST_F(ProcessControl, RestartEndsTheStrayCopyAndLeavesExactlyOne) {
     const std::string path = IdleProgram("TvRestart.exe");
     pid_t stray = StartChild(path);
-    ASSERT_TRUE(WaitFor([&] { return GetProcessIdFromName("TvRestart.exe") == static_cast<unsigned long>(stray); }));
+    ASSERT_TRUE(WaitFor([&] {
+        return GetProcessIdFromName("TvRestart.exe") == static_cast<unsigned long>(stray);
+    }));
 
     pid_t fresh = RestartProcess("TvRestart.exe", path);
     ASSERT_GT(fresh, 0);
     waitpid(stray, nullptr, 0);
     EXPECT_FALSE(IsAlive(stray));
-    EXPECT_TRUE(WaitFor([&] { return GetProcessIdFromName("TvRestart.exe") == static_cast<unsigned long>(fresh); }));
+    EXPECT_TRUE(WaitFor([&] {
+        return GetProcessIdFromName("TvRestart.exe") == static_cast<unsigned long>(fresh);
+    }));
     EXPECT_EQ(EndProcess("TvRestart.exe"), 1);
     EXPECT_TRUE(WaitFor([&] { return GetProcessIdFromName("TvRestart.exe") == 0; }));
 }
@@ -110,7 +115,8 @@ TEST_F(ProcessControl, RestartWithNoStrayJustLaunches) {
     const std::string path = IdleProgram("TvFresh.exe");
     pid_t fresh = RestartProcess("TvFresh.exe", path);
     ASSERT_GT(fresh, 0);
-    EXPECT_TRUE(WaitFor([&] { return GetProcessIdFromName("TvFresh.exe") == static_cast<unsigned long>(fresh); }));
+    EXPECT_TRUE(WaitFor(
+        [&] { return GetProcessIdFromName("TvFresh.exe") == static_cast<unsigned long>(fresh); }));
     kill(fresh, SIGKILL);
 }
 

@@ -23,7 +23,8 @@ TEST_P(ProfileReadTest, ReadsValueOrDefault) {
     CTempFolder folder;
     const ReadCase& c = GetParam();
     WriteFileText(folder / "setup.ini", c.content);
-    EXPECT_EQ(ReadProfileString(folder / "setup.ini", c.section, c.key, "DEF", c.bufferSize), c.expected);
+    EXPECT_EQ(ReadProfileString(folder / "setup.ini", c.section, c.key, "DEF", c.bufferSize),
+              c.expected);
 }
 
 const std::string kLong60(60, 'x');
@@ -32,7 +33,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ProfileReadTest,
     ::testing::Values(
         ReadCase{"Plain", "[A]\nKey=v1\n", "A", "Key", 50, "v1"},
-        ReadCase{"SectionAndKeyIgnoreCase", "[CurrentProduct]\nNAME=p\n", "currentproduct", "Name", 50, "p"},
+        ReadCase{"SectionAndKeyIgnoreCase", "[CurrentProduct]\nNAME=p\n", "currentproduct", "Name",
+                 50, "p"},
         ReadCase{"MissingSection", "[A]\nKey=v\n", "B", "Key", 50, "DEF"},
         ReadCase{"MissingKey", "[A]\nOther=v\n", "A", "Key", 50, "DEF"},
         ReadCase{"KeyOfAnotherSectionIgnored", "[A]\nX=1\n[B]\nKey=2\n", "A", "Key", 50, "DEF"},
@@ -47,8 +49,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"LineWithoutEquals", "[A]\ngarbage line\nKey=v\n", "A", "Key", 50, "v"},
         ReadCase{"CommentNotAKey", "[A]\n;Key=c\nKey=v\n", "A", "Key", 50, "v"},
         ReadCase{"NulByteEndsValue", std::string("[A]\nKey=ab\0cd\n", 14), "A", "Key", 50, "ab"},
-        ReadCase{"GbkValueConverted", "[BMPDisplay]\nMode=\xB5\xA5\xD3\xD2\n", "BMPDisplay", "Mode", 50, "单右"},
-        ReadCase{"VeryLongLine", "[A]\nJunk=" + std::string(1 << 20, 'y') + "\nKey=v\n", "A", "Key", 50, "v"},
+        ReadCase{"GbkValueConverted", "[BMPDisplay]\nMode=\xB5\xA5\xD3\xD2\n", "BMPDisplay", "Mode",
+                 50, "单右"},
+        ReadCase{"VeryLongLine", "[A]\nJunk=" + std::string(1 << 20, 'y') + "\nKey=v\n", "A", "Key",
+                 50, "v"},
         ReadCase{"NoTrailingNewline", "[A]\nKey=v", "A", "Key", 50, "v"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -71,7 +75,8 @@ TEST(ProfileFile, WriteChangesOneKeyAndKeepsEveryOtherLine) {
     const std::string path = folder / "setup.ini";
     WriteFileText(path, "; station settings\n[Magnify]\nView1=1\n\nView2=-2 \n[Other]\nx = y\n");
     ASSERT_TRUE(WriteProfileString(path, "magnify", "VIEW2", "5"));
-    EXPECT_EQ(ReadFileText(path), "; station settings\n[Magnify]\nView1=1\n\nVIEW2=5\n[Other]\nx = y\n");
+    EXPECT_EQ(ReadFileText(path),
+              "; station settings\n[Magnify]\nView1=1\n\nVIEW2=5\n[Other]\nx = y\n");
 }
 
 TEST(ProfileFile, WriteAddsKeyAtEndOfItsSection) {

@@ -23,7 +23,8 @@ TEST_F(Prokill, OfTwoProcessesNamedAlikeOneCallEndsExactlyTheFirst) {
     pid_t first = StartChild(path);
     pid_t second = StartChild(path);
     ASSERT_LT(first, second); // fresh pids ascend unless the counter wrapped
-    ASSERT_TRUE(WaitFor([&] { return GetProcessIdFromName("PkTwin.exe") == static_cast<unsigned long>(first); }));
+    ASSERT_TRUE(WaitFor(
+        [&] { return GetProcessIdFromName("PkTwin.exe") == static_cast<unsigned long>(first); }));
 
     EXPECT_NE(EndProcess("PkTwin.exe"), 0);
     waitpid(first, nullptr, 0);
@@ -38,7 +39,8 @@ TEST_F(Prokill, NamesThatMatchNothing) {
     const std::string path = IdleProgram("PkCase.exe");
     pid_t child = StartChild(path);
     ASSERT_TRUE(WaitFor([&] { return GetProcessIdFromName("PkCase.exe") != 0; }));
-    for (const std::string& name : {std::string("pkcase.exe"), std::string("PkCase"), path, std::string("")}) {
+    for (const std::string& name :
+         {std::string("pkcase.exe"), std::string("PkCase"), path, std::string("")}) {
         EXPECT_EQ(GetProcessIdFromName(name.c_str()), 0ul) << name;
         EXPECT_EQ(EndProcess(name.c_str()), 0) << name;
     }

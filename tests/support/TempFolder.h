@@ -9,7 +9,8 @@
 class CTempFolder {
 public:
     CTempFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "torvane-test-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "torvane-test-XXXXXX").string();
         m_path = mkdtemp(tmpl.data()) ? tmpl + "/" : std::string();
     }
     ~CTempFolder() {
