@@ -4,7 +4,8 @@
 // the staging buffer and mirroring left to right into the display buffer.
 //
 // A view buffer of another size than the 640 x 480 slot gets the frame centred in black (the
-// parts that do not fit are cut); the put never reads beyond the slot.
+// parts that do not fit are cut); the put never reads beyond the slot. GUI thread only (the
+// fitting uses one shared scratch frame).
 #include <cstddef>
 
 struct CFlipPair {

@@ -149,10 +149,11 @@ void CCameraView::StepMagnify(bool zoomIn) {
 QString CCameraView::ReadoutText(QPoint viewportPoint) const {
     const QPoint point = viewportPoint + ScrollPosition();
     QRect rect = m_pDisplayCtrl->geometry();
+    // A scrolled control has a negative corner; in scrolled coordinates it starts at 0.
     if (rect.left() < 0)
-        rect.setRight(rect.right() - rect.left()), rect.setLeft(0);
+        rect.moveLeft(0);
     if (rect.top() < 0)
-        rect.setBottom(rect.bottom() - rect.top()), rect.setTop(0);
+        rect.moveTop(0);
     if (!rect.contains(point))
         return {};
     long x = point.x() - rect.left();

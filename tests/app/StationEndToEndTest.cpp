@@ -86,33 +86,34 @@ protected:
         UnlinkFrameSection();
     }
 
+    // A private X server on the first free display number from 90 on, ready for connections.
     void StartXServer() {
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        m_xserver = fork();
-        if (m_xserver == 0) {
-            close(fds[0]);
-            int log = open((m_app / "xvfb.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            dup2(log, STDERR_FILENO);
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
-            _exit(127);
+        for (int number = 90; number < 140 && m_xserver < 0; ++number) {
+            const std::string name = std::to_string(number);
+            if (std::filesystem::exists("/tmp/.X11-unix/X" + name) ||
+                std::filesystem::exists("/tmp/.X" + name + "-lock"))
+                continue;
+            const pid_t server =
+                Spawn({"Xvfb", ":" + name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
+                      m_app / "xvfb.log");
+            const bool ready = WaitFor(
+                [&] {
+                    if (!IsAlive(server))
+                        return true; // taken after all: try the next number
+                    pid_t probe =
+                        Spawn({"xdpyinfo", "-display", ":" + name}, {}, m_app / "xdpyinfo.log");
+                    return WaitExit(probe, 10000) == 0;
+                },
+                15000);
+            if (ready && IsAlive(server)) {
+                m_xserver = server;
+                m_display = name;
+            } else {
+                EndChild(server);
+            }
         }
-        close(fds[1]);
-        char buffer[16] = {};
-        ssize_t n = read(fds[0], buffer, sizeof(buffer) - 1);
-        close(fds[0]);
-        ASSERT_GT(n, 0) << "Xvfb did not start";
-        m_display = std::to_string(std::atoi(buffer));
-        // The server must take connections before a program is started on it.
-        ASSERT_TRUE(WaitFor(
-            [&] {
-                pid_t probe = Spawn({"xdpyinfo", "-display", ":" + m_display}, {}, m_app / "xdpyinfo.log");
-                return WaitExit(probe, 10000) == 0;
-            },
-            10000))
-            << ReadFileText(m_app / "xdpyinfo.log") << ReadFileText(m_app / "xvfb.log");
+        ASSERT_GT(m_xserver, 0) << ReadFileText(m_app / "xvfb.log")
+                                << ReadFileText(m_app / "xdpyinfo.log");
     }
 
     pid_t StartStation() { return Spawn({m_app / "Torvane_E.exe"}, m_env, m_app / "station.log"); }
