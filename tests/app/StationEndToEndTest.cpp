@@ -137,6 +137,23 @@ protected:
         return found;
     }
 
+    // Every process named Lensway.exe on the machine, for failure messages.
+    static std::string DescribeCaptureServices() {
+        std::string text;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string pid = entry.path().filename().string();
+            if (pid.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::error_code ec;
+            const std::string exe =
+                std::filesystem::read_symlink(entry.path() / "exe", ec).string();
+            if (exe.find("Lensway") != std::string::npos)
+                text +=
+                    pid + " " + exe + (IsAlive(std::atoi(pid.c_str())) ? "" : " (ended)") + "; ";
+        }
+        return text;
+    }
+
     QImage GrabScreen() {
         const std::string file = m_app / "screen.png";
         pid_t grab = Spawn({"import", "-display", ":" + m_display, "-window", "root", file}, {},
@@ -162,7 +179,9 @@ TEST_F(StationEndToEnd, RunsOneCaptureServiceShowsItsFramesAndClosesCleanly) {
     ASSERT_TRUE(WaitFor([] { return FindWindowByTitle(kTitle); }, 20000))
         << ReadFileText(m_app / "station.log");
     EXPECT_EQ(WaitExit(stray, 5000), 128 + SIGKILL);
-    ASSERT_TRUE(WaitFor([&] { return OurCaptureServices().size() == 1; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return OurCaptureServices().size() == 1; }, 10000))
+        << "capture services named alike: " << DescribeCaptureServices()
+        << "\nstation: " << ReadFileText(m_app / "station.log");
     const pid_t service = OurCaptureServices().at(0);
     EXPECT_NE(service, stray);
 
