@@ -1,6 +1,7 @@
 #include "AppUtil.h"
 
 #include "NamedLock.h"
+#include "PathText.h"
 
 #include <climits>
 #include <dirent.h>
@@ -12,12 +13,6 @@ namespace {
 
 std::mutex g_overrideMutex;
 std::string g_strAppFolderOverride;
-
-std::string WithSlash(std::string path) {
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    return path;
-}
 
 bool Exists(const std::string& path) {
     struct stat st {};

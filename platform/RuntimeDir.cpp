@@ -1,5 +1,7 @@
 #include "RuntimeDir.h"
 
+#include "PathText.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -12,12 +14,6 @@ bool IsPrivateFolder(const std::string& path) {
     struct stat st {};
     return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() &&
            (st.st_mode & 077) == 0;
-}
-
-std::string WithSlash(std::string path) {
-    if (path.empty() || path.back() != '/')
-        path += '/';
-    return path;
 }
 
 } // namespace

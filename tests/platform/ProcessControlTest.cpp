@@ -21,9 +21,7 @@ protected:
     }
     // A copy of the idle program under a name no other test uses.
     std::string IdleProgram(const std::string& name) {
-        std::string path = m_programs / name;
-        std::filesystem::copy_file(std::string(TORVANE_TEST_IDLE_PROGRAM), path);
-        return path;
+        return CopyIdleProgram(m_programs.Path(), name);
     }
     CTempFolder m_runtime;
     CTempFolder m_programs;

@@ -11,9 +11,7 @@ namespace {
 class Prokill : public ::testing::Test {
 protected:
     std::string IdleProgram(const std::string& name) {
-        std::string path = m_programs / name;
-        std::filesystem::copy_file(std::string(TORVANE_TEST_IDLE_PROGRAM), path);
-        return path;
+        return CopyIdleProgram(m_programs.Path(), name);
     }
     CTempFolder m_programs;
 };

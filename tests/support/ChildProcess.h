@@ -1,9 +1,20 @@
 #pragma once
 // Starting and ending processes that a test owns, by pid.
 #include <csignal>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#ifdef TORVANE_TEST_IDLE_PROGRAM
+// A copy of the tests' idle program named `name` in `folder` (ending in "/"), so that the test
+// controls the executable's file name.
+inline std::string CopyIdleProgram(const std::string& folder, const std::string& name) {
+    std::string path = folder + name;
+    std::filesystem::copy_file(std::string(TORVANE_TEST_IDLE_PROGRAM), path);
+    return path;
+}
+#endif
 
 // Starts `path` without arguments as a child of the test; -1 on failure.
 inline pid_t StartChild(const std::string& path) {
