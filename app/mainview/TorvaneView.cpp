@@ -110,7 +110,7 @@ void CTorvaneView::UpdateClock() {
 
 void CTorvaneView::DeferredStartUp() {
     CMainFrame* frame = g_pMainFrame;
-    if (!frame)
+    if (!frame || frame->IsClosing()) // a close request came first: nothing more to show
         return;
     m_pDoc->m_pNoticeDlg = new CNoticeDlg(frame);
     m_pDoc->m_pNoticeDlg->hide();

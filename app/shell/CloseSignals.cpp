@@ -18,9 +18,21 @@ void OnSignal(int) {
 
 } // namespace
 
-bool InstallCloseSignals(std::function<void()> onSignal) {
-    if (pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+bool InstallCloseSignals() {
+    if (g_signalPipe[0] < 0 && pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return false;
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
+}
+
+void OnCloseSignal(std::function<void()> onSignal) {
+    if (g_signalPipe[0] < 0)
+        return;
+    // A signal that came before this point is still in the pipe: the notifier reports it as
+    // soon as the event loop runs.
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read);
     QObject::connect(notifier, &QSocketNotifier::activated, notifier,
                      [onSignal = std::move(onSignal)] {
@@ -29,9 +41,4 @@ bool InstallCloseSignals(std::function<void()> onSignal) {
                          }
                          onSignal();
                      });
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    return sigaction(SIGTERM, &action, nullptr) == 0 && sigaction(SIGINT, &action, nullptr) == 0;
 }

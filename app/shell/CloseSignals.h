@@ -2,5 +2,8 @@
 // SIGTERM and SIGINT become a close request of the main window, delivered on the GUI thread.
 #include <functional>
 
-// Installs the handlers; `onSignal` runs from the event loop after a signal arrived.
-bool InstallCloseSignals(std::function<void()> onSignal);
+// Installs the handlers; call it first in main, before anything worth ending cleanly starts.
+// Signals that arrive before OnCloseSignal are kept and delivered then.
+bool InstallCloseSignals();
+// `onSignal` runs from the event loop for each signal that arrived (needs the application).
+void OnCloseSignal(std::function<void()> onSignal);

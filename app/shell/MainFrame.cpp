@@ -12,6 +12,7 @@
 #include "WindowEndpoint.h"
 #include "WindowMessage.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -87,6 +88,10 @@ bool CMainFrame::Create() {
     if (!CreateClient())
         return false;
     connect(m_pDoc, &CTorvaneDoc::CommandStateChanged, this, &CMainFrame::UpdateToolBarEnabling);
+    // Rules are evaluated again whenever the event loop has nothing left to do.
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                &CMainFrame::UpdateToolBarEnabling);
     UpdateToolBarEnabling();
     return true;
 }
@@ -235,6 +240,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         m_bClosing = true;
         // Outputs off would come first here, once the output card exists.
         EndProcess("Lensway.exe");
+        m_pDoc->m_bRemoveFrameSection = true;
         if (m_pEndpoint)
             m_pEndpoint->Close();
     }

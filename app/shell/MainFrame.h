@@ -53,6 +53,11 @@ public:
     CCDView5* m_pView5 = nullptr;
     CCDView6* m_pView6 = nullptr;
 
+    // The toolbar's enabling, from the document's rules.
+    void UpdateToolBarEnabling();
+    // No tool-bar menu: the station's only menus are its own.
+    QMenu* createPopupMenu() override { return nullptr; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -60,7 +65,6 @@ private:
     bool CreateToolBar();
     void CreateStatusBar();
     bool CreateClient();
-    void UpdateToolBarEnabling();
 
     CTorvaneDoc* m_pDoc;
     CImageToolBar* m_pToolBar = nullptr;

@@ -11,8 +11,10 @@ public:
     CTorvaneApp();
     ~CTorvaneApp();
 
-    // False when the process should end at once (another copy runs, or start-up failed).
-    bool InitInstance();
+    enum class StartResult { Started, AlreadyRunning, Failed };
+    // Anything but Started means the process should end at once; Failed has already ended
+    // the capture service it started.
+    StartResult InitInstance();
     // Destroys the frame (views save their settings) and then the document.
     void ExitInstance();
 

@@ -26,6 +26,9 @@ CTorvaneDoc::CTorvaneDoc() {
 CTorvaneDoc::~CTorvaneDoc() {
     WriteDisplayMode();
     UnmapFrameSection();
+    // The station is the section's last holder: it ended the capture service when it closed.
+    if (m_bRemoveFrameSection)
+        UnlinkFrameSection();
     if (g_pDoc == this)
         g_pDoc = nullptr;
 }
@@ -227,7 +230,15 @@ void CTorvaneDoc::ApplyLayout(DisplayMode mode) {
     }
 }
 
+void CTorvaneDoc::SetFlag(bool CTorvaneDoc::*flag, bool value) {
+    if (this->*flag == value)
+        return;
+    this->*flag = value;
+    emit CommandStateChanged();
+}
+
 void CTorvaneDoc::ReadDisplayMode() {
+    m_bDisplayModeRead = true;
     if (auto mode = ParseDisplayMode(ReadSetting(setup::kDisplayMode)))
         m_strDisplayMode = DisplayModeName(*mode);
 }
@@ -238,6 +249,8 @@ void CTorvaneDoc::ApplyDisplayMode() {
 }
 
 bool CTorvaneDoc::WriteDisplayMode() const {
+    if (!m_bDisplayModeRead)
+        return false;
     return WriteSetting(setup::kDisplayMode, m_strDisplayMode);
 }
 

@@ -39,10 +39,14 @@ public:
 
     void ReadDisplayMode();
     void ApplyDisplayMode();
+    // Writes the layout back, but only once it has been read: a program that ends before its
+    // deferred start-up keeps the stored layout. False when nothing was written.
     bool WriteDisplayMode() const;
     void ApplyLayout(DisplayMode mode);
 
-    // Document flags.
+    // Document flags. Change the ones the enabling rules read through SetFlag, so the toolbar
+    // follows at once (it also re-reads them whenever the event loop goes idle).
+    void SetFlag(bool CTorvaneDoc::*flag, bool value);
     bool m_bUserMgmtOpen = false;
     bool m_bProductMgmtOpen = false;
     bool m_bLoggedIn = false;
@@ -60,6 +64,9 @@ public:
     QWidget* m_pTarget2 = nullptr;
     QWidget* m_pTarget3 = nullptr;
     std::string m_strTempFolder;
+    // Set when the station has ended its capture service at close; the document then removes
+    // the frame section when it goes.
+    bool m_bRemoveFrameSection = false;
 
 signals:
     // A flag that an enabling rule reads has changed.
@@ -75,4 +82,5 @@ private:
     void HideAllTargets();
 
     QPointer<CCameraView> m_pActiveView;
+    bool m_bDisplayModeRead = false;
 };

@@ -5,19 +5,34 @@
 #include "TorvaneApp.h"
 
 #include <QApplication>
+#include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // First of all: a close request at any moment of the start must end the station and the
+    // capture service it starts, never the station alone.
+    if (!InstallCloseSignals())
+        std::fprintf(stderr, "Torvane: cannot handle SIGTERM and SIGINT\n");
     QApplication application(argc, argv);
     application.setApplicationName("Torvane");
     application.setQuitOnLastWindowClosed(false);
 
-    CTorvaneApp app;
-    if (!app.InitInstance())
-        return 0;
-    InstallCloseSignals([] {
+    // A request during the start is carried out once the event loop runs.
+    OnCloseSignal([] {
         if (g_pMainFrame)
             g_pMainFrame->close();
+        else
+            QCoreApplication::exit(0);
     });
+
+    CTorvaneApp app;
+    switch (app.InitInstance()) {
+    case CTorvaneApp::StartResult::AlreadyRunning:
+        return 0;
+    case CTorvaneApp::StartResult::Failed:
+        return 1;
+    case CTorvaneApp::StartResult::Started:
+        break;
+    }
     const int result = application.exec();
     app.ExitInstance();
     return result;

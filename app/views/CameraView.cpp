@@ -10,10 +10,12 @@
 #include "ValueForms.h"
 #include "imaging/Imaging.h"
 
+#include <QContextMenuEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 
 CCameraView::CCameraView(CTorvaneDoc* doc, const Traits& traits, QWidget* parent)
     : QAbstractScrollArea(parent), m_nViewNo(traits.viewNo), m_nMagnify(traits.initialMagnify),
@@ -83,7 +85,9 @@ void CCameraView::OnInitialUpdate() {
                                   image.height(), 8, m_imlux.m_lAttribute);
     }
     if (m_traits.magnifyKey >= 0) {
-        m_nMagnify = ReadSettingInteger(setup::Magnify(m_traits.magnifyKey)) - 1;
+        // A stored factor outside the zoom range is taken as its nearest limit.
+        const int stored = ReadSettingInteger(setup::Magnify(m_traits.magnifyKey));
+        m_nMagnify = std::clamp(stored, kMinMagnify, kMaxMagnify) - 1;
         StepMagnify(true);
     }
 }
@@ -115,7 +119,7 @@ void CCameraView::InitDisplay() {
 }
 
 void CCameraView::StepMagnify(bool zoomIn) {
-    if ((zoomIn && m_nMagnify >= 16) || (!zoomIn && m_nMagnify <= -16))
+    if ((zoomIn && m_nMagnify >= kMaxMagnify) || (!zoomIn && m_nMagnify <= kMinMagnify))
         return;
     if (zoomIn) {
         m_nMagnify += 1;
@@ -227,6 +231,10 @@ void CCameraView::wheelEvent(QWheelEvent* event) {
                                            ? QAbstractSlider::SliderSingleStepSub
                                            : QAbstractSlider::SliderSingleStepAdd);
     QAbstractScrollArea::wheelEvent(event);
+}
+
+void CCameraView::contextMenuEvent(QContextMenuEvent* event) {
+    event->accept();
 }
 
 void CCameraView::scrollContentsBy(int dx, int dy) {

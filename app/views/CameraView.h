@@ -14,6 +14,9 @@ class CTorvaneDoc;
 class CCameraView : public QAbstractScrollArea {
     Q_OBJECT
 public:
+    static constexpr int kMinMagnify = -16;
+    static constexpr int kMaxMagnify = 16;
+
     struct Traits {
         int viewNo;              // 1..4
         int magnifyKey;          // camera index of its "Magnify" key, -1 for none
@@ -65,6 +68,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    // The menu opens on the press; the context-menu request that follows stops here.
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
 

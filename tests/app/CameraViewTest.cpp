@@ -48,17 +48,46 @@ TEST_F(StationTest, SmallImageIsCentredLargeOneSitsAtScrollOrigin) {
     EXPECT_EQ(view->DisplayControl()->geometry().topLeft(), -view->ScrollPosition());
 }
 
-TEST_F(StationTest, StoredMagnificationSurvivesARestart) {
-    Setup("[Magnify]\nView1=5\n");
-    Start();
-    EXPECT_EQ(m_frame->m_pView1->m_nMagnify, 5);
-    EXPECT_EQ(m_frame->m_pView2->m_nMagnify, -2); // the default of View2
-    m_frame->m_pView3->m_nMagnify = 3;
+// What the real start does to stored factors: the layout read at the deferred start-up resets
+// the views it shows, the others keep their stored factor, and every factor is written back.
+struct StoredMagnifyCase {
+    const char* mode;
+    int view1, view2; // after the start (View3 is stored as 3 and never shown in these)
+};
+
+class StoredMagnifyTest : public StationTest,
+                          public ::testing::WithParamInterface<StoredMagnifyCase> {};
+
+TEST_P(StoredMagnifyTest, StoredMagnificationAfterTheRealStartAndARestart) {
+    const StoredMagnifyCase& c = GetParam();
+    Setup(std::string("[Magnify]\nView1=5\nView3=3\n[BMPDisplay]\nMode=") + c.mode + "\n");
+    Start(false);
+    m_frame->MainView()->DeferredStartUp();
+    EXPECT_EQ(m_frame->m_pView1->m_nMagnify, c.view1);
+    EXPECT_EQ(m_frame->m_pView2->m_nMagnify, c.view2);
+    EXPECT_EQ(m_frame->m_pView3->m_nMagnify, 3);
     Stop();
-    const std::string setup = m_app / "Data/setup.ini";
-    EXPECT_EQ(ReadProfileString(setup, "Magnify", "View1", ""), "5");
-    EXPECT_EQ(ReadProfileString(setup, "Magnify", "View2", ""), "-2");
-    EXPECT_EQ(ReadProfileString(setup, "Magnify", "View3", ""), "3");
+    Start(false);
+    EXPECT_EQ(m_frame->m_pView1->m_nMagnify, c.view1);
+    EXPECT_EQ(m_frame->m_pView2->m_nMagnify, c.view2);
+    EXPECT_EQ(m_frame->m_pView3->m_nMagnify, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, StoredMagnifyTest,
+                         ::testing::Values(StoredMagnifyCase{"左右", 1, 1},
+                                           StoredMagnifyCase{"单右", 5, 2},
+                                           StoredMagnifyCase{"单左", 2, -2}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+TEST_F(StationTest, StoredMagnificationOutsideTheRangeIsClamped) {
+    const std::pair<const char*, int> cases[] = {
+        {"-3000000000", -16}, {"3000000000", 16}, {"-17", -16}, {"17", 16}, {"16", 16}, {"-1", -1}};
+    for (const auto& [stored, expected] : cases) {
+        Setup(std::string("[Magnify]\nView1=") + stored + "\n");
+        Start(false);
+        EXPECT_EQ(m_frame->m_pView1->m_nMagnify, expected) << stored;
+        Stop();
+    }
 }
 
 // An image whose red value at (x, y) is (x + 3 * y) % 256.

@@ -1,174 +1,10 @@
 // Starts the real station and capture service from a temporary application folder on a private
 // X server (Xvfb) and checks what an operator would see and what stays behind.
-#include "FrameSection.h"
-#include "ProfileFile.h"
-#include "WindowTitle.h"
-
-#include "../support/ChildProcess.h"
-#include "../support/TempFolder.h"
-
-#include <QImage>
-#include <dirent.h>
-#include <fcntl.h>
-#include <filesystem>
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <vector>
+#include "EndToEndFixture.h"
 
 namespace {
 
-const char* const kTitle = "zizudoreV2.00";
-
-// Starts `argv` with extra environment entries; output goes to `logPath`.
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            const std::string& logPath) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        for (const std::string& entry : env)
-            putenv(const_cast<char*>(entry.c_str()));
-        int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-        if (log >= 0) {
-            dup2(log, STDOUT_FILENO);
-            dup2(log, STDERR_FILENO);
-        }
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    return pid;
-}
-
-// Waits for a child to end; its exit status, or -1 when it is still running after `ms`.
-int WaitExit(pid_t pid, int ms) {
-    int status = 0;
-    for (int waited = 0; waited <= ms; waited += 20) {
-        if (waitpid(pid, &status, WNOHANG) == pid)
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        usleep(20000);
-    }
-    return -1;
-}
-
-class StationEndToEnd : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const std::string station = TORVANE_STATION_DIR;
-        for (const char* file :
-             {"Torvane_E.exe", "Lensway.exe", "libImlux.so", "libProkill.so", "eSkin.sdt",
-              "toolbar_normal.bmp", "toolbar_disabled.bmp", "banner_square.bmp", "banner_wide.bmp"})
-            std::filesystem::copy_file(station + "/" + file, m_app / file);
-        WriteFileText(m_app / "Data/setup.ini", "[Capture]\nSource=simulated\n");
-        chmod(m_runtime.Path().c_str(), 0700);
-        setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
-        const std::string section = "/torvane-e2e-" + std::to_string(getpid());
-        setenv("TORVANE_FRAME_SECTION", section.c_str(), 1);
-        // Mapped before anybody else, so that the later mappings' blanking happens first.
-        ASSERT_TRUE(MapFrameSection());
-        StartXServer();
-        m_env = {"XDG_RUNTIME_DIR=" + m_runtime.Path(), "TORVANE_FRAME_SECTION=" + section,
-                 "DISPLAY=:" + m_display, "QT_QPA_PLATFORM=xcb"};
-    }
-
-    void TearDown() override {
-        for (pid_t pid : OurCaptureServices())
-            kill(pid, SIGKILL);
-        EndChild(m_station);
-        // Asked to end, the X server removes its socket and lock file.
-        if (m_xserver > 0) {
-            kill(m_xserver, SIGTERM);
-            if (WaitExit(m_xserver, 5000) < 0)
-                EndChild(m_xserver);
-        }
-        UnmapFrameSection();
-        UnlinkFrameSection();
-    }
-
-    // A private X server on the first free display number from 90 on, ready for connections.
-    void StartXServer() {
-        for (int number = 90; number < 140 && m_xserver < 0; ++number) {
-            const std::string name = std::to_string(number);
-            if (std::filesystem::exists("/tmp/.X11-unix/X" + name) ||
-                std::filesystem::exists("/tmp/.X" + name + "-lock"))
-                continue;
-            const pid_t server =
-                Spawn({"Xvfb", ":" + name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
-                      m_app / "xvfb.log");
-            const bool ready = WaitFor(
-                [&] {
-                    if (!IsAlive(server))
-                        return true; // taken after all: try the next number
-                    pid_t probe =
-                        Spawn({"xdpyinfo", "-display", ":" + name}, {}, m_app / "xdpyinfo.log");
-                    return WaitExit(probe, 10000) == 0;
-                },
-                15000);
-            if (ready && IsAlive(server)) {
-                m_xserver = server;
-                m_display = name;
-            } else {
-                EndChild(server);
-            }
-        }
-        ASSERT_GT(m_xserver, 0) << ReadFileText(m_app / "xvfb.log")
-                                << ReadFileText(m_app / "xdpyinfo.log");
-    }
-
-    pid_t StartStation() { return Spawn({m_app / "Torvane_E.exe"}, m_env, m_app / "station.log"); }
-
-    // Capture services started from our application folder.
-    std::vector<pid_t> OurCaptureServices() const {
-        std::vector<pid_t> found;
-        DIR* proc = opendir("/proc");
-        while (dirent* entry = proc ? readdir(proc) : nullptr) {
-            pid_t pid = std::atoi(entry->d_name);
-            if (pid <= 0 || !IsAlive(pid))
-                continue;
-            char target[4096] = {};
-            std::string link = "/proc/" + std::string(entry->d_name) + "/exe";
-            if (readlink(link.c_str(), target, sizeof(target) - 1) > 0 &&
-                std::string(target) == m_app / "Lensway.exe")
-                found.push_back(pid);
-        }
-        if (proc)
-            closedir(proc);
-        return found;
-    }
-
-    // Every process named Lensway.exe on the machine, for failure messages.
-    static std::string DescribeCaptureServices() {
-        std::string text;
-        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-            const std::string pid = entry.path().filename().string();
-            if (pid.find_first_not_of("0123456789") != std::string::npos)
-                continue;
-            std::error_code ec;
-            const std::string exe =
-                std::filesystem::read_symlink(entry.path() / "exe", ec).string();
-            if (exe.find("Lensway") != std::string::npos)
-                text +=
-                    pid + " " + exe + (IsAlive(std::atoi(pid.c_str())) ? "" : " (ended)") + "; ";
-        }
-        return text;
-    }
-
-    QImage GrabScreen() {
-        const std::string file = m_app / "screen.png";
-        pid_t grab = Spawn({"import", "-display", ":" + m_display, "-window", "root", file}, {},
-                           m_app / "grab.log");
-        EXPECT_EQ(WaitExit(grab, 20000), 0);
-        return QImage(QString::fromStdString(file));
-    }
-
-    CTempFolder m_app;
-    CTempFolder m_runtime;
-    std::vector<std::string> m_env;
-    std::string m_display;
-    pid_t m_xserver = -1;
-    pid_t m_station = -1;
-};
+using namespace e2e;
 
 TEST_F(StationEndToEnd, RunsOneCaptureServiceShowsItsFramesAndClosesCleanly) {
     // A stray service, as after a station that was killed.
@@ -262,6 +98,74 @@ TEST_F(StationEndToEnd, TerminationSignalIsACloseRequest) {
     m_station = -1;
     EXPECT_TRUE(WaitFor([&] { return OurCaptureServices().empty(); }, 5000));
     EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "BMPDisplay", "Mode", "<none>"), "左右");
+}
+
+} // namespace
+
+namespace {
+
+using namespace e2e;
+
+TEST_F(StationEndToEnd, LayoutCommandsLeaveNoStrayMenu) {
+    m_station = StartStation();
+    ASSERT_TRUE(WaitForVisibleStation()) << ReadFileText(m_app / "station.log");
+    usleep(500 * 1000);
+    ASSERT_EQ(VisibleWindows(m_station).size(), 1u);
+    // Right-click in CCD2, then "Only - Left View" (second entry); then "Up - Down View".
+    for (int downs : {2, 4}) {
+        ASSERT_EQ(RunX({"xdotool", "mousemove", "700", "300", "click", "3"}), 0);
+        ASSERT_TRUE(WaitFor([&] { return VisibleWindows(m_station).size() == 2; }, 5000))
+            << "the camera menu did not open";
+        std::vector<std::string> keys = {"xdotool", "key", "--delay", "50"};
+        keys.insert(keys.end(), downs, "Down");
+        keys.push_back("Return");
+        ASSERT_EQ(RunX(keys), 0);
+        // Only the main window stays: no menu under the cursor after the command.
+        usleep(800 * 1000);
+        EXPECT_EQ(VisibleWindows(m_station).size(), 1u) << "after " << downs << " steps";
+    }
+    kill(m_station, SIGTERM);
+    EXPECT_EQ(WaitExit(m_station, 10000), 0);
+    m_station = -1;
+    EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "BMPDisplay", "Mode", "<none>"), "上下");
+}
+
+TEST_F(StationEndToEnd, TerminationSignalDuringTheStartEndsStationAndCaptureService) {
+    for (int delayMs : {20, 150, 400, 500, 600, 900}) {
+        m_station = StartStation();
+        usleep(delayMs * 1000);
+        kill(m_station, SIGTERM);
+        // Before its libraries are loaded the program has nothing to end and dies of the signal;
+        // from then on the signal is a close request. Either way no capture service stays.
+        const int status = WaitExit(m_station, 10000);
+        EXPECT_TRUE(status == 0 || status == 128 + SIGTERM)
+            << "signal after " << delayMs << " ms: status " << status;
+        m_station = -1;
+        EXPECT_TRUE(WaitFor([&] { return OurCaptureServices().empty(); }, 5000))
+            << "signal after " << delayMs << " ms left " << DescribeCaptureServices();
+    }
+}
+
+TEST_F(StationEndToEnd, AFailedStartExitsNonZeroEndsItsServiceAndKeepsTheLayout) {
+    std::filesystem::remove(m_app / "eSkin.sdt");
+    WriteFileText(m_app / "Data/setup.ini",
+                  "[Capture]\nSource=simulated\n[BMPDisplay]\nMode=上下\n");
+    m_station = StartStation();
+    // The station says what is wrong in a message box; the operator confirms it.
+    std::vector<std::string> windows;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            windows = VisibleWindows(m_station);
+            return !windows.empty();
+        },
+        20000))
+        << ReadFileText(m_app / "station.log");
+    RunX({"xdotool", "windowfocus", windows.front()});
+    RunX({"xdotool", "key", "Return"});
+    EXPECT_EQ(WaitExit(m_station, 10000), 1);
+    m_station = -1;
+    EXPECT_TRUE(WaitFor([&] { return OurCaptureServices().empty(); }, 5000));
+    EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "BMPDisplay", "Mode", "<none>"), "上下");
 }
 
 } // namespace

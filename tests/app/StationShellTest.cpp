@@ -1,0 +1,130 @@
+// The station's shell: what survives an early end, the toolbar's enabling, menus, the frame
+// section at close, and closing other windows by their title.
+#include "StationFixture.h"
+
+#include "CommandIds.h"
+#include "DisplayCtrl.h"
+#include "ImageToolBar.h"
+#include "ProfileFile.h"
+#include "WindowEndpoint.h"
+#include "WindowMessages.h"
+
+#include <QContextMenuEvent>
+#include <QThread>
+#include <QTimer>
+#include <atomic>
+#include <fcntl.h>
+#include <sys/mman.h>
+
+namespace {
+
+QAction* ToolAction(CMainFrame* frame, int id) {
+    for (QAction* action : frame->ToolBar()->actions()) {
+        if (action->data().toInt() == id)
+            return action;
+    }
+    return nullptr;
+}
+
+TEST_F(StationTest, AnEndBeforeTheDeferredStartUpKeepsTheStoredLayout) {
+    Setup("[BMPDisplay]\nMode=上下\n");
+    Start(false); // ends before the deferred start-up has read the layout
+    Stop();
+    EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "BMPDisplay", "Mode", ""), "上下");
+}
+
+TEST_F(StationTest, ToolbarFollowsTheDocumentFlags) {
+    Start();
+    QAction* login = ToolAction(m_frame.get(), ID_LOGIN);
+    QAction* port = ToolAction(m_frame.get(), ID_PORT_SETUP);
+    ASSERT_TRUE(login && port);
+    EXPECT_TRUE(login->isEnabled());
+    EXPECT_FALSE(port->isEnabled());
+    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true); // at once
+    EXPECT_FALSE(login->isEnabled());
+    EXPECT_TRUE(port->isEnabled());
+    m_doc->m_bPortDlgOpen = true; // changed behind the document's back: the next idle time
+    QEventLoop idle;
+    QTimer::singleShot(50, &idle, &QEventLoop::quit);
+    idle.exec();
+    EXPECT_FALSE(port->isEnabled());
+}
+
+TEST_F(StationTest, NoWindowOffersTheToolbarMenu) {
+    Start();
+    EXPECT_EQ(m_frame->createPopupMenu(), nullptr);
+    // The request that follows a camera view's own menu ends in the view.
+    QWidget* control = m_frame->m_pView2->DisplayControl();
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(5, 5),
+                              control->mapToGlobal(QPoint(5, 5)));
+    request.ignore();
+    QApplication::sendEvent(control, &request);
+    EXPECT_TRUE(request.isAccepted());
+}
+
+TEST_F(StationTest, TheClosingStationRemovesTheFrameSection) {
+    Start();
+    const std::string name = getenv("TORVANE_FRAME_SECTION");
+    int fd = shm_open(name.c_str(), O_RDONLY, 0);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    m_frame->close();
+    Stop();
+    EXPECT_LT(shm_open(name.c_str(), O_RDONLY, 0), 0);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+// Endpoints titled `title` served by a thread of their own, as other programs' windows are.
+// Each closes its endpoint `lingerMs` after it was asked to close.
+class PeerWindows {
+public:
+    PeerWindows(const std::string& title, std::vector<int> lingerMs) {
+        m_pThread = QThread::create([this, title, lingerMs] {
+            QEventLoop loop;
+            std::vector<std::unique_ptr<CWindowEndpoint>> endpoints;
+            for (int linger : lingerMs) {
+                auto endpoint = std::make_unique<CWindowEndpoint>();
+                CWindowEndpoint* raw = endpoint.get();
+                QObject::connect(raw, &CWindowEndpoint::messageReceived, raw,
+                                 [this, raw, linger](unsigned message, long, long) {
+                                     if (message != kWmClose)
+                                         return;
+                                     ++m_nCloses;
+                                     QTimer::singleShot(linger, raw, [raw] { raw->Close(); });
+                                 });
+                m_nListening += raw->Listen(title) ? 1 : 0;
+                endpoints.push_back(std::move(endpoint));
+            }
+            m_bReady = true;
+            while (!m_bStop)
+                loop.processEvents(QEventLoop::AllEvents, 20);
+        });
+        m_pThread->start();
+        while (!m_bReady)
+            QThread::msleep(5);
+    }
+    ~PeerWindows() {
+        m_bStop = true;
+        m_pThread->wait();
+        delete m_pThread;
+    }
+    std::atomic<int> m_nCloses{0};
+    std::atomic<int> m_nListening{0};
+
+private:
+    QThread* m_pThread;
+    std::atomic<bool> m_bReady{false};
+    std::atomic<bool> m_bStop{false};
+};
+
+TEST_F(StationTest, ClosingByTitleWaitsUntilEveryWindowIsGone) {
+    // One peer answers and lingers half a second; the other goes at once.
+    PeerWindows peers("Dorvik", {500, 0});
+    ASSERT_EQ(peers.m_nListening, 2);
+    ASSERT_EQ(ListWindowEndpoints("Dorvik").size(), 2u);
+    CloseWindowsTitled("Dorvik");
+    EXPECT_EQ(peers.m_nCloses, 2);
+    EXPECT_TRUE(ListWindowEndpoints("Dorvik").empty());
+}
+
+} // namespace
