@@ -45,14 +45,20 @@ CQtSerialLine::CQtSerialLine(std::unique_ptr<QSerialPort> pPort, std::string str
     : m_pPort(std::move(pPort)), m_strDevice(std::move(strDevice)) {
     QSerialPort* port = m_pPort.get();
     QObject::connect(port, &QSerialPort::readyRead, port, [this] { DrainInput(); });
-    // A vanished device keeps failing; close it once the port has finished its own handling.
+    // A device that went away (unplugged: ResourceError) or hung up (reads end of file at every
+    // wake-up: ReadError, which would keep the event loop spinning) is closed for good, once
+    // the port has finished its own handling.
     QObject::connect(
         port, &QSerialPort::errorOccurred, port,
         [this](QSerialPort::SerialPortError error) {
-            if (error != QSerialPort::ResourceError || !m_pPort->isOpen())
+            const bool gone =
+                error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
+            if (!gone || !m_pPort->isOpen())
                 return;
-            std::fprintf(stderr, "Torvane: serial device %s is gone: %s\n", m_strDevice.c_str(),
-                         m_pPort->errorString().toLocal8Bit().constData());
+            std::fprintf(stderr,
+                         "Torvane: serial device %s %s; its carrier reads low from now on\n",
+                         m_strDevice.c_str(),
+                         error == QSerialPort::ResourceError ? "disappeared" : "hung up");
             m_pPort->close();
         },
         Qt::QueuedConnection);
