@@ -41,6 +41,10 @@ bool HasEnded(pid_t pid) {
 } // namespace
 
 pid_t LaunchDetached(const std::string& path) {
+    if (path.empty() || path[0] != '/') {
+        std::fprintf(stderr, "Torvane: will not start \"%s\": not a full path\n", path.c_str());
+        return -1;
+    }
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0)
         return -1;
@@ -96,6 +100,8 @@ pid_t LaunchDetached(const std::string& path) {
 }
 
 pid_t RestartProcess(const std::string& exeName, const std::string& path) {
+    if (path.empty() || path[0] != '/')
+        return LaunchDetached(path); // refuses, before anything is ended
     pid_t old = static_cast<pid_t>(GetProcessIdFromName(exeName.c_str()));
     if (old > 0 && EndProcess(exeName.c_str()) != 0) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);

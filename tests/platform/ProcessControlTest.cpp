@@ -91,6 +91,22 @@ TEST_F(ProcessControl, LaunchOfMissingProgramFails) {
     EXPECT_EQ(LaunchDetached(notExecutable), -1);
 }
 
+// A program is started by its full path only, never from the current folder.
+TEST_F(ProcessControl, LaunchOfRelativePathIsRefused) {
+    IdleProgram("TvRelative.exe");
+    char saved[4096] = {};
+    ASSERT_NE(getcwd(saved, sizeof(saved)), nullptr);
+    ASSERT_EQ(chdir(m_programs.Path().c_str()), 0);
+    pid_t launched = LaunchDetached("TvRelative.exe");
+    pid_t restarted = RestartProcess("TvRelative.exe", "./TvRelative.exe");
+    ASSERT_EQ(chdir(saved), 0);
+    EXPECT_EQ(launched, -1);
+    EXPECT_EQ(restarted, -1);
+    for (pid_t pid : {launched, restarted})
+        if (pid > 0)
+            kill(pid, SIGKILL);
+}
+
 TEST_F(ProcessControl, RestartEndsTheStrayCopyAndLeavesExactlyOne) {
     const std::string path = IdleProgram("TvRestart.exe");
     pid_t stray = StartChild(path);
