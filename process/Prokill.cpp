@@ -7,6 +7,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/types.h>
 #include <unistd.h>
@@ -57,15 +58,31 @@ std::string ExecutableName(pid_t pid) {
     return BaseName(argv0);
 }
 
+// True if the process runs as `user`: its real and its effective user id both are `user`.
+// False when its status cannot be read (it is gone).
+bool RunsAs(pid_t pid, uid_t user) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, 4, "Uid:") == 0) {
+            std::istringstream ids(line.substr(4));
+            unsigned long real = 0, effective = 0;
+            return static_cast<bool>(ids >> real >> effective) && real == user && effective == user;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" unsigned long GetProcessIdFromName(const char* name) {
     if (name == nullptr || *name == '\0' || std::strchr(name, '/') != nullptr)
         return 0;
+    const uid_t caller = geteuid();
     const std::vector<pid_t> ids = ListProcessIds();
     // The first process of the list (init) never takes part in the comparison.
     for (std::size_t i = 1; i < ids.size(); ++i) {
-        if (ExecutableName(ids[i]) == name)
+        if ((caller == 0 || RunsAs(ids[i], caller)) && ExecutableName(ids[i]) == name)
             return static_cast<unsigned long>(ids[i]);
     }
     return 0;

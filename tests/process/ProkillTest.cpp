@@ -1,10 +1,12 @@
 #include "Prokill.h"
 
 #include "../support/ChildProcess.h"
+#include "../support/ForkedChild.h"
 #include "../support/TempFolder.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -65,6 +67,46 @@ TEST_F(Prokill, ZombiesAreNotMatched) {
     ASSERT_TRUE(WaitFor([&] { return !IsAlive(child); }));
     EXPECT_EQ(GetProcessIdFromName("PkZombie.exe"), 0ul); // not yet reaped, but no longer running
     waitpid(child, nullptr, 0);
+}
+
+// Starts `path` as a child of the test running as user `id` (the test must be root).
+pid_t StartChildAs(uid_t id, const std::string& path) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (setgroups(0, nullptr) == 0 && setgid(id) == 0 && setuid(id) == 0)
+            execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return pid;
+}
+
+// A process of another user that happens to carry the same name comes first in pid order; the
+// caller's own stale process must still be the one that is found and ended.
+TEST_F(Prokill, OnlyProcessesOfTheCallersOwnUserAreMatched) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run processes as two other users";
+    constexpr uid_t kCaller = 65534, kStranger = 65533;
+    chmod(m_programs.Path().c_str(), 0755);
+    const std::string path = IdleProgram("PkStale.exe");
+    pid_t stranger = StartChildAs(kStranger, path);
+    pid_t own = StartChildAs(kCaller, path);
+    ASSERT_LT(stranger, own); // fresh pids ascend unless the counter wrapped
+    ASSERT_TRUE(WaitFor([&] { return IsAlive(own) && IsAlive(stranger); }));
+    // As root every process is a candidate: the first in pid order is found.
+    ASSERT_TRUE(WaitFor([&] {
+        return GetProcessIdFromName("PkStale.exe") == static_cast<unsigned long>(stranger);
+    }));
+
+    int result = RunAsUser(kCaller, [&] {
+        if (GetProcessIdFromName("PkStale.exe") != static_cast<unsigned long>(own))
+            return 1;
+        return EndProcess("PkStale.exe") != 0 ? 0 : 2;
+    });
+    EXPECT_EQ(result, 0) << "1: another user's process was found, 2: nothing was ended";
+    EXPECT_TRUE(WaitFor([&] { return !IsAlive(own); }));
+    EXPECT_TRUE(IsAlive(stranger));
+    EndChild(stranger);
+    EndChild(own);
 }
 
 } // namespace
