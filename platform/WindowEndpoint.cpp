@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <cerrno>
 #include <cstdio>
@@ -16,8 +17,12 @@
 
 namespace {
 
-// More open connections than this means a misbehaving peer; extra ones are closed at once.
+// More open connections than this means a misbehaving peer: the oldest one that is not being
+// handled makes room for the newcomer, so idle peers cannot keep real messages out.
 constexpr std::size_t kMaxConnections = 32;
+// A sender writes its line right after connecting; one that has not within this time is
+// dropped ("error").
+constexpr int kIdleTimeoutMs = 2000;
 
 void WriteAnswer(int fd, const char* answer) {
     std::string line = std::string(answer) + "\n";
@@ -49,8 +54,8 @@ bool IsStaleSocket(const std::string& path) {
     return refused;
 }
 
-// Notifiers are retired with deleteLater: the one being dropped is usually the one whose
-// activation is running.
+// Notifiers and timers are retired with deleteLater: the one being dropped is usually the one
+// whose activation is running.
 void Retire(QSocketNotifier*& notifier) {
     if (notifier) {
         notifier->setEnabled(false);
@@ -59,11 +64,21 @@ void Retire(QSocketNotifier*& notifier) {
     }
 }
 
+void Retire(QTimer*& timer) {
+    if (timer) {
+        timer->stop();
+        timer->deleteLater();
+        timer = nullptr;
+    }
+}
+
 } // namespace
 
 struct CWindowEndpoint::CConnection {
     int fd = -1;
+    std::uint64_t nSerial = 0;           // accept order
     QSocketNotifier* notifier = nullptr; // child of the endpoint
+    QTimer* idleTimer = nullptr;         // child of the endpoint
     std::string buffer;
     bool bHandling = false; // a send whose slots are running
 };
@@ -75,6 +90,7 @@ CWindowEndpoint::~CWindowEndpoint() {
     // Only sends whose handler deleted us are left: they were handled, so they get their "ok".
     for (auto& [fd, connection] : m_connections) {
         Retire(connection->notifier);
+        Retire(connection->idleTimer);
         WriteAnswer(fd, "ok");
         close(fd);
     }
@@ -87,7 +103,10 @@ bool CWindowEndpoint::Listen(const std::string& title) {
         return false;
     }
     std::optional<std::string> folder = GetWindowTitleFolder(title, true);
-    if (!folder || !BindFreeName(*folder))
+    if (!folder)
+        return false;
+    RemoveStaleWindowEndpoints(*folder);
+    if (!BindFreeName(*folder))
         return false;
     m_pListenNotifier = new QSocketNotifier(m_nListenFd, QSocketNotifier::Read, this);
     connect(m_pListenNotifier, &QSocketNotifier::activated, this, &CWindowEndpoint::AcceptPending);
@@ -145,14 +164,33 @@ void CWindowEndpoint::Close() {
         m_strPath.clear();
     }
     for (auto it = m_connections.begin(); it != m_connections.end();) {
-        if (it->second->bHandling) {
+        if (it->second->bHandling)
             ++it;
-            continue;
-        }
-        Retire(it->second->notifier);
-        close(it->first);
-        it = m_connections.erase(it);
+        else
+            it = Drop(it);
     }
+}
+
+std::map<int, std::unique_ptr<CWindowEndpoint::CConnection>>::iterator
+CWindowEndpoint::Drop(std::map<int, std::unique_ptr<CConnection>>::iterator it) {
+    Retire(it->second->notifier);
+    Retire(it->second->idleTimer);
+    close(it->first);
+    return m_connections.erase(it);
+}
+
+bool CWindowEndpoint::MakeRoom() {
+    auto oldest = m_connections.end();
+    for (auto it = m_connections.begin(); it != m_connections.end(); ++it) {
+        if (!it->second->bHandling &&
+            (oldest == m_connections.end() || it->second->nSerial < oldest->second->nSerial))
+            oldest = it;
+    }
+    if (oldest == m_connections.end())
+        return false;
+    WriteAnswer(oldest->first, "error");
+    Drop(oldest);
+    return true;
 }
 
 void CWindowEndpoint::AcceptPending() {
@@ -163,16 +201,25 @@ void CWindowEndpoint::AcceptPending() {
         ucred peer{};
         socklen_t length = sizeof(peer);
         if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || peer.uid != geteuid() ||
-            m_connections.size() >= kMaxConnections) {
+            (m_connections.size() >= kMaxConnections && !MakeRoom())) {
             WriteAnswer(fd, "error");
             close(fd);
             continue;
         }
         auto connection = std::make_unique<CConnection>();
         connection->fd = fd;
+        connection->nSerial = ++m_nAccepted;
         connection->notifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
         connect(connection->notifier, &QSocketNotifier::activated, this,
                 [this, fd] { ReadFrom(fd); });
+        connection->idleTimer = new QTimer(this);
+        connection->idleTimer->setSingleShot(true);
+        connect(connection->idleTimer, &QTimer::timeout, this, [this, fd] {
+            auto it = m_connections.find(fd);
+            if (it != m_connections.end() && !it->second->bHandling)
+                AnswerAndDrop(fd, "error");
+        });
+        connection->idleTimer->start(kIdleTimeoutMs);
         m_connections[fd] = std::move(connection);
     }
 }
@@ -187,9 +234,7 @@ void CWindowEndpoint::ReadFrom(int fd) {
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     if (n <= 0) { // closed before a whole line came, or a finder that only looked
-        Retire(connection.notifier);
-        close(fd);
-        m_connections.erase(it);
+        Drop(it);
         return;
     }
     connection.buffer.append(buffer, static_cast<std::size_t>(n));
@@ -223,6 +268,7 @@ void CWindowEndpoint::Handle(int fd, const std::string& line) {
     CConnection& connection = *m_connections.at(fd);
     connection.bHandling = true;
     connection.notifier->setEnabled(false);
+    Retire(connection.idleTimer); // a handler may take its time
     QPointer<CWindowEndpoint> alive(this);
     emit messageReceived(m.nMessage, m.wParam, m.lParam);
     if (alive)
@@ -233,8 +279,6 @@ void CWindowEndpoint::AnswerAndDrop(int fd, const char* answer) {
     auto it = m_connections.find(fd);
     if (it == m_connections.end())
         return;
-    Retire(it->second->notifier);
     WriteAnswer(fd, answer);
-    close(fd);
-    m_connections.erase(it);
+    Drop(it);
 }

@@ -10,9 +10,12 @@
 // answered "ok" at once and its signal follows from the event loop, posts in arrival order.
 // Peers running as another user, malformed or overlong lines are answered "error" and never
 // reach the signal. One message per connection; a connection closed before its line is
-// complete is dropped without a signal.
+// complete is dropped without a signal, and one that has not sent its whole line within 2 s
+// is answered "error" and dropped. At most 32 connections are kept: beyond that the oldest
+// one that is not being handled is dropped ("error") to make room.
 #include <QObject>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -26,9 +29,10 @@ public:
     // Stops listening and removes the socket file.
     ~CWindowEndpoint() override;
 
-    // Starts listening under `title` (replacing a stale socket of a dead process with the same
-    // name). False for an invalid title (see IsValidWindowTitle), without a private runtime
-    // folder, or when the socket cannot be made; the reason goes to standard error.
+    // Starts listening under `title`. Stale sockets of dead processes in the title's folder
+    // are removed first (a stale socket under our own name is replaced). False for an invalid
+    // title (see IsValidWindowTitle), without a private runtime folder, or when the socket
+    // cannot be made; the reason goes to standard error.
     // Listening again under another title first stops the old endpoint.
     bool Listen(const std::string& title);
     // Stops accepting and removes the socket file, so finders no longer see this window;
@@ -46,6 +50,11 @@ private:
     struct CConnection;
 
     bool BindFreeName(const std::string& folder);
+    // Closes the connection without an answer; returns the next one.
+    std::map<int, std::unique_ptr<CConnection>>::iterator
+    Drop(std::map<int, std::unique_ptr<CConnection>>::iterator it);
+    // Drops the oldest connection that is not being handled; false if every one is.
+    bool MakeRoom();
     void AcceptPending();
     void ReadFrom(int fd);
     void Handle(int fd, const std::string& line);
@@ -55,4 +64,5 @@ private:
     int m_nListenFd = -1;
     QSocketNotifier* m_pListenNotifier = nullptr;
     std::map<int, std::unique_ptr<CConnection>> m_connections;
+    std::uint64_t m_nAccepted = 0;
 };

@@ -1,11 +1,14 @@
 #include "WindowTitle.h"
 
+#include "PathText.h"
 #include "RuntimeDir.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -61,6 +64,31 @@ int ConnectTo(const std::string& path) {
         return -1;
     }
     return fd;
+}
+
+// Endpoint names are "<pid>" or "<pid>-<n>". True when the process named is gone; names of
+// another form have no owner to ask and count as gone.
+bool OwnerIsGone(const std::string& name) {
+    std::size_t digits = 0;
+    while (digits < name.size() && name[digits] >= '0' && name[digits] <= '9')
+        ++digits;
+    if (digits == 0 || digits > 9 || (digits < name.size() && name[digits] != '-'))
+        return true;
+    pid_t pid = static_cast<pid_t>(std::strtol(name.substr(0, digits).c_str(), nullptr, 10));
+    return pid <= 0 || (kill(pid, 0) != 0 && errno == ESRCH);
+}
+
+// Removes the socket if nobody listens on it and its process is gone. A socket just bound by a
+// live process that has not reached listen() yet refuses connections too; it stays.
+void RemoveIfStale(const std::string& path, const std::string& name) {
+    int error = 0;
+    int fd = ConnectTo(path);
+    if (fd >= 0)
+        close(fd);
+    else
+        error = errno;
+    if (error == ECONNREFUSED && OwnerIsGone(name))
+        unlink(path.c_str());
 }
 
 using Clock = std::chrono::steady_clock;
@@ -161,13 +189,26 @@ std::vector<std::string> ListWindowEndpoints(const std::string& title) {
         if (fd >= 0) {
             close(fd);
             endpoints.push_back(path);
-        } else if (errno == ECONNREFUSED) {
-            unlink(path.c_str()); // nobody listens any more: left behind by a dead process
+        } else if (errno == ECONNREFUSED && OwnerIsGone(entry->d_name)) {
+            unlink(path.c_str()); // left behind by a dead process
         }
     }
     closedir(dir);
     std::sort(endpoints.begin(), endpoints.end());
     return endpoints;
+}
+
+void RemoveStaleWindowEndpoints(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (dirent* entry = readdir(dir)) {
+        std::string path = WithSlash(folder) + entry->d_name;
+        struct stat st {};
+        if (lstat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode))
+            RemoveIfStale(path, entry->d_name);
+    }
+    closedir(dir);
 }
 
 bool FindWindowByTitle(const std::string& title) {

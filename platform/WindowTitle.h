@@ -18,9 +18,13 @@ bool IsValidWindowTitle(const std::string& title);
 // when a level exists but is not a folder of ours open to nobody else (reported on stderr).
 std::optional<std::string> GetWindowTitleFolder(const std::string& title, bool create);
 
-// Socket paths of the live endpoints of `title`, sorted. An endpoint whose connect is refused
-// (its owner is gone) has its socket file removed on the way.
+// Socket paths of the live endpoints of `title`, sorted. A socket whose connect is refused and
+// whose process (named by the socket, "<pid>" or "<pid>-<n>") is gone has its file removed on
+// the way.
 std::vector<std::string> ListWindowEndpoints(const std::string& title);
+
+// Removes the stale sockets (as above) of one endpoint folder.
+void RemoveStaleWindowEndpoints(const std::string& folder);
 
 // True if at least one live endpoint of `title` exists.
 bool FindWindowByTitle(const std::string& title);

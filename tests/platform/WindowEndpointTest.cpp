@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -271,6 +272,51 @@ TEST_F(WindowEndpoint, StaleSocketsAreRemovedByTheFinder) {
     live.Close();
     EXPECT_FALSE(FindWindowByTitle("Dorvik"));
     EXPECT_FALSE(Exists(stale));
+}
+
+TEST_F(WindowEndpoint, StaleSocketsAreRemovedWhenAnEndpointStarts) {
+    ASSERT_TRUE(GetWindowTitleFolder("Dorvik", true));
+    const std::string stale = TitleFolder("Dorvik") + "999999999";
+    MakeStaleSocket(stale);
+    CWindowEndpoint endpoint;
+    ASSERT_TRUE(endpoint.Listen("Dorvik"));
+    EXPECT_FALSE(Exists(stale));
+}
+
+// Connections that never finish their line are dropped after a short wait, and while they are
+// held they never keep a real message out.
+TEST_F(WindowEndpoint, IdleConnectionsNeitherStayNorCrowdOutASend) {
+    CWindowEndpoint endpoint;
+    ASSERT_TRUE(endpoint.Listen("Dorvik"));
+    Record(endpoint);
+    std::vector<int> idle;
+    for (int i = 0; i < 40; ++i) {
+        int fd = RawConnect(endpoint.SocketPath());
+        ASSERT_GE(fd, 0);
+        if (i % 2 == 1)
+            send(fd, "send 0x00", 9, MSG_NOSIGNAL); // half a line
+        idle.push_back(fd);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(WhileServing(
+        [&] { return SendWindowMessage(endpoint.SocketPath(), kWmClose, 0, 0, 5000); }));
+    EXPECT_EQ(m_received, (std::vector<Received>{{kWmClose, 0, 0}}));
+
+    std::vector<bool> closedByEndpoint(idle.size(), false);
+    auto allClosed = [&] {
+        for (std::size_t i = 0; i < idle.size(); ++i) {
+            char buffer[16];
+            ssize_t n;
+            while ((n = recv(idle[i], buffer, sizeof(buffer), MSG_DONTWAIT)) > 0) {
+            }
+            if (n == 0 || errno != EAGAIN)
+                closedByEndpoint[i] = true;
+        }
+        return std::count(closedByEndpoint.begin(), closedByEndpoint.end(), false) == 0;
+    };
+    EXPECT_TRUE(ServeUntil(allClosed));
+    for (int fd : idle)
+        close(fd);
 }
 
 TEST_F(WindowEndpoint, StaleSocketUnderTheOwnProcessIdIsReplaced) {
