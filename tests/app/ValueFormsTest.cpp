@@ -1,6 +1,10 @@
 #include "ValueForms.h"
 
+#include "../support/TempFolder.h"
+
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,14 +45,50 @@ TEST(ValueForms, HexadecimalAddressesKeptIn16Bits) {
         EXPECT_EQ(ToHex16(text), expected) << '"' << text << '"';
 }
 
-TEST(ValueForms, NumbersReadAndWrittenIndependentOfLocale) {
-    // A station whose environment asks for a decimal comma still reads and writes points.
-    const char* previous = std::setlocale(LC_NUMERIC, nullptr);
-    std::string saved = previous ? previous : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+// A locale with a decimal comma, generated for this test so that it certainly exists.
+class ValueFormsInGermanLocale : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_pLocales = new CTempFolder;
+        const std::string command =
+            "localedef -i de_DE -f UTF-8 " + *s_pLocales / "de_DE.UTF-8" + " >/dev/null 2>&1";
+        s_bGenerated = std::system(command.c_str()) == 0;
+    }
+    static void TearDownTestSuite() {
+        delete s_pLocales;
+        s_pLocales = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(s_bGenerated) << "localedef (Debian package locales) could not make de_DE";
+        const char* previous = std::setlocale(LC_ALL, nullptr);
+        m_strSaved = previous ? previous : "C";
+        setenv("LOCPATH", s_pLocales->Path().c_str(), 1);
+        ASSERT_NE(std::setlocale(LC_ALL, "de_DE.UTF-8"), nullptr);
+        ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    }
+    void TearDown() override {
+        std::setlocale(LC_ALL, m_strSaved.c_str());
+        unsetenv("LOCPATH");
+    }
+
+    static CTempFolder* s_pLocales;
+    static bool s_bGenerated;
+    std::string m_strSaved;
+};
+
+CTempFolder* ValueFormsInGermanLocale::s_pLocales = nullptr;
+bool ValueFormsInGermanLocale::s_bGenerated = false;
+
+// A station whose environment asks for a decimal comma still reads and writes points.
+TEST_F(ValueFormsInGermanLocale, NumbersReadAndWrittenWithPoints) {
+    char printed[16];
+    std::snprintf(printed, sizeof(printed), "%.3f", 1.5);
+    ASSERT_STREQ(printed, "1,500"); // the locale really is in effect
     EXPECT_DOUBLE_EQ(ToDouble(" 1.25abc"), 1.25);
+    EXPECT_DOUBLE_EQ(ToDouble("1,25"), 1.0);
     EXPECT_EQ(FormatFixed3(1.23456), "1.235");
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    EXPECT_EQ(FormatWhole(120.4), "120");
+    EXPECT_EQ(ToInteger("  -2"), -2);
 }
 
 TEST(ValueForms, FormatsMatchPrintf) {
