@@ -11,8 +11,10 @@
 #include "MainFrame.h"
 #include "NoticeDlg.h"
 #include "RuntimeDir.h"
+#include "SerialPortOpen.h"
 #include "SetupFile.h"
 #include "Skin.h"
+#include "TargetWnd.h"
 #include "TimerTable.h"
 #include "TorvaneDoc.h"
 
@@ -81,6 +83,11 @@ void CTorvaneView::OnTimer(int id) {
         m_pTimers->KillTimer(kTimerStartUp);
         DeferredStartUp();
         break;
+    case kTimerCarrier:
+        m_pTimers->KillTimer(kTimerCarrier);
+        PollCarrier();
+        m_pTimers->SetTimer(kTimerCarrier, 100);
+        break;
     default:
         m_pTimers->KillTimer(id);
         break;
@@ -103,6 +110,22 @@ void CTorvaneView::TransferFrames() {
         transfer(g_pCCDView2, 1, 1);
 }
 
+void CTorvaneView::PollCarrier() {
+    const bool high = m_pSerialLine && m_pSerialLine->IsCarrierHigh();
+    switch (m_carrierTrigger.Poll(high)) {
+    case CCarrierTrigger::Action::Show:
+        if (g_pCCDView1)
+            g_pCCDView1->ShowTargets(true);
+        break;
+    case CCarrierTrigger::Action::Hide:
+        if (g_pCCDView1)
+            g_pCCDView1->ShowTargets(false);
+        break;
+    case CCarrierTrigger::Action::None:
+        break;
+    }
+}
+
 void CTorvaneView::UpdateClock() {
     if (g_pMainFrame)
         g_pMainFrame->SetPaneText(ID_PANE_CLOCK, FormatClockText(QDateTime::currentDateTime()));
@@ -122,7 +145,15 @@ void CTorvaneView::DeferredStartUp() {
 
     frame->EnterFullScreen();
 
-    // Target pictures go to a private folder of the user rather than a shared one.
+    if (g_pCCDView1)
+        m_pDoc->m_pTarget1 = new CTargetWnd(1, g_pCCDView1);
+    if (g_pCCDView2)
+        m_pDoc->m_pTarget2 = new CTargetWnd(2, g_pCCDView2);
+    if (g_pCCDView3)
+        m_pDoc->m_pTarget3 = new CTargetWnd(3, g_pCCDView3);
+
+    // Target pictures go to a private folder of the user rather than a shared one; without
+    // one the lock says so and changes nothing.
     if (std::optional<std::string> runtime = GetRuntimeFolder()) {
         m_pDoc->m_strTempFolder = *runtime + "Torvane/";
         mkdir(m_pDoc->m_strTempFolder.c_str(), 0700);
@@ -130,6 +161,11 @@ void CTorvaneView::DeferredStartUp() {
     m_pDoc->ReadDisplayMode();
     m_pDoc->ApplyDisplayMode();
     m_pDoc->m_serialSettings.Read();
+    bool serialFailed = false;
+    m_pSerialLine = OpenSerialPort(m_pDoc->m_serialSettings, &serialFailed);
+    if (serialFailed)
+        QMessageBox::warning(frame, QString(), CannotOpenSerialPortText());
+    m_pTimers->SetTimer(kTimerCarrier, 200);
 
     if (const auto& refused = m_pDoc->m_productSettings.RefusedProductName()) {
         QMessageBox::warning(

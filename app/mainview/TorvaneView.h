@@ -2,8 +2,13 @@
 // The main form view: the strip below the camera grid that owns the station's heartbeat.
 // Its initial update applies the skin, maps the frame section and arms the timers; its timer
 // handler moves frames into the camera views (600), writes the clock (0), loads the head
-// pattern (1) and runs the deferred start-up (300). GUI thread only.
+// pattern (1), runs the deferred start-up (300) and polls the serial line's carrier detect,
+// which locks and clears the targets (860). GUI thread only.
+#include "CarrierTrigger.h"
+#include "SerialLine.h"
+
 #include <QWidget>
+#include <memory>
 
 class CTimerTable;
 class CTorvaneDoc;
@@ -32,6 +37,11 @@ public:
     void TransferFrames();
     void UpdateClock();
     void DeferredStartUp();
+    // Timer 860: one poll of the serial line's carrier detect; locks or clears the targets.
+    void PollCarrier();
+    // The serial line opened at the deferred start-up; null when none is configured or it
+    // could not be opened (the trigger then reads low).
+    CSerialLine* SerialLine() const { return m_pSerialLine.get(); }
 
     CTimerTable* Timers() const { return m_pTimers; }
 
@@ -42,4 +52,6 @@ private:
     CTorvaneDoc* m_pDoc;
     CTimerTable* m_pTimers;
     QLabel* m_pPictures[4];
+    std::unique_ptr<CSerialLine> m_pSerialLine;
+    CCarrierTrigger m_carrierTrigger;
 };

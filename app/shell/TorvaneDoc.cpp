@@ -9,6 +9,7 @@
 #include "Globals.h"
 #include "MainFrame.h"
 #include "SetupFile.h"
+#include "TargetWnd.h"
 #include "ThinSplitterWnd.h"
 #include "ValueForms.h"
 #include "WindowMessages.h"
@@ -143,7 +144,7 @@ void CTorvaneDoc::BuildCameraMenu(QMenu* menu) {
 }
 
 void CTorvaneDoc::HideAllTargets() {
-    for (QWidget* target : {m_pTarget1, m_pTarget2, m_pTarget3}) {
+    for (CTargetWnd* target : {m_pTarget1.data(), m_pTarget2.data(), m_pTarget3.data()}) {
         if (target)
             target->hide();
     }

@@ -13,6 +13,7 @@
 
 class CCameraView;
 class CNoticeDlg;
+class CTargetWnd;
 class QMenu;
 class QWidget;
 
@@ -60,9 +61,11 @@ public:
     std::string m_strDisplayMode = "左右";
     CProductSettings m_productSettings;
     CSerialSettings m_serialSettings;
-    QWidget* m_pTarget1 = nullptr;
-    QWidget* m_pTarget2 = nullptr;
-    QWidget* m_pTarget3 = nullptr;
+    // The target windows over CCD1, CCD2 and CCD3, made at the deferred start-up; they live in
+    // their views, so they are gone when the views are.
+    QPointer<CTargetWnd> m_pTarget1;
+    QPointer<CTargetWnd> m_pTarget2;
+    QPointer<CTargetWnd> m_pTarget3;
     std::string m_strTempFolder;
     // Set when the station has ended its capture service at close; the document then removes
     // the frame section when it goes.

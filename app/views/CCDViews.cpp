@@ -2,13 +2,11 @@
 
 #include "CommandIds.h"
 #include "Globals.h"
+#include "TargetWnd.h"
 #include "TorvaneDoc.h"
 #include "imaging/Imaging.h"
 
-#include "NoticeDlg.h"
-
 #include <QMessageBox>
-#include <QTimer>
 
 namespace {
 const CCameraView::Traits kView1{1, 0, 1, "CCD1", ID_PANE_CCD1, true, true, true};
@@ -24,53 +22,6 @@ CCDView1::CCDView1(CTorvaneDoc* doc, QWidget* parent) : CCameraView(doc, kView1,
     });
 }
 
-void CCDView1::ShowTargets(bool lock) {
-    m_pDoc->m_bTargetsShown = !m_pDoc->m_bTargetsShown;
-    LockOrClear(lock);
-}
-
-void CCDView1::StartToggleTargets() {
-    if (m_bToggleRunning)
-        return;
-    m_bToggleRunning = true;
-    m_pDoc->m_bTargetsShown = !m_pDoc->m_bTargetsShown;
-    LockOrClear(m_pDoc->m_bTargetsShown);
-}
-
-void CCDView1::LockOrClear(bool lock) {
-    CTorvaneDoc* doc = m_pDoc;
-    const bool upDown = doc->m_strDisplayMode == "上下";
-    for (QWidget* target : {doc->m_pTarget1, doc->m_pTarget2, doc->m_pTarget3}) {
-        if (target)
-            target->setVisible(lock);
-    }
-    if (lock) {
-        // The pictures the target windows lie over the live ones with.
-        auto save = [doc](QWidget* target, CCameraView* view, const char* name) {
-            if (target && view)
-                img::SaveFile(static_cast<img::Id>(view->m_imlux.m_lImage),
-                              doc->m_strTempFolder + name, img::kFileBmp);
-        };
-        save(doc->m_pTarget1, this, "CCD1.BMP");
-        if (upDown && doc->m_pTarget3)
-            save(doc->m_pTarget3, g_pCCDView3, "CCD3.BMP");
-        else if (!upDown)
-            save(doc->m_pTarget2, g_pCCDView2, "CCD2.BMP");
-    }
-    if (doc->m_pNoticeDlg) {
-        doc->m_pNoticeDlg->SetText(lock ? "Lock Target" : "Clear Target");
-        doc->m_pNoticeDlg->ShowNotice();
-    }
-    if (!lock) {
-        m_bToggleRunning = false;
-        return;
-    }
-    // The target windows load their pictures after a short pause with the event loop running.
-    QTimer::singleShot(100, this, [this] {
-        emit TargetsLocked();
-        m_bToggleRunning = false;
-    });
-}
 CCDView2::CCDView2(CTorvaneDoc* doc, QWidget* parent) : CCameraView(doc, kView2, parent) {}
 CCDView3::CCDView3(CTorvaneDoc* doc, QWidget* parent) : CCameraView(doc, kView3, parent) {}
 

@@ -17,11 +17,16 @@ public:
     bool IsToggleRunning() const { return m_bToggleRunning; }
 
 signals:
-    // A lock has saved its pictures and waited; the target windows may load them now.
+    // A lock has saved its pictures, waited and laid the target windows over the views.
     void TargetsLocked();
 
 private:
+    // Lock: shows the targets, saves the pictures, flashes the notice and, 100 ms later, loads
+    // the pictures over the views. Clear: hides them and flashes the notice.
     void LockOrClear(bool lock);
+    void LoadTargetsOverViews();
+    // Why a lock cannot save its pictures now (an operator text), or empty when it can.
+    QString TransientFolderProblem() const;
     bool m_bToggleRunning = false;
 };
 

@@ -52,6 +52,9 @@ public:
 
     CDisplayCtrl* DisplayControl() const { return m_pDisplayCtrl; }
     const Traits& ViewTraits() const { return m_traits; }
+    CTorvaneDoc* Document() const { return m_pDoc; }
+    // The camera image size of the product (all views share it).
+    QSize ImageSize() const;
     QPoint ScrollPosition() const;
 
 signals:
@@ -81,5 +84,4 @@ protected:
 private:
     void HandleMouseMove(QPoint viewportPoint);
     void HandlePress(QMouseEvent* event, QPoint viewportPoint);
-    QSize ImageSize() const;
 };

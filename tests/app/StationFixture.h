@@ -45,6 +45,7 @@ protected:
         CAppUtil::OverrideAppFolder(m_app.Path());
         std::filesystem::copy_file(std::string(TORVANE_SOURCE_DIR) + "/resources/eSkin.sdt",
                                    m_app / "eSkin.sdt");
+        Setup("");
     }
     void TearDown() override {
         Stop();
@@ -52,7 +53,13 @@ protected:
         CAppUtil::OverrideAppFolder("");
     }
 
-    void Setup(const std::string& content) { WriteFileText(m_app / "Data/setup.ini", content); }
+    // The settings file; without a serial section of its own, the station opens no serial port
+    // (a machine's port would be opened and a missing one reported in a modal box).
+    void Setup(const std::string& content) {
+        const bool serial = content.find("[RS232COM]") != std::string::npos;
+        WriteFileText(m_app / "Data/setup.ini",
+                      (serial ? "" : "[RS232COM]\nPortNo=NONE\n") + content);
+    }
 
     // Document, frame with all views and their initial updates; optionally full screen.
     void Start(bool fullScreen = true) {

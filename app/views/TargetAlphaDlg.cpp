@@ -1,0 +1,49 @@
+#include "TargetAlphaDlg.h"
+
+#include "TargetWnd.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSlider>
+
+CTargetAlphaDlg::CTargetAlphaDlg(CTargetWnd* target)
+    : QDialog(target->window()), m_pTarget(target), m_pSlider(new QSlider(Qt::Horizontal)),
+      m_pEdit(new QLineEdit) {
+    setObjectName(QString("TargetAlpha%1").arg(target->Number()));
+    setWindowTitle(tr("CCD%1 - Covering- layer transparency adjustment").arg(target->Number()));
+    m_pSlider->setObjectName("Slider1330");
+    m_pEdit->setObjectName("Edit1013");
+    m_pSlider->setRange(1, 255);
+    m_pSlider->setValue(target->m_nAlpha);
+    m_pEdit->setText(QString::number(target->m_nAlpha));
+    m_pEdit->setReadOnly(true);
+    auto* save = new QPushButton(tr("Save"));
+
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(m_pSlider, 0, 0, 1, 3);
+    layout->addWidget(new QLabel(tr("full transparency")), 1, 0, Qt::AlignLeft);
+    layout->addWidget(new QLabel(tr("50% transparency")), 1, 1, Qt::AlignHCenter);
+    layout->addWidget(new QLabel(tr("no transparency")), 1, 2, Qt::AlignRight);
+    layout->addWidget(m_pEdit, 2, 0);
+    layout->addWidget(save, 2, 2);
+    setMinimumWidth(420);
+
+    connect(m_pSlider, &QSlider::sliderMoved, this, &CTargetAlphaDlg::OnThumbMoved);
+    connect(save, &QPushButton::clicked, this, &CTargetAlphaDlg::OnSave);
+}
+
+void CTargetAlphaDlg::OnThumbMoved(int position) {
+    m_pEdit->setText(QString::number(position));
+    m_pTarget->ApplyAlpha(position);
+}
+
+void CTargetAlphaDlg::OnSave() {
+    m_pTarget->m_nAlpha = m_pSlider->value();
+    if (!m_pTarget->SaveAlpha())
+        QMessageBox::warning(this, windowTitle(),
+                             tr("The opacity could not be written to the settings file."));
+    accept();
+}

@@ -1,0 +1,66 @@
+#include "TargetPicture.h"
+
+#include "CameraView.h"
+#include "DisplayCtrl.h"
+#include "TargetWnd.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+
+CTargetPicture::CTargetPicture(CTargetWnd* target) : QWidget(target), m_pTarget(target) {
+    setObjectName("Picture1000");
+    setMouseTracking(true);
+}
+
+void CTargetPicture::BuildMenu(QMenu* menu) {
+    menu->addAction(tr("Target - Covering- layer transparency adjustment"), m_pTarget,
+                    &CTargetWnd::OpenAlphaDialog);
+    menu->addSeparator();
+    menu->addAction(tr("Hide Target / Swicth Menu"), m_pTarget, &QWidget::hide);
+}
+
+void CTargetPicture::paintEvent(QPaintEvent*) {
+    const QImage& picture = m_pTarget->Picture();
+    if (picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.setOpacity(m_pTarget->ShownAlpha() / 255.0);
+    painter.drawImage(QPoint((width() - picture.width()) / 2, (height() - picture.height()) / 2),
+                      picture);
+}
+
+bool CTargetPicture::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::RightButton)
+            return ForwardMouse(event);
+        QMenu menu(this);
+        BuildMenu(&menu);
+        menu.exec(mouse->globalPosition().toPoint());
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+        return ForwardMouse(event);
+    case QEvent::ContextMenu: // the menu opened on the press
+        event->accept();
+        return true;
+    default:
+        return QWidget::event(event);
+    }
+}
+
+bool CTargetPicture::ForwardMouse(QEvent* event) {
+    auto* mouse = static_cast<QMouseEvent*>(event);
+    QWidget* control = m_pTarget->View()->DisplayControl();
+    const QPointF global = mouse->globalPosition();
+    QMouseEvent forwarded(mouse->type(), control->mapFromGlobal(global), global, mouse->button(),
+                          mouse->buttons(), mouse->modifiers());
+    QApplication::sendEvent(control, &forwarded);
+    return true;
+}

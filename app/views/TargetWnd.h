@@ -1,0 +1,57 @@
+#pragma once
+// A target window: a still reference picture of one camera laid over that camera view's
+// display control at an overall opacity, so the live picture shines through. The station
+// blends the picture itself (a child widget painting at the opacity), so the blend shows on
+// any display server, with or without a compositor.
+//
+// Mouse input other than the right button goes on to the display control beneath, so the
+// read-out and double-clicks work through a shown target. GUI thread only.
+#include <QImage>
+#include <QWidget>
+
+class CCameraView;
+class CTargetPicture;
+
+class CTargetWnd : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kDefaultAlpha = 200;
+
+    // Target `number` (1..3) over `view` (the picture is shown at that view's magnification);
+    // reads its opacity. Targets 2 and 3 start with the picture "CCD2.bmp" of the application
+    // folder when it exists and fits the image size; hidden.
+    CTargetWnd(int number, CCameraView* view);
+
+    // Re-applies the stored opacity, covers `screenRect` (the display control's rectangle on
+    // the screen), loads the picture file at the view's shown size and shows the window. A
+    // missing, unreadable or wrong-size file leaves the picture empty.
+    void LoadTarget(const QRect& screenRect);
+    // Shows this opacity at once without storing it (1..255).
+    void ApplyAlpha(int alpha);
+    void LoadAlpha();
+    // False when the settings file could not be written.
+    bool SaveAlpha();
+
+    int Number() const { return m_nNumber; }
+    CCameraView* View() const { return m_pView; }
+    // The opacity being shown (m_nAlpha unless a preview is on).
+    int ShownAlpha() const { return m_nShownAlpha; }
+    const QImage& Picture() const { return m_picture; }
+    // "CCD1.BMP" ... in the transient folder.
+    QString PictureFileName() const;
+    // Opens the opacity dialog modally.
+    void OpenAlphaDialog();
+
+    int m_nAlpha = kDefaultAlpha;
+
+private:
+    friend class CTargetPicture;
+    // The picture file read into the image size, enlarged or reduced by the view's factor.
+    QImage ReadPicture(const std::string& path) const;
+
+    int m_nNumber;
+    CCameraView* m_pView;
+    CTargetPicture* m_pPicture;
+    QImage m_picture;
+    int m_nShownAlpha = kDefaultAlpha;
+};
