@@ -11,10 +11,31 @@ namespace {
 
 int g_nSectionFd = -1;
 unsigned char* g_pSection = nullptr;
+std::string g_strMappedName; // name of the last successful mapping, for UnlinkFrameSection
 
 bool IsValidSectionName(const char* name) {
     return name != nullptr && name[0] == '/' && name[1] != '\0' &&
            std::strchr(name + 1, '/') == nullptr && std::strlen(name) < 250;
+}
+
+// An object under the section's name is used only when it is a plain memory object of this
+// user that nobody else may open (another user could feed pictures in or truncate it, which
+// turns every later access into SIGBUS), and exactly of the section's size: a shorter one is
+// extended, a longer one cut, and the size is read back before anything is mapped.
+bool MakeUsable(int fd) {
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != geteuid()) {
+        return false;
+    }
+    if ((info.st_mode & 07777) != 0600 && fchmod(fd, 0600) != 0) {
+        return false; // a section left by an older writer is made private again, or refused
+    }
+    if (static_cast<std::size_t>(info.st_size) != kFrameSectionBytes &&
+        ftruncate(fd, static_cast<off_t>(kFrameSectionBytes)) != 0) {
+        return false;
+    }
+    return fstat(fd, &info) == 0 && (info.st_mode & 07777) == 0600 &&
+           static_cast<std::size_t>(info.st_size) == kFrameSectionBytes;
 }
 
 } // namespace
@@ -31,15 +52,9 @@ bool MapFrameSection() {
     if (fd < 0) {
         return false;
     }
-    struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
-        (static_cast<std::size_t>(info.st_size) != kFrameSectionBytes &&
-         ftruncate(fd, static_cast<off_t>(kFrameSectionBytes)) != 0)) {
+    if (!MakeUsable(fd)) {
         close(fd);
         return false;
-    }
-    if ((info.st_mode & 077) != 0) {
-        fchmod(fd, 0600); // a section left by an older writer is made private again
     }
     void* view = mmap(nullptr, kFrameSectionBytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (view == MAP_FAILED) {
@@ -49,6 +64,7 @@ bool MapFrameSection() {
     std::memset(view, 0, kFrameSectionBytes);
     g_nSectionFd = fd;
     g_pSection = static_cast<unsigned char*>(view);
+    g_strMappedName = name;
     return true;
 }
 
@@ -63,8 +79,17 @@ void UnmapFrameSection() {
     }
 }
 
-void UnlinkFrameSection() {
-    shm_unlink(GetFrameSectionName().c_str());
+bool UnlinkFrameSection() {
+    const std::string name = g_strMappedName.empty() ? GetFrameSectionName() : g_strMappedName;
+    // Only a section of this user goes; a stranger's object under the name is left alone.
+    const int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (fd < 0) {
+        return false;
+    }
+    struct stat info {};
+    const bool ours = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid();
+    close(fd);
+    return ours && shm_unlink(name.c_str()) == 0;
 }
 
 unsigned char* GetFrameSection() {

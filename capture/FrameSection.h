@@ -46,16 +46,23 @@ constexpr std::size_t FramePixelOffset(int slot, int x, int y, int channel = kFr
 
 // Creates the section (mode 0600) or opens the existing one, gives it its exact size, maps the
 // whole of it read-write and fills it with zero bytes: whichever program maps second blanks,
-// once, what the other one has written so far. Returns false when the section cannot be
-// created, opened, sized or mapped; nothing is mapped then. A second call maps afresh.
+// once, what the other one has written so far. An existing object is used only when it belongs
+// to the effective user and can be made 0600 (a stranger's could feed pictures in or be
+// truncated under the mapping); its size is set and read back before it is mapped. Returns false
+// when the section cannot be created, opened, claimed, sized or mapped; nothing is mapped then.
+// A second call maps afresh.
 bool MapFrameSection();
 
 // Unmaps the section and closes its handle (the station's shut-down). Harmless when nothing is
 // mapped. The name stays, so a running writer and later readers still meet.
 void UnmapFrameSection();
 
-// Removes the section's name; processes that have it mapped keep their mapping.
-void UnlinkFrameSection();
+// Removes the section's name: the name of the last successful MapFrameSection of this process
+// (mapped or already unmapped), else GetFrameSectionName(). Only an object of the effective user
+// is removed. Processes that have it mapped keep their mapping. For the last holder at its
+// shut-down (the station, after it has ended the capture service). Returns true when a name was
+// removed.
+bool UnlinkFrameSection();
 
 // Start of the mapped section, or nullptr when it is not mapped.
 unsigned char* GetFrameSection();

@@ -193,6 +193,41 @@ TEST(FrameSection, FailedRemapDropsTheOldMapping) {
     EXPECT_EQ(GetFrameSection(), nullptr);
 }
 
+// An object under the name that another user owns is refused whatever its mode: its owner could
+// write pictures into the alignment display or truncate it under the mapping (SIGBUS).
+TEST(FrameSection, ASectionOfAnotherUserIsRefused) {
+    for (const mode_t mode : {0600, 0666}) {
+        CTestSection section;
+        {
+            COtherMapping other(section.Name(), kFrameSectionBytes);
+            ASSERT_NE(other.Data(), nullptr);
+        }
+        if (chown(section.ShmPath().c_str(), 65534, 65534) != 0) {
+            GTEST_SKIP() << "giving the section to another user needs root";
+        }
+        ASSERT_EQ(chmod(section.ShmPath().c_str(), mode), 0);
+        EXPECT_FALSE(MapFrameSection()) << std::oct << mode;
+        EXPECT_EQ(GetFrameSection(), nullptr);
+        EXPECT_FALSE(UnlinkFrameSection()); // a stranger's object is not ours to remove either
+        struct stat info {};
+        ASSERT_EQ(stat(section.ShmPath().c_str(), &info), 0);
+        EXPECT_EQ(info.st_uid, 65534u);
+        EXPECT_EQ(info.st_mode & 0777, mode); // left as it was
+    }
+}
+
+TEST(FrameSection, UnlinkRemovesTheNameThatWasMapped) {
+    CTestSection mapped;
+    ASSERT_TRUE(MapFrameSection());
+    UnmapFrameSection();
+    CTestSection later; // the environment now names another section, which exists too
+    COtherMapping other(later.Name(), kFrameSectionBytes);
+    EXPECT_TRUE(UnlinkFrameSection());
+    EXPECT_FALSE(std::filesystem::exists(mapped.ShmPath()));
+    EXPECT_TRUE(std::filesystem::exists(later.ShmPath()));
+    EXPECT_FALSE(UnlinkFrameSection()); // already gone
+}
+
 TEST(FrameSection, UnmapEndsWritesButKeepsTheName) {
     CTestSection section;
     ASSERT_TRUE(MapFrameSection());
