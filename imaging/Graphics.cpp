@@ -46,9 +46,12 @@ bool ArcFigure(cv::Mat& m, const cv::Scalar& colour, long cx, long cy, long rx, 
     if (end - start >= 360.0) {
         start = 0;
         end = 360;
-    } else {
-        while (end < start)
-            end += 360.0;
+    } else { // both into [0, 360), then the end after the start: any size of angle, no loop
+        start = std::fmod(start, 360.0);
+        end = std::fmod(end, 360.0);
+        start += start < 0 ? 360.0 : 0.0;
+        end += end < 0 ? 360.0 : 0.0;
+        end += end < start ? 360.0 : 0.0;
     }
     // The drawing routine turns clockwise on screen; ours turn counter-clockwise.
     cv::ellipse(m, P(cx, cy), cv::Size(int(rx), int(ry)), 0.0, -end, -start, colour, thickness,

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace img;
 using test::Pixels;
 
@@ -143,4 +146,46 @@ TEST_F(Graphics, OpaqueTextFillsItsBoxWithTheBackgroundColour) {
     Clear(overlay, 0);
     DrawText(gc, overlay, 10, 10, "ab");
     EXPECT_EQ(Count(7), 0);
+}
+
+// Angles of any size are taken modulo 360 (the library lock is held while drawing, so a slow
+// normalisation would freeze every display); non-finite ones are refused.
+TEST_F(Graphics, ArcAnglesOfAnySizeDrawTheirArcAndNonFiniteOnesAreRefused) {
+    auto arc = [&](double from, double to, bool filled) {
+        Clear(overlay, 0);
+        const bool drawn = filled ? FillArc(gc, overlay, 50, 50, 20, 20, from, to)
+                                  : DrawArc(gc, overlay, 50, 50, 20, 20, from, to);
+        return drawn ? Pixels(overlay) : std::vector<std::uint8_t>();
+    };
+    struct Case {
+        double from, to;         // as given
+        double sameFrom, sameTo; // an equal arc in small angles
+    } cases[] = {
+        {360.0 * 1e6, 90, 0, 90},
+        {-360.0 * 1e6 + 30, -360.0 * 1e6 + 120, 30, 120},
+        {90 + 360.0 * 4e12, 360.0 * 1e12, 90, 360},
+        {1e300, 1e300, std::fmod(1e300, 360.0), std::fmod(1e300, 360.0)},
+        {-1e300, 1e300, 0, 360},
+        {0, 1e300, 0, 360},
+    };
+    for (const Case& c : cases) {
+        for (bool filled : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
+            const auto expected = arc(c.sameFrom, c.sameTo, filled);
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(arc(c.from, c.to, filled), expected);
+        }
+    }
+    // The angle that froze painting: a start far above the end.
+    EXPECT_FALSE(arc(1e300, 0, false).empty());
+    EXPECT_FALSE(arc(1e300, 0, true).empty());
+
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    for (auto [from, to] : {std::pair{nan, 0.0}, {0.0, nan}, {inf, 0.0}, {0.0, -inf}}) {
+        Clear(overlay, 0);
+        EXPECT_FALSE(DrawArc(gc, overlay, 50, 50, 20, 20, from, to));
+        EXPECT_FALSE(FillArc(gc, overlay, 50, 50, 20, 20, from, to));
+        EXPECT_EQ(Count(0), W * H);
+    }
 }
