@@ -1,16 +1,14 @@
 // Image files: BMP, TIFF and raw loads into existing buffers, BMP saves.
+#include "imaging/BmpDecode.h"
+#include "imaging/FileIo.h"
 #include "imaging/Pixels.h"
+#include "imaging/TiffHeader.h"
 
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
-#include <fcntl.h>
-#include <fstream>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace img {
 
@@ -18,7 +16,7 @@ using namespace detail;
 
 namespace {
 
-constexpr std::streamoff kMaxFileBytes = std::streamoff(1) << 30;
+constexpr std::size_t kMaxFileBytes = std::size_t(1) << 30;
 
 enum class Format { Raw, Bmp, Tiff, Unknown };
 
@@ -33,81 +31,38 @@ std::string LowerExtension(const std::string& path) {
     return ext;
 }
 
-Format Detect(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::string ext = LowerExtension(path);
-    if (ext == "raw")
-        return Format::Raw;
-    if (ext == "bmp" || ext == "dib")
-        return Format::Bmp;
-    if (ext == "tif" || ext == "tiff")
-        return Format::Tiff;
+Format ByContent(const std::vector<std::uint8_t>& bytes) {
     if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
         return Format::Bmp;
-    if (bytes.size() >= 4 && ((bytes[0] == 'I' && bytes[1] == 'I' && bytes[2] == 42) ||
-                              (bytes[0] == 'M' && bytes[1] == 'M' && bytes[3] == 42)))
+    if (HasTiffSignature(bytes))
         return Format::Tiff;
     return Format::Unknown;
 }
 
-bool ReadAll(const std::string& path, std::vector<std::uint8_t>* bytes, std::string* why) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in)
-        return *why = "cannot open " + path, false;
-    std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxFileBytes)
-        return *why = "unreadable or too large: " + path, false;
-    bytes->resize(size_t(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes->data()), size))
-        return *why = "read error: " + path, false;
-    return true;
+// The name's format when it names one, which the first bytes must then confirm; else the
+// format of the first bytes. Only that format's decoder ever sees the bytes.
+Format Detect(const std::string& path, const std::vector<std::uint8_t>& bytes, std::string* why) {
+    const std::string ext = LowerExtension(path);
+    if (ext == "raw")
+        return Format::Raw;
+    const Format content = ByContent(bytes);
+    const bool bmpName = ext == "bmp" || ext == "dib";
+    const bool tiffName = ext == "tif" || ext == "tiff";
+    if ((bmpName && content != Format::Bmp) || (tiffName && content != Format::Tiff))
+        return *why = std::string("the content is not the ") + (bmpName ? "BMP" : "TIFF") +
+                      " file its name says",
+               Format::Unknown;
+    if (content == Format::Unknown)
+        *why = "unknown file format";
+    return content;
 }
 
-std::int32_t Le32(const std::uint8_t* p) {
-    return std::int32_t(std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                        std::uint32_t(p[3]) << 24);
-}
-
-// The size in a BMP header, checked before decoding so a forged size allocates nothing.
-bool BmpSize(const std::vector<std::uint8_t>& b, long* width, long* height) {
-    if (b.size() < 26 || b[0] != 'B' || b[1] != 'M')
-        return false;
-    std::int32_t headerSize = Le32(&b[14]);
-    if (headerSize == 12) {
-        *width = b[18] | b[19] << 8;
-        *height = b[20] | b[21] << 8;
-        return true;
-    }
-    if (headerSize < 40 || b.size() < 26)
-        return false;
-    if (b.size() < 34)
-        return false;
-    *width = Le32(&b[18]);
-    *height = std::labs(long(Le32(&b[22])));
-    // Uncompressed pixel rows must all be in the file; decoders differ on short files.
-    const long bits = b[28] | b[29] << 8;
-    const std::int32_t compression = Le32(&b[30]);
-    if ((compression == 0 || compression == 3) && *width > 0 && *width < (1L << 16) &&
-        *height < (1L << 16)) {
-        const long long stride = ((long long)*width * bits + 31) / 32 * 4;
-        const long long end = (long long)std::uint32_t(Le32(&b[10])) + stride * *height;
-        if (end > (long long)b.size())
-            return false;
-    }
-    return true;
+std::string SizeText(long width, long height) {
+    return std::to_string(width) + " x " + std::to_string(height);
 }
 
 // Decoded pixels converted to the buffer's number of bands; empty on failure.
-cv::Mat Decode(const std::vector<std::uint8_t>& bytes, int bands, std::string* why) {
-    cv::Mat decoded;
-    try {
-        decoded = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
-    } catch (const cv::Exception& e) {
-        *why = std::string("cannot decode: ") + e.what();
-        return {};
-    }
-    if (decoded.empty())
-        return *why = "cannot decode the file", cv::Mat();
+cv::Mat ToBands(const cv::Mat& decoded, int bands, std::string* why) {
     if (decoded.depth() != CV_8U)
         return *why = "only 8-bit images load", cv::Mat();
     cv::Mat out;
@@ -129,27 +84,40 @@ cv::Mat Decode(const std::vector<std::uint8_t>& bytes, int bands, std::string* w
     return out;
 }
 
-bool WriteAtomically(const std::string& path, const std::vector<std::uint8_t>& bytes,
-                     std::string* why) {
-    std::string temp = path + ".partXXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return *why = "cannot create a file beside " + path, false;
-    ::fchmod(fd, 0644);
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            break;
-        done += size_t(n);
+cv::Mat LoadBmp(const std::vector<std::uint8_t>& bytes, long w, long h, int bands,
+                std::string* why) {
+    BmpHeader header;
+    if (!ReadBmpHeader(bytes, &header, why))
+        return {};
+    if (header.width != w || header.height != h)
+        return *why = "image is " + SizeText(header.width, header.height) + ", the buffer " +
+                      SizeText(w, h),
+               cv::Mat();
+    cv::Mat decoded = DecodeBmp(bytes, header, why);
+    return decoded.empty() ? decoded : ToBands(decoded, bands, why);
+}
+
+// The size comes from the first directory, before the decoder allocates anything.
+cv::Mat LoadTiff(const std::vector<std::uint8_t>& bytes, long w, long h, int bands,
+                 std::string* why) {
+    TiffSize size;
+    if (!ReadTiffSize(bytes, &size, why))
+        return {};
+    const long shownWidth = size.turned ? size.height : size.width;
+    const long shownHeight = size.turned ? size.width : size.height;
+    if (shownWidth != w || shownHeight != h)
+        return *why = "image is " + SizeText(shownWidth, shownHeight) + ", the buffer " +
+                      SizeText(w, h),
+               cv::Mat();
+    cv::Mat decoded;
+    try {
+        decoded = cv::imdecode(bytes, cv::IMREAD_UNCHANGED);
+    } catch (const cv::Exception& e) {
+        return *why = std::string("cannot decode: ") + e.what(), cv::Mat();
     }
-    bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok || std::rename(temp.c_str(), path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return *why = "cannot write " + path, false;
-    }
-    return true;
+    if (decoded.empty())
+        return *why = "cannot decode the file", cv::Mat();
+    return ToBands(decoded, bands, why);
 }
 
 } // namespace
@@ -170,31 +138,24 @@ bool LoadFile(const std::string& path, Id buffer) {
     // Reading and decoding run outside the lock, so displays go on painting meanwhile.
     std::string why;
     std::vector<std::uint8_t> bytes;
-    if (!ReadAll(path, &bytes, &why))
+    if (!ReadRegularFile(path, kMaxFileBytes, &bytes, &why))
         return Fail(op, why);
     cv::Mat loaded;
-    switch (Detect(path, bytes)) {
+    switch (Detect(path, bytes, &why)) {
     case Format::Raw:
         if (bytes.size() != size_t(w * h * bands))
             return Fail(op, path + ": a raw file must hold exactly " +
                                 std::to_string(w * h * bands) + " bytes");
         loaded = cv::Mat(int(h), int(w), bands == 3 ? CV_8UC3 : CV_8UC1, bytes.data());
         break;
-    case Format::Bmp: {
-        long fw = 0, fh = 0;
-        if (!BmpSize(bytes, &fw, &fh))
-            return Fail(op, path + ": not a BMP file or truncated");
-        if (fw != w || fh != h)
-            return Fail(op, path + ": image is " + std::to_string(fw) + " x " + std::to_string(fh) +
-                                ", the buffer " + std::to_string(w) + " x " + std::to_string(h));
-        loaded = Decode(bytes, bands, &why);
+    case Format::Bmp:
+        loaded = LoadBmp(bytes, w, h, bands, &why);
         break;
-    }
     case Format::Tiff:
-        loaded = Decode(bytes, bands, &why);
+        loaded = LoadTiff(bytes, w, h, bands, &why);
         break;
     case Format::Unknown:
-        return Fail(op, path + ": unknown file format");
+        break;
     }
     if (loaded.empty())
         return Fail(op, path + ": " + why);

@@ -104,12 +104,18 @@ long ReadLine(Id buffer, long x0, long y0, long x1, long y1, unsigned char* out,
 // --- files --------------------------------------------------------------------------------
 // Loads a BMP, TIFF or raw file (bytes of the buffer's size: packed B,G,R for colour, rows top
 // first) into an existing buffer of the same size. The format is chosen by the extension
-// (".raw", ".bmp", ".tif"/".tiff"), otherwise by the file's first bytes. Grey files fill all
-// bands of a colour buffer; colour files load as grey into a one-band buffer.
+// (".raw", ".bmp"/".dib", ".tif"/".tiff"), whose first bytes must agree ("BM", a TIFF
+// signature), otherwise by the file's first bytes; no other decoder sees the file. The size is
+// taken from the header and checked before any pixel is decoded. A BMP variant that cannot be
+// decoded with its true colours is refused. Only regular files are read: a FIFO or a device
+// is refused at once. Grey files fill all bands of a colour buffer; colour files load as grey
+// into a one-band buffer.
 bool LoadFile(const std::string& path, Id buffer);
 
 constexpr long kFileBmp = 4;
-// Writes the buffer as a BMP file (format kFileBmp only); replaces the file atomically.
+// Writes the buffer as a BMP file (format kFileBmp only); replaces the file atomically through
+// a temporary "<path>.partXXXXXX", and first removes the temporaries that interrupted writes
+// left in the folder (ours, unchanged for a minute and not locked by a live writer).
 bool SaveFile(Id buffer, const std::string& path, long format);
 
 // --- processing ---------------------------------------------------------------------------
@@ -132,7 +138,9 @@ bool SetGraphicsOption(Id graphics, long code, double value);
 bool DrawLine(Id graphics, Id buffer, long x0, long y0, long x1, long y1);
 bool DrawRect(Id graphics, Id buffer, long x0, long y0, long x1, long y1); // two corners
 bool DrawRectSized(Id graphics, Id buffer, long x, long y, long width, long height);
-// Elliptic arc around (cx, cy) from startDeg to endDeg, counter-clockwise on screen.
+// Elliptic arc around (cx, cy) from startDeg to endDeg, counter-clockwise on screen. Angles of
+// any size count modulo 360; an end at least 360 past the start gives the whole ellipse; a NaN
+// or infinite angle is refused.
 bool DrawArc(Id graphics, Id buffer, long cx, long cy, long rx, long ry, double startDeg,
              double endDeg);
 // The same sector filled.
@@ -171,8 +179,10 @@ bool QueryPattern(Id model, long what, double* value);
 // Writes the model's template into the buffer from (0, 0), clipped (grey into every band).
 bool DrawPattern(Id model, Id buffer);
 
+// Replaces the file atomically as SaveFile does: a failed save keeps the file saved before.
 bool SavePattern(Id model, const std::string& path);
-// A new model from a file of SavePattern; 0 for a missing, corrupt or foreign file.
+// A new model from a file of SavePattern; 0 for a missing, corrupt or foreign file, or for
+// anything but a regular file.
 Id RestorePattern(Id system, const std::string& path);
 
 struct Match {

@@ -1,19 +1,20 @@
 // Pattern models: grey templates cut from a buffer, their values and controls, model files
 // and a correlation search.
+#include "imaging/FileIo.h"
 #include "imaging/PatternFile.h"
 #include "imaging/Pixels.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 namespace img {
 
 using namespace detail;
 
 namespace {
+
+constexpr std::size_t kMaxModelFileBytes = std::size_t(1) << 30;
 
 const std::map<long, double>& DefaultValues() {
     static const std::map<long, double> values = {
@@ -150,39 +151,34 @@ bool DrawPattern(Id model, Id buffer) {
 }
 
 bool SavePattern(Id model, const std::string& path) {
-    Guard g(Lock());
-    PatternObj* p = FindPattern(model, "SavePattern");
-    if (!p)
-        return false;
-    PatternRecord record{p->type, p->grey, p->values};
-    std::vector<std::uint8_t> bytes = EncodePattern(record);
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    if (!out ||
-        !out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())) ||
-        !out.flush())
-        return Fail("SavePattern", "cannot write " + path);
+    std::vector<std::uint8_t> bytes;
+    {
+        Guard g(Lock());
+        PatternObj* p = FindPattern(model, "SavePattern");
+        if (!p)
+            return false;
+        bytes = EncodePattern(PatternRecord{p->type, p->grey, p->values});
+    }
+    // Replaced atomically and outside the lock: a failed write keeps the saved model.
+    std::string why;
+    if (!WriteAtomically(path, bytes, &why))
+        return Fail("SavePattern", why);
     return true;
 }
 
 Id RestorePattern(Id system, const std::string& path) {
-    Guard g(Lock());
     const char* op = "RestorePattern";
-    if (!CheckSystem(system, op))
-        return kNone;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return Fail(op, "cannot open " + path), kNone;
+    {
+        Guard g(Lock());
+        if (!CheckSystem(system, op))
+            return kNone;
+    }
+    // Read and decoded outside the lock; only a regular file is read.
     std::vector<std::uint8_t> bytes;
-    in.seekg(0, std::ios::end);
-    std::streamoff size = in.tellg();
-    if (size < 0 || size > (std::streamoff(1) << 30))
-        return Fail(op, path + ": unreadable or too large"), kNone;
-    bytes.resize(size_t(size));
-    in.seekg(0);
-    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
-        return Fail(op, "read error: " + path), kNone;
-    PatternRecord record;
     std::string why;
+    if (!ReadRegularFile(path, kMaxModelFileBytes, &bytes, &why))
+        return Fail(op, why), kNone;
+    PatternRecord record;
     if (!DecodePattern(bytes, &record, &why))
         return Fail(op, path + ": " + why), kNone;
     if (record.type != kPatternGrey)
@@ -193,6 +189,9 @@ Id RestorePattern(Id system, const std::string& path) {
             return Fail(op, path + ": bad value for code " + std::to_string(code)), kNone;
         values[code] = value;
     }
+    Guard g(Lock());
+    if (!CheckSystem(system, op)) // freed while the file was read
+        return kNone;
     return AddModel(system, std::move(record.grey), record.type, std::move(values));
 }
 

@@ -1,12 +1,19 @@
+#include "ImageFixtures.h"
 #include "TestBuffers.h"
 
 #include <gtest/gtest.h>
 
 #include <opencv2/imgcodecs.hpp>
 
+#include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace img;
 using test::Pixels;
@@ -151,4 +158,97 @@ TEST_F(Files, SavingOverAnExistingFileReplacesIt) {
     ASSERT_TRUE(LoadFile(path, copy));
     EXPECT_EQ(Pixels(copy), frame);
     Release(copy);
+}
+
+TEST_F(Files, TiffSizeIsCheckedFromTheHeaderBeforeDecoding) {
+    std::vector<std::uint8_t> grey(W * H);
+    for (size_t i = 0; i < grey.size(); ++i)
+        grey[i] = std::uint8_t(i * 7);
+    for (bool big : {false, true}) { // both byte orders
+        Clear(buffer, 0);
+        WriteBytes(dir / "fits.tif", test::MakeTiff(W, H, grey, 1, big));
+        ASSERT_TRUE(LoadFile((dir / "fits.tif").string(), buffer)) << LastError();
+        const auto p = Pixels(buffer);
+        EXPECT_EQ(p[3 * 5 + 1], grey[5]) << big;
+        EXPECT_EQ(p[3 * (W * 2 + 3) + 2], grey[W * 2 + 3]) << big;
+    }
+    // Orientations 5 to 8 turn the picture: a 30 x 40 image fills the 40 x 30 buffer.
+    WriteBytes(dir / "turned.tif", test::MakeTiff(H, W, grey, 6));
+    EXPECT_TRUE(LoadFile((dir / "turned.tif").string(), buffer)) << LastError();
+    // A header that claims 16384 x 16384 is refused by what it claims: no decoder runs, so no
+    // memory is spent on the pixels (which this file does not even hold).
+    WriteBytes(dir / "huge.tif", test::MakeTiff(16384, 16384, grey));
+    const auto before = Pixels(buffer);
+    EXPECT_FALSE(LoadFile((dir / "huge.tif").string(), buffer));
+    EXPECT_NE(LastError().find("image is 16384 x 16384, the buffer 40 x 30"), std::string::npos)
+        << LastError();
+    EXPECT_EQ(Pixels(buffer), before);
+}
+
+TEST_F(Files, OnlyTheDecoderOfTheFormatThatNameAndFirstBytesAgreeOnRuns) {
+    cv::Mat m(H, W, CV_8UC3, frame.data());
+    std::vector<std::uint8_t> png, bmp, tiff;
+    ASSERT_TRUE(cv::imencode(".png", m, png));
+    ASSERT_TRUE(cv::imencode(".bmp", m, bmp));
+    ASSERT_TRUE(cv::imencode(".tiff", m, tiff));
+    struct Case {
+        const char* name;
+        const std::vector<std::uint8_t>& bytes;
+    } cases[] = {{"png.tif", png}, {"bmp.tiff", bmp},         {"tiff.bmp", tiff}, {"png.bmp", png},
+                 {"png.dib", png}, {"png-no-extension", png}, {"png.TIF", png}};
+    Id other = NewBuffer(kDefault, 3, W, H, 8, kAttrImage);
+    for (const Case& c : cases) {
+        WriteBytes(dir / c.name, c.bytes);
+        EXPECT_FALSE(LoadFile((dir / c.name).string(), other)) << c.name;
+        EXPECT_EQ(Pixels(other), std::vector<std::uint8_t>(W * H * 3, 0)) << c.name;
+    }
+    // The first bytes decide when the name does not name a format.
+    WriteBytes(dir / "tiff-no-extension", tiff);
+    EXPECT_TRUE(LoadFile((dir / "tiff-no-extension").string(), other));
+    EXPECT_EQ(Pixels(other), frame);
+    Release(other);
+}
+
+TEST_F(Files, ReadingAFifoIsRefusedAtOnce) {
+    const fs::path fifo = dir / "fifo.bmp";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(LoadFile(fifo.string(), buffer)); // would wait for a writer for ever
+    EXPECT_EQ(Pixels(buffer), frame);
+}
+
+// Temporaries that killed writes left behind go on the next write into their folder: only ours
+// (name, owner, plain file) and only stale ones (old and not locked by a live writer).
+TEST_F(Files, AWriteRemovesTheStaleTemporariesOfInterruptedWrites) {
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    auto make = [&](const char* name, bool aged) {
+        WriteBytes(dir / name, {1, 2, 3});
+        if (aged)
+            fs::last_write_time(dir / name, old);
+    };
+    make("a.bmp.partAbC123", true);
+    make("HdPat.mod.partxyz789", true);
+    make("b.bmp.partFresh1", false); // a writer may be at work
+    make("c.bmp.partLocked", true);  // a live writer holds it
+    make("notes.part", true);        // not our naming
+    make("d.bmp.part12345", true);   // five characters: not our naming
+    make("e.bmp.part12-456", true);  // not letters and digits
+    make("f.bmp.partStrngr", true);  // another user's
+    ASSERT_EQ(::mkfifo((dir / "g.bmp.partFifo12").c_str(), 0600), 0);
+    fs::create_directory(dir / "h.bmp.partDir123");
+    const bool stranger = ::chown((dir / "f.bmp.partStrngr").c_str(), 65534, 65534) == 0;
+    const int locked = ::open((dir / "c.bmp.partLocked").c_str(), O_RDONLY);
+    ASSERT_EQ(::flock(locked, LOCK_EX), 0);
+
+    ASSERT_TRUE(SaveFile(buffer, (dir / "x.bmp").string(), kFileBmp));
+    ::close(locked);
+
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(dir))
+        left.insert(entry.path().filename().string());
+    std::set<std::string> expected = {
+        "x.bmp",           "b.bmp.partFresh1", "c.bmp.partLocked", "notes.part",
+        "d.bmp.part12345", "e.bmp.part12-456", "g.bmp.partFifo12", "h.bmp.partDir123"};
+    if (stranger)
+        expected.insert("f.bmp.partStrngr");
+    EXPECT_EQ(left, expected);
 }

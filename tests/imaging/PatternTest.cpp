@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 using namespace img;
 using test::Pixels;
@@ -160,4 +163,38 @@ TEST_F(Pattern, BadRegionsTypesAndValuesAreRefused) {
     EXPECT_FALSE(QueryPattern(image, kPatWidth, &v));
     EXPECT_FALSE(SavePattern(kNone, Path("none.mod")));
     EXPECT_FALSE(fs::exists(dir / "none.mod"));
+}
+
+// A save that cannot be completed (here: the file size limit cuts the write) keeps the model
+// that was saved before, and leaves no temporary behind.
+TEST_F(Pattern, AFailedSaveKeepsThePreviousModelFile) {
+    ASSERT_TRUE(SavePattern(model, Path("HdPat.mod")));
+    std::ifstream in(Path("HdPat.mod"), std::ios::binary);
+    const std::vector<char> saved{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_GT(saved.size(), 300u);
+
+    Id bigger = NewPattern(kDefault, image, kPatternGrey, 0, 0, 60, 40);
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool ok = SavePattern(bigger, Path("HdPat.mod"));
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+    Release(bigger);
+
+    EXPECT_FALSE(ok);
+    std::ifstream again(Path("HdPat.mod"), std::ios::binary);
+    EXPECT_EQ(std::vector<char>(std::istreambuf_iterator<char>(again), {}), saved);
+    Id back = RestorePattern(kDefault, Path("HdPat.mod"));
+    EXPECT_NE(back, kNone);
+    Release(back);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
+}
+
+TEST_F(Pattern, RestoringFromAFifoIsRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(Path("HdPat.mod").c_str(), 0600), 0);
+    EXPECT_EQ(RestorePattern(kDefault, Path("HdPat.mod")), kNone); // would wait for ever
 }
