@@ -6,6 +6,7 @@
 #include "Spawn.h"
 #include "TorvaneDoc.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QMessageBox>
 #include <cstdio>
@@ -16,14 +17,37 @@ CTorvaneApp::~CTorvaneApp() {
     ExitInstance();
 }
 
+namespace {
+
+// A message box where someone can answer it; a headless platform would wait forever.
+void Tell(const QString& text) {
+    std::fprintf(stderr, "Torvane: %s\n", text.toLocal8Bit().constData());
+    if (QGuiApplication::platformName() != "offscreen")
+        QMessageBox::information(nullptr, "Torvane", text, QMessageBox::Ok);
+}
+
+} // namespace
+
 CTorvaneApp::StartResult CTorvaneApp::InitInstance() {
-    if (CAppUtil::IsAlreadyRunning()) {
-        const char* text = "Program is now running,Close and then try again.";
-        std::fprintf(stderr, "Torvane: %s\n", text);
-        // A headless platform cannot show the box to anyone; it would wait forever.
-        if (QGuiApplication::platformName() != "offscreen")
-            QMessageBox::information(nullptr, "Torvane", text, QMessageBox::Ok);
+    // Every file of the station lies in its own folder; without it nothing can start.
+    if (CAppUtil::GetAppFolder().empty()) {
+        Tell(QCoreApplication::translate(
+            "CTorvaneApp", "The program's folder cannot be found; it does not start."));
+        return StartResult::Failed;
+    }
+    switch (CAppUtil::CheckSingleInstance()) {
+    case CAppUtil::SingleInstance::Alone:
+        break;
+    case CAppUtil::SingleInstance::AlreadyRunning:
+        Tell("Program is now running,Close and then try again.");
         return StartResult::AlreadyRunning;
+    case CAppUtil::SingleInstance::Unchecked:
+        // Without a private runtime folder neither the single-instance lock nor the window
+        // endpoints can work safely.
+        Tell(QCoreApplication::translate(
+            "CTorvaneApp", "There is no private runtime folder (XDG_RUNTIME_DIR or "
+                           "~/.cache/torvane-runtime, mode 0700), so the program does not start."));
+        return StartResult::Failed;
     }
     RestartProcess(kCaptureServiceName, CAppUtil::GetAppFolder() + kCaptureServiceName);
 
