@@ -65,6 +65,13 @@ int main(int argc, char** argv) {
     CAppUtil::OverrideAppFolder(folder);
     std::filesystem::copy_file(std::string(TORVANE_SOURCE_DIR) + "/resources/eSkin.sdt",
                                std::string(folder) + "/eSkin.sdt");
+    // No serial port: a machine's port would be opened, a missing one reported in a modal box.
+    std::filesystem::create_directory(std::string(folder) + "/Data");
+    FILE* setup = fopen((std::string(folder) + "/Data/setup.ini").c_str(), "w");
+    if (setup) {
+        fputs("[RS232COM]\nPortNo=NONE\n", setup);
+        fclose(setup);
+    }
     setenv("TORVANE_FRAME_SECTION", ("/station-bench-" + std::to_string(getpid())).c_str(), 1);
 
     Station station;

@@ -1,12 +1,22 @@
 // Costs of moving one 640 x 480 colour frame, compared with a plain copy of its bytes.
 #include "imaging/Imaging.h"
 
+#include "AppUtil.h"
+#include "CCDViews.h"
+#include "DisplayCtrl.h"
+#include "TargetWnd.h"
+#include "TorvaneDoc.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QWidget>
+#include <QWindow>
 
 #include <cstring>
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -93,11 +103,71 @@ void BM_PaintDisplay(benchmark::State& state) {
     img::Release(system);
 }
 
+// The camera view CCD1 of the station at zoom 1 with a live frame, on its own.
+struct ViewBench {
+    ViewBench() {
+        char folder[] = "/tmp/transfer-bench-XXXXXX";
+        m_folder = mkdtemp(folder) ? folder : "";
+        CAppUtil::OverrideAppFolder(m_folder);
+        m_doc = std::make_unique<CTorvaneDoc>();
+        m_doc->m_strTempFolder = m_folder + "/";
+        m_view = std::make_unique<CCDView1>(m_doc.get());
+        m_view->resize(int(W), int(H));
+        m_view->OnInitialUpdate();
+        m_view->DisplayControl()->setGeometry(0, 0, int(W), int(H));
+        auto src = Frame();
+        img::PutFrame(static_cast<img::Id>(m_view->m_imlux.m_lImage), img::kPackedBgr, src.data());
+        m_view->show();
+        // Painting starts once the window is on the (offscreen) screen.
+        for (int i = 0; i < 100 && !m_view->windowHandle()->isExposed(); ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 10);
+        QApplication::processEvents();
+    }
+    ~ViewBench() {
+        m_view.reset();
+        m_doc.reset();
+        CAppUtil::OverrideAppFolder("");
+        std::filesystem::remove_all(m_folder);
+    }
+    // The widget that paints the camera picture; a new frame repaints it.
+    QWidget* Picture() const { return m_view->DisplayControl()->findChild<QWidget*>(); }
+    std::string m_folder;
+    std::unique_ptr<CTorvaneDoc> m_doc;
+    std::unique_ptr<CCDView1> m_view;
+};
+
+// One synchronous repaint of the view's picture, as a new frame asks for it.
+void BM_PaintView(benchmark::State& state) {
+    ViewBench bench;
+    for (auto _ : state)
+        bench.Picture()->repaint();
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
+}
+
+// The same with a locked target lying over the control, blended at the default opacity: the
+// picture's repaint paints the target on top of it.
+void BM_PaintViewWithTarget(benchmark::State& state) {
+    ViewBench bench;
+    img::SaveFile(static_cast<img::Id>(bench.m_view->m_imlux.m_lImage),
+                  bench.m_folder + "/CCD1.BMP", img::kFileBmp);
+    CTargetWnd target(1, bench.m_view.get());
+    QWidget* control = bench.m_view->DisplayControl();
+    target.LoadTarget(QRect(control->mapToGlobal(QPoint(0, 0)), control->size()));
+    QApplication::processEvents();
+    if (target.Picture().isNull())
+        state.SkipWithError("the target picture did not load");
+    for (auto _ : state)
+        bench.Picture()->repaint();
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
+}
+
 BENCHMARK(BM_Memcpy921600);
 BENCHMARK(BM_PutTopFirst);
 BENCHMARK(BM_PutBottomFirst);
 BENCHMARK(BM_MirrorLeftRight);
 BENCHMARK(BM_PaintDisplay);
+BENCHMARK(BM_PaintView);
+BENCHMARK(BM_PaintViewWithTarget);
 
 } // namespace
 
