@@ -424,8 +424,10 @@ TEST_F(WindowEndpoint, PeerOfAnotherUserIsRefused) {
         int fd = socket(AF_UNIX, SOCK_STREAM, 0);
         if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
             _exit(3);
-        if (send(fd, "send 0x0010 0 0\n", 16, MSG_NOSIGNAL) != 16)
-            _exit(4);
+        // The endpoint may answer and hang up before the line is sent (the send then fails
+        // with EPIPE); the answer is still there to read.
+        ssize_t sent = send(fd, "send 0x0010 0 0\n", 16, MSG_NOSIGNAL);
+        (void)sent;
         char answer[16] = {};
         ssize_t n = read(fd, answer, sizeof(answer));
         _exit(n == 6 && std::memcmp(answer, "error\n", 6) == 0 ? 0 : 5);
