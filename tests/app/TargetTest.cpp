@@ -6,11 +6,13 @@
 #include "DisplayCtrl.h"
 #include "ProfileFile.h"
 #include "TargetAlphaDlg.h"
+#include "TargetPicture.h"
 #include "TargetWnd.h"
 #include "TimerTable.h"
 #include "imaging/Imaging.h"
 
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSlider>
@@ -247,8 +249,18 @@ TEST_F(TargetTest, TheTargetsMenuHidesItsWindowAndMouseInputReachesTheView) {
     StartWithTargets();
     Toggle();
     CTargetWnd* target = m_doc->m_pTarget1;
-    QWidget* picture = target->findChild<QWidget*>("Picture1000");
+    auto* picture = target->findChild<CTargetPicture*>("Picture1000");
     ASSERT_NE(picture, nullptr);
+    // The menu: the opacity dialog, a separator, and the entry that hides this target only.
+    QMenu menu;
+    picture->BuildMenu(&menu);
+    ASSERT_EQ(menu.actions().size(), 3);
+    EXPECT_EQ(menu.actions()[0]->text(), "Target - Covering- layer transparency adjustment");
+    EXPECT_EQ(menu.actions()[2]->text(), "Hide Target / Swicth Menu");
+    menu.actions()[2]->trigger();
+    EXPECT_TRUE(target->isHidden());
+    EXPECT_FALSE(m_doc->m_pTarget2->isHidden());
+    target->show();
     // A left double-click on the shown target clears the targets, as one on the view does.
     QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5),
                       picture->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton,
