@@ -29,6 +29,8 @@ CTargetAlphaDlg::CTargetAlphaDlg(CTargetWnd* target)
     layout->addWidget(new QLabel(tr("no transparency")), 1, 2, Qt::AlignRight);
     layout->addWidget(m_pEdit, 2, 0);
     layout->addWidget(save, 2, 2);
+    for (int column = 0; column < 3; ++column)
+        layout->setColumnStretch(column, 1); // the middle label under the slider's middle
     setMinimumWidth(420);
 
     connect(m_pSlider, &QSlider::sliderMoved, this, &CTargetAlphaDlg::OnThumbMoved);
