@@ -9,14 +9,14 @@
 #include <QVBoxLayout>
 
 namespace {
-const char* TitleOf(int viewNo) {
+QString TitleOf(int viewNo) {
     switch (viewNo) {
     case 1:
-        return "Flip Set -- Left(Up) Side";
+        return CFlipDlg::tr("Flip Set -- Left(Up) Side");
     case 2:
-        return "Flip Set-- Right Side";
+        return CFlipDlg::tr("Flip Set-- Right Side");
     default:
-        return "Flip Set -- Down Side";
+        return CFlipDlg::tr("Flip Set -- Down Side");
     }
 }
 } // namespace
@@ -25,14 +25,14 @@ CFlipDlg::CFlipDlg(CTorvaneDoc* doc, CCameraView* view) : QDialog(view), m_pDoc(
     setObjectName("Flip");
     setWindowTitle(TitleOf(view->m_nViewNo));
     const int camera = view->m_nViewNo - 1;
-    m_pVertical = new QCheckBox("Flip along vertical direction");
-    m_pHorizontal = new QCheckBox("Flip along horizontal direction");
+    m_pVertical = new QCheckBox(tr("Flip along vertical direction"));
+    m_pHorizontal = new QCheckBox(tr("Flip along horizontal direction"));
     m_pVertical->setChecked(doc->m_productSettings.m_bIsVrtFlip[camera]);
     m_pHorizontal->setChecked(doc->m_productSettings.m_bIsHrnFlip[camera]);
 
-    auto* apply = new QPushButton("Apply");
-    auto* ok = new QPushButton("OK");
-    auto* cancel = new QPushButton("Cancel");
+    auto* apply = new QPushButton(tr("Apply"));
+    auto* ok = new QPushButton(tr("OK"));
+    auto* cancel = new QPushButton(tr("Cancel"));
     apply->setObjectName("Apply");
     ok->setObjectName("OK");
     cancel->setObjectName("Cancel");

@@ -8,7 +8,7 @@
 
 CNoticeDlg::CNoticeDlg(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      m_pText(new QLabel("targeting")), m_pTimer(new QTimer(this)) {
+      m_pText(new QLabel(tr("targeting"))), m_pTimer(new QTimer(this)) {
     setObjectName("Notice151");
     m_pText->setObjectName("Text1331");
     m_pText->setAlignment(Qt::AlignCenter);

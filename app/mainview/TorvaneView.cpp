@@ -44,7 +44,7 @@ CTorvaneView::CTorvaneView(CTorvaneDoc* doc, QWidget* parent)
 bool CTorvaneView::OnInitialUpdate() {
     const std::optional<QString> skin = LoadSkin(CAppUtil::LocateFile("eSkin.sdt"));
     if (!skin) {
-        QMessageBox::critical(window(), QString(), "请检查皮肤界面文件.");
+        QMessageBox::critical(window(), QString(), tr("请检查皮肤界面文件."));
         if (g_pMainFrame)
             g_pMainFrame->close();
         return false;
@@ -170,7 +170,7 @@ void CTorvaneView::DeferredStartUp() {
     if (const auto& refused = m_pDoc->m_productSettings.RefusedProductName()) {
         QMessageBox::warning(
             frame, QString(),
-            QString("Product name \"%1\" leads outside the Prod folder; product \"%2\" is used.")
+            tr("Product name \"%1\" leads outside the Prod folder; product \"%2\" is used.")
                 .arg(QString::fromStdString(*refused),
                      QString::fromStdString(m_pDoc->m_productSettings.m_strName)));
     }
@@ -181,7 +181,7 @@ void CTorvaneView::contextMenuEvent(QContextMenuEvent* event) {
     for (QLabel* picture : m_pPictures) {
         if (picture->geometry().contains(event->pos())) {
             QMenu menu(this);
-            for (const char* text : {"Next", "Previous", "First", "Last"})
+            for (const QString& text : {tr("Next"), tr("Previous"), tr("First"), tr("Last")})
                 menu.addAction(text)->setEnabled(false);
             menu.exec(event->globalPos());
             return;

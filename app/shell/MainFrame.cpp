@@ -29,19 +29,19 @@ struct ToolButton {
 
 // Thirteen entries; id 0 is a separator.
 const ToolButton kToolButtons[] = {
-    {ID_FILE_OPEN, "Open"},
-    {ID_FILE_SAVE, "Save"},
+    {ID_FILE_OPEN, QT_TRANSLATE_NOOP("CMainFrame", "Open")},
+    {ID_FILE_SAVE, QT_TRANSLATE_NOOP("CMainFrame", "Save")},
     {0, nullptr},
-    {ID_LOGIN, "登录"},
-    {ID_LOGOUT, "注销"},
-    {ID_USER_MGMT, " 用户管理"},
-    {ID_PRODUCT_MGMT, " 产品管理"},
-    {ID_PORT_SETUP, "端口设置"},
-    {ID_CAMERA_SETUP, "像机设置"},
-    {ID_TEACH, "教导设置"},
-    {ID_RUN_MEASURE, "运行测量"},
+    {ID_LOGIN, QT_TRANSLATE_NOOP("CMainFrame", "登录")},
+    {ID_LOGOUT, QT_TRANSLATE_NOOP("CMainFrame", "注销")},
+    {ID_USER_MGMT, QT_TRANSLATE_NOOP("CMainFrame", " 用户管理")},
+    {ID_PRODUCT_MGMT, QT_TRANSLATE_NOOP("CMainFrame", " 产品管理")},
+    {ID_PORT_SETUP, QT_TRANSLATE_NOOP("CMainFrame", "端口设置")},
+    {ID_CAMERA_SETUP, QT_TRANSLATE_NOOP("CMainFrame", "像机设置")},
+    {ID_TEACH, QT_TRANSLATE_NOOP("CMainFrame", "教导设置")},
+    {ID_RUN_MEASURE, QT_TRANSLATE_NOOP("CMainFrame", "运行测量")},
     {0, nullptr},
-    {ID_APP_ABOUT, "About"},
+    {ID_APP_ABOUT, QT_TRANSLATE_NOOP("CMainFrame", "About")},
 };
 
 struct StatusPane {
@@ -104,9 +104,10 @@ bool CMainFrame::CreateToolBar() {
             m_pToolBar->addSeparator();
             continue;
         }
-        QAction* action = m_pToolBar->addAction(QString::fromUtf8(button.tip));
+        const QString tip = tr(button.tip);
+        QAction* action = m_pToolBar->addAction(tip);
         action->setData(button.id);
-        action->setToolTip(QString::fromUtf8(button.tip).trimmed());
+        action->setToolTip(tip.trimmed());
         const int id = button.id;
         connect(action, &QAction::triggered, m_pDoc, [this, id] { m_pDoc->OnCommand(id); });
     }

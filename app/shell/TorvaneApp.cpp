@@ -39,7 +39,8 @@ CTorvaneApp::StartResult CTorvaneApp::InitInstance() {
     case CAppUtil::SingleInstance::Alone:
         break;
     case CAppUtil::SingleInstance::AlreadyRunning:
-        Tell("Program is now running,Close and then try again.");
+        Tell(QCoreApplication::translate("CTorvaneApp",
+                                         "Program is now running,Close and then try again."));
         return StartResult::AlreadyRunning;
     case CAppUtil::SingleInstance::Unchecked:
         // Without a private runtime folder neither the single-instance lock nor the window

@@ -258,12 +258,12 @@ bool CTorvaneDoc::WriteDisplayMode() const {
 void CTorvaneDoc::OnFileOpen() {
     QWidget* parent = g_pMainFrame;
     const QString path = QFileDialog::getOpenFileName(
-        parent, QString(), QString(), "BMP Files(*.bmp);;TIFF Files(*.tiff);;RAW Files(*.raw)");
+        parent, QString(), QString(), tr("BMP Files(*.bmp);;TIFF Files(*.tiff);;RAW Files(*.raw)"));
     if (path.isEmpty())
         return;
     CCameraView* view = m_pActiveView;
     if (!view) {
-        QMessageBox::information(parent, QString(), "请先单击图像区(CCD1--CCD3).");
+        QMessageBox::information(parent, QString(), tr("请先单击图像区(CCD1--CCD3)."));
         return;
     }
     if (view->m_imlux.m_lImage)
@@ -293,8 +293,12 @@ void CTorvaneDoc::OnExit() {
 }
 
 void CTorvaneDoc::OnSwitchChinese() {
-    if (!PostToWindowTitled("Dorvik", kWmSwitchLanguage, 0, 0)) {
-        QMessageBox::warning(g_pMainFrame, QString(), "无法切换到中文版本!");
+    // The launcher starts the other build: 0 Chinese, 1 English.
+    const long otherLanguage = BuildLanguageCode() == 0 ? 1 : 0;
+    if (!PostToWindowTitled("Dorvik", kWmSwitchLanguage, 0, otherLanguage)) {
+        QMessageBox::warning(g_pMainFrame, QString(),
+                             otherLanguage == 0 ? tr("无法切换到中文版本!")
+                                                : tr("无法切换到英文版本!"));
         return;
     }
     if (g_pMainFrame)

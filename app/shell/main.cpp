@@ -5,6 +5,7 @@
 #include "TorvaneApp.h"
 
 #include <QApplication>
+#include <QTranslator>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -15,6 +16,14 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     application.setApplicationName("Torvane");
     application.setQuitOnLastWindowClosed(false);
+    // The Chinese build shows its texts through the translation built into it.
+    QTranslator translator;
+    if (BuildLanguageCode() == 0) {
+        if (translator.load(QStringLiteral(":/i18n/torvane_zh.qm")))
+            QCoreApplication::installTranslator(&translator);
+        else
+            std::fprintf(stderr, "Torvane: the Chinese texts are missing; English is shown\n");
+    }
 
     // A request during the start is carried out once the event loop runs.
     OnCloseSignal([] {

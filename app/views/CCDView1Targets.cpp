@@ -89,7 +89,7 @@ void CCDView1::LockOrClear(bool lock) {
             save(doc->m_pTarget2, g_pCCDView2);
     }
     if (doc->m_pNoticeDlg) {
-        doc->m_pNoticeDlg->SetText(lock ? "Lock Target" : "Clear Target");
+        doc->m_pNoticeDlg->SetText(lock ? tr("Lock Target") : tr("Clear Target"));
         doc->m_pNoticeDlg->ShowNotice();
     }
     if (!lock) {

@@ -61,7 +61,7 @@ CCDView5::CCDView5(CTorvaneDoc* doc, QWidget* parent) : QWidget(parent), m_pDoc(
 void CCDView5::OnInitialUpdate() {
     const CProductSettings& settings = m_pDoc->m_productSettings;
     if (!m_imlux.Init(this, settings.m_nImageWidth, settings.m_nImageHeight, 1)) {
-        QMessageBox::warning(this, QString(), "初始化摄像图像组件失败!");
+        QMessageBox::warning(this, QString(), tr("初始化摄像图像组件失败!"));
         return;
     }
     img::Clear(static_cast<img::Id>(m_imlux.m_lImage), 16777215);

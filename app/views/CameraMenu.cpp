@@ -3,12 +3,20 @@
 #include "CommandIds.h"
 #include "TorvaneDoc.h"
 
+#include "Globals.h"
+
+#include <QCoreApplication>
 #include <QMenu>
 
 namespace {
 
-QAction* AddCommand(QMenu* menu, CTorvaneDoc* doc, const char* text, int id) {
-    QAction* action = menu->addAction(QString::fromUtf8(text));
+// Entry texts are marked with QT_TRANSLATE_NOOP and translated here, in context "CameraMenu".
+QString Tr(const char* text) {
+    return QCoreApplication::translate("CameraMenu", text);
+}
+
+QAction* AddCommand(QMenu* menu, CTorvaneDoc* doc, const QString& text, int id) {
+    QAction* action = menu->addAction(text);
     action->setData(id);
     QObject::connect(action, &QAction::triggered, doc, [doc, id] { doc->OnCommand(id); });
     return action;
@@ -23,37 +31,46 @@ void UpdateEnabling(QMenu* menu, CTorvaneDoc* doc) {
 
 } // namespace
 
+QString OtherLanguageEntry() {
+    // Names of languages are written in their own language in both builds.
+    return BuildLanguageCode() == 0 ? QStringLiteral("English") : QStringLiteral("中文版本");
+}
+
 void BuildCameraMenu(QMenu* menu, CTorvaneDoc* doc) {
-    AddCommand(menu, doc, "Left - Right View", ID_LAYOUT_LEFT_RIGHT);
-    AddCommand(menu, doc, "Only - Left View", ID_LAYOUT_ONLY_LEFT);
-    AddCommand(menu, doc, "Only - Right View", ID_LAYOUT_ONLY_RIGHT);
-    AddCommand(menu, doc, "Up - Down View", ID_LAYOUT_UP_DOWN);
-    QMenu* viewSetup = menu->addMenu("View setup");
-    AddCommand(viewSetup, doc, "Flip set", ID_FLIP_SET);
+    AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Left - Right View")),
+               ID_LAYOUT_LEFT_RIGHT);
+    AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Only - Left View")),
+               ID_LAYOUT_ONLY_LEFT);
+    AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Only - Right View")),
+               ID_LAYOUT_ONLY_RIGHT);
+    AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Up - Down View")), ID_LAYOUT_UP_DOWN);
+    QMenu* viewSetup = menu->addMenu(Tr(QT_TRANSLATE_NOOP("CameraMenu", "View setup")));
+    AddCommand(viewSetup, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Flip set")), ID_FLIP_SET);
     menu->addSeparator();
-    AddCommand(menu, doc, "Hide Target", ID_HIDE_TARGET);
-    AddCommand(menu, doc, "Show Target", ID_SHOW_TARGET);
+    AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Hide Target")), ID_HIDE_TARGET);
+    AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Show Target")), ID_SHOW_TARGET);
     menu->addSeparator();
-    AddCommand(menu, doc, "Open File", ID_OPEN_FILE);
+    AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Open File")), ID_OPEN_FILE);
     menu->addSeparator();
-    AddCommand(menu, doc, "Start Video", ID_START_VIDEO);
-    AddCommand(menu, doc, "Stop Video", ID_STOP_VIDEO);
+    AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Start Video")), ID_START_VIDEO);
+    AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Stop Video")), ID_STOP_VIDEO);
     menu->addSeparator();
-    AddCommand(menu, doc, "Zoom In", ID_ZOOM_IN);
-    AddCommand(menu, doc, "Zoom Out", ID_ZOOM_OUT);
-    AddCommand(menu, doc, "Original Size", ID_ORIGINAL_SIZE);
+    AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Zoom In")), ID_ZOOM_IN);
+    AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Zoom Out")), ID_ZOOM_OUT);
+    AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Original Size")), ID_ORIGINAL_SIZE);
     menu->addSeparator();
-    AddCommand(menu, doc, "Clear Mark", ID_CLEAR_MARK);
+    AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Clear Mark")), ID_CLEAR_MARK);
     menu->addSeparator();
     // The toolbar lies beyond the screen edge in full screen; its set-up commands live here too.
-    QMenu* setupMenu = menu->addMenu("Setup");
-    AddCommand(setupMenu, doc, "系统登录", ID_LOGIN);
-    AddCommand(setupMenu, doc, "登入注销", ID_LOGOUT);
-    AddCommand(setupMenu, doc, "端口设置", ID_PORT_SETUP);
-    AddCommand(setupMenu, doc, "像机设置", ID_CAMERA_SETUP);
-    AddCommand(setupMenu, doc, "教导设置", ID_TEACH);
-    AddCommand(menu, doc, "中文版本", ID_SWITCH_CHINESE);
-    AddCommand(menu, doc, "Exit", ID_EXIT);
+    QMenu* setupMenu = menu->addMenu(Tr(QT_TRANSLATE_NOOP("CameraMenu", "Setup")));
+    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "系统登录")), ID_LOGIN);
+    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "登入注销")), ID_LOGOUT);
+    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "端口设置")), ID_PORT_SETUP);
+    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "像机设置")), ID_CAMERA_SETUP);
+    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "教导设置")), ID_TEACH);
+    // The other language build: the English build offers Chinese, the Chinese one English.
+    AddCommand(menu, doc, OtherLanguageEntry(), ID_SWITCH_CHINESE);
+    AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Exit")), ID_EXIT);
 
     for (QMenu* m : {menu, viewSetup, setupMenu})
         QObject::connect(m, &QMenu::aboutToShow, m, [m, doc] { UpdateEnabling(m, doc); });

@@ -95,7 +95,7 @@ void CCameraView::OnInitialUpdate() {
 void CCameraView::InitDisplay() {
     const QSize image = ImageSize();
     if (!m_imlux.Init(m_pDisplayCtrl, image.width(), image.height(), 3)) {
-        QMessageBox::warning(this, QString(), "初始化摄像图像组件失败!");
+        QMessageBox::warning(this, QString(), tr("初始化摄像图像组件失败!"));
         return;
     }
     img::Clear(static_cast<img::Id>(m_imlux.m_lImage), 0xFFFFFF);

@@ -1,6 +1,8 @@
-// The language code of the build under test.
+// The language code of the build under test: English unless a test plays the Chinese build.
 #include "Globals.h"
 
+int g_nTestLanguageCode = 1;
+
 int BuildLanguageCode() {
-    return 1;
+    return g_nTestLanguageCode;
 }

@@ -5,14 +5,12 @@
 #include "CommandIds.h"
 #include "DisplayCtrl.h"
 #include "ImageToolBar.h"
+#include "PeerWindows.h"
 #include "ProfileFile.h"
-#include "WindowEndpoint.h"
 #include "WindowMessages.h"
 
 #include <QContextMenuEvent>
-#include <QThread>
 #include <QTimer>
-#include <atomic>
 #include <fcntl.h>
 #include <sys/mman.h>
 
@@ -73,49 +71,6 @@ TEST_F(StationTest, TheClosingStationRemovesTheFrameSection) {
     EXPECT_LT(shm_open(name.c_str(), O_RDONLY, 0), 0);
     EXPECT_EQ(errno, ENOENT);
 }
-
-// Endpoints titled `title` served by a thread of their own, as other programs' windows are.
-// Each closes its endpoint `lingerMs` after it was asked to close.
-class PeerWindows {
-public:
-    PeerWindows(const std::string& title, std::vector<int> lingerMs) {
-        m_pThread = QThread::create([this, title, lingerMs] {
-            QEventLoop loop;
-            std::vector<std::unique_ptr<CWindowEndpoint>> endpoints;
-            for (int linger : lingerMs) {
-                auto endpoint = std::make_unique<CWindowEndpoint>();
-                CWindowEndpoint* raw = endpoint.get();
-                QObject::connect(raw, &CWindowEndpoint::messageReceived, raw,
-                                 [this, raw, linger](unsigned message, long, long) {
-                                     if (message != kWmClose)
-                                         return;
-                                     ++m_nCloses;
-                                     QTimer::singleShot(linger, raw, [raw] { raw->Close(); });
-                                 });
-                m_nListening += raw->Listen(title) ? 1 : 0;
-                endpoints.push_back(std::move(endpoint));
-            }
-            m_bReady = true;
-            while (!m_bStop)
-                loop.processEvents(QEventLoop::AllEvents, 20);
-        });
-        m_pThread->start();
-        while (!m_bReady)
-            QThread::msleep(5);
-    }
-    ~PeerWindows() {
-        m_bStop = true;
-        m_pThread->wait();
-        delete m_pThread;
-    }
-    std::atomic<int> m_nCloses{0};
-    std::atomic<int> m_nListening{0};
-
-private:
-    QThread* m_pThread;
-    std::atomic<bool> m_bReady{false};
-    std::atomic<bool> m_bStop{false};
-};
 
 TEST_F(StationTest, ClosingByTitleWaitsUntilEveryWindowIsGone) {
     // One peer answers and lingers half a second; the other goes at once.

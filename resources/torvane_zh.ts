@@ -1,0 +1,338 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_CN">
+<context>
+    <name>CAboutDlg</name>
+    <message>
+        <source>关于 Torvane</source>
+        <translation>关于 Torvane</translation>
+    </message>
+    <message>
+        <source>Torvane 1.0 版</source>
+        <translation>Torvane 1.0 版</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+</context>
+<context>
+    <name>CCDView1</name>
+    <message>
+        <source>There is no private folder for the target pictures, so the targets cannot be locked. Set XDG_RUNTIME_DIR to a folder of this user with mode 0700.</source>
+        <translation>没有存放目标图像的私有文件夹, 无法锁定目标. 请将 XDG_RUNTIME_DIR 设为本用户的文件夹(权限 0700).</translation>
+    </message>
+    <message>
+        <source>The folder of the target pictures %1 is missing, not private to this user or not writable, so the targets cannot be locked.</source>
+        <translation>目标图像文件夹 %1 不存在, 不属于本用户私有或不可写, 无法锁定目标.</translation>
+    </message>
+    <message>
+        <source>Lock Target</source>
+        <translation>锁定目标</translation>
+    </message>
+    <message>
+        <source>Clear Target</source>
+        <translation>清除目标</translation>
+    </message>
+</context>
+<context>
+    <name>CCDView5</name>
+    <message>
+        <source>初始化摄像图像组件失败!</source>
+        <translation>初始化摄像图像组件失败!</translation>
+    </message>
+</context>
+<context>
+    <name>CCameraView</name>
+    <message>
+        <source>初始化摄像图像组件失败!</source>
+        <translation>初始化摄像图像组件失败!</translation>
+    </message>
+</context>
+<context>
+    <name>CFlipDlg</name>
+    <message>
+        <source>Flip Set -- Left(Up) Side</source>
+        <translation>翻转设置 -- 左(上)侧</translation>
+    </message>
+    <message>
+        <source>Flip Set-- Right Side</source>
+        <translation>翻转设置 -- 右侧</translation>
+    </message>
+    <message>
+        <source>Flip Set -- Down Side</source>
+        <translation>翻转设置 -- 下侧</translation>
+    </message>
+    <message>
+        <source>Flip along vertical direction</source>
+        <translation>沿垂直方向翻转</translation>
+    </message>
+    <message>
+        <source>Flip along horizontal direction</source>
+        <translation>沿水平方向翻转</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>CMainFrame</name>
+    <message>
+        <source>Open</source>
+        <translation>打开</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>登录</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>注销</source>
+        <translation>注销</translation>
+    </message>
+    <message>
+        <source> 用户管理</source>
+        <translation> 用户管理</translation>
+    </message>
+    <message>
+        <source> 产品管理</source>
+        <translation> 产品管理</translation>
+    </message>
+    <message>
+        <source>端口设置</source>
+        <translation>端口设置</translation>
+    </message>
+    <message>
+        <source>像机设置</source>
+        <translation>像机设置</translation>
+    </message>
+    <message>
+        <source>教导设置</source>
+        <translation>教导设置</translation>
+    </message>
+    <message>
+        <source>运行测量</source>
+        <translation>运行测量</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>关于</translation>
+    </message>
+</context>
+<context>
+    <name>CNoticeDlg</name>
+    <message>
+        <source>targeting</source>
+        <translation>对位中</translation>
+    </message>
+</context>
+<context>
+    <name>CSerialLink</name>
+    <message>
+        <source>cannot open serial port</source>
+        <translation>无法打开串口</translation>
+    </message>
+</context>
+<context>
+    <name>CTargetAlphaDlg</name>
+    <message>
+        <source>CCD%1 - Covering- layer transparency adjustment</source>
+        <translation>CCD%1 - 覆盖层透明度调节</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>full transparency</source>
+        <translation>完全透明</translation>
+    </message>
+    <message>
+        <source>50% transparency</source>
+        <translation>50% 透明</translation>
+    </message>
+    <message>
+        <source>no transparency</source>
+        <translation>不透明</translation>
+    </message>
+    <message>
+        <source>The opacity could not be written to the settings file.</source>
+        <translation>透明度无法写入设置文件.</translation>
+    </message>
+</context>
+<context>
+    <name>CTargetPicture</name>
+    <message>
+        <source>Target - Covering- layer transparency adjustment</source>
+        <translation>目标 - 覆盖层透明度调节</translation>
+    </message>
+    <message>
+        <source>Hide Target / Swicth Menu</source>
+        <translation>隐藏目标 / 切换菜单</translation>
+    </message>
+</context>
+<context>
+    <name>CTorvaneApp</name>
+    <message>
+        <source>The program&apos;s folder cannot be found; it does not start.</source>
+        <translation>找不到程序所在的文件夹, 程序不启动.</translation>
+    </message>
+    <message>
+        <source>Program is now running,Close and then try again.</source>
+        <translation>程序已在运行, 请关闭后再试.</translation>
+    </message>
+    <message>
+        <source>There is no private runtime folder (XDG_RUNTIME_DIR or ~/.cache/torvane-runtime, mode 0700), so the program does not start.</source>
+        <translation>没有私有的运行文件夹 (XDG_RUNTIME_DIR 或 ~/.cache/torvane-runtime, 权限 0700), 程序不启动.</translation>
+    </message>
+</context>
+<context>
+    <name>CTorvaneDoc</name>
+    <message>
+        <source>BMP Files(*.bmp);;TIFF Files(*.tiff);;RAW Files(*.raw)</source>
+        <translation>BMP 文件(*.bmp);;TIFF 文件(*.tiff);;RAW 文件(*.raw)</translation>
+    </message>
+    <message>
+        <source>请先单击图像区(CCD1--CCD3).</source>
+        <translation>请先单击图像区(CCD1--CCD3).</translation>
+    </message>
+    <message>
+        <source>无法切换到中文版本!</source>
+        <translation>无法切换到中文版本!</translation>
+    </message>
+    <message>
+        <source>无法切换到英文版本!</source>
+        <translation>无法切换到英文版本!</translation>
+    </message>
+</context>
+<context>
+    <name>CTorvaneView</name>
+    <message>
+        <source>请检查皮肤界面文件.</source>
+        <translation>请检查皮肤界面文件.</translation>
+    </message>
+    <message>
+        <source>Product name &quot;%1&quot; leads outside the Prod folder; product &quot;%2&quot; is used.</source>
+        <translation>产品名 &quot;%1&quot; 指向 Prod 文件夹之外; 使用产品 &quot;%2&quot;.</translation>
+    </message>
+    <message>
+        <source>Next</source>
+        <translation>下一个</translation>
+    </message>
+    <message>
+        <source>Previous</source>
+        <translation>上一个</translation>
+    </message>
+    <message>
+        <source>First</source>
+        <translation>第一个</translation>
+    </message>
+    <message>
+        <source>Last</source>
+        <translation>最后一个</translation>
+    </message>
+</context>
+<context>
+    <name>CameraMenu</name>
+    <message>
+        <source>Left - Right View</source>
+        <translation>左右显示</translation>
+    </message>
+    <message>
+        <source>Only - Left View</source>
+        <translation>只显示左侧</translation>
+    </message>
+    <message>
+        <source>Only - Right View</source>
+        <translation>只显示右侧</translation>
+    </message>
+    <message>
+        <source>Up - Down View</source>
+        <translation>上下显示</translation>
+    </message>
+    <message>
+        <source>View setup</source>
+        <translation>显示设置</translation>
+    </message>
+    <message>
+        <source>Flip set</source>
+        <translation>翻转设置</translation>
+    </message>
+    <message>
+        <source>Hide Target</source>
+        <translation>隐藏目标</translation>
+    </message>
+    <message>
+        <source>Show Target</source>
+        <translation>显示目标</translation>
+    </message>
+    <message>
+        <source>Open File</source>
+        <translation>打开文件</translation>
+    </message>
+    <message>
+        <source>Start Video</source>
+        <translation>开始视频</translation>
+    </message>
+    <message>
+        <source>Stop Video</source>
+        <translation>停止视频</translation>
+    </message>
+    <message>
+        <source>Zoom In</source>
+        <translation>放大</translation>
+    </message>
+    <message>
+        <source>Zoom Out</source>
+        <translation>缩小</translation>
+    </message>
+    <message>
+        <source>Original Size</source>
+        <translation>原始大小</translation>
+    </message>
+    <message>
+        <source>Clear Mark</source>
+        <translation>清除标记</translation>
+    </message>
+    <message>
+        <source>Setup</source>
+        <translation>设置</translation>
+    </message>
+    <message>
+        <source>系统登录</source>
+        <translation>系统登录</translation>
+    </message>
+    <message>
+        <source>登入注销</source>
+        <translation>登入注销</translation>
+    </message>
+    <message>
+        <source>端口设置</source>
+        <translation>端口设置</translation>
+    </message>
+    <message>
+        <source>像机设置</source>
+        <translation>像机设置</translation>
+    </message>
+    <message>
+        <source>教导设置</source>
+        <translation>教导设置</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>退出</translation>
+    </message>
+</context>
+</TS>
