@@ -1,0 +1,22 @@
+#include "AboutDlg.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(tr("关于 Dorvik"));
+    auto* icon = new QLabel;
+    icon->setPixmap(style()->standardPixmap(QStyle::SP_ComputerIcon));
+    auto* text = new QLabel(tr("Dorvik 1.0 版"));
+    auto* ok = new QPushButton(tr("确定"));
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    auto* row = new QHBoxLayout;
+    row->addWidget(icon);
+    row->addWidget(text, 1);
+    row->addWidget(ok);
+    setLayout(row);
+}

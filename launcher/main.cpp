@@ -1,0 +1,32 @@
+// The launcher: starts the station in the configured language, then waits hidden for a
+// language switch or its close.
+#include "AppUtil.h"
+#include "CloseSignals.h"
+#include "LauncherDlg.h"
+
+#include <QApplication>
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    if (!InstallCloseSignals())
+        std::fprintf(stderr, "Dorvik: cannot handle SIGTERM and SIGINT\n");
+    QApplication application(argc, argv);
+    application.setApplicationName("Dorvik");
+    application.setQuitOnLastWindowClosed(false);
+
+    // Without its own folder the launcher would look for the builds in the current one.
+    const std::string folder = CAppUtil::GetAppFolder();
+    if (folder.empty()) {
+        std::fprintf(stderr, "Dorvik: the launcher's folder is unknown: nothing started\n");
+        return 1;
+    }
+    CLauncherDlg dialog(folder);
+    OnCloseSignal([&dialog] { dialog.EndLauncher(); });
+    // A launcher nobody can reach could neither switch nor be closed by the station.
+    if (!dialog.Listen()) {
+        std::fprintf(stderr, "Dorvik: cannot listen as window \"Dorvik\": nothing started\n");
+        return 1;
+    }
+    dialog.StartConfiguredBuild();
+    return application.exec();
+}

@@ -1,0 +1,49 @@
+// A stand-in for the station, for the launcher's tests: listens as "zizudoreV2.00", appends
+// "start <name> <pid>" to "events.log" beside itself, and on the close message appends
+// "close <pid>" and quits. A file "linger" beside it makes it answer the close and stay;
+// a file "hang" makes it never answer (it blocks in the handler until killed).
+#include "WindowEndpoint.h"
+#include "WindowMessage.h"
+
+#include <QCoreApplication>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void AppendEvent(const std::string& folder, const std::string& line) {
+    std::ofstream(folder + "events.log", std::ios::app) << line << std::endl;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication application(argc, argv);
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe");
+    const std::string folder = self.parent_path().string() + "/";
+    const std::string pid = std::to_string(getpid());
+    const bool bLinger = std::filesystem::exists(folder + "linger");
+    const bool bHang = std::filesystem::exists(folder + "hang");
+
+    CWindowEndpoint endpoint;
+    QObject::connect(&endpoint, &CWindowEndpoint::messageReceived,
+                     [&](unsigned message, long, long) {
+                         if (message != kWmClose)
+                             return;
+                         AppendEvent(folder, "close " + pid);
+                         if (bHang) {
+                             for (;;)
+                                 pause();
+                         }
+                         if (!bLinger) {
+                             endpoint.Close();
+                             QCoreApplication::exit(0);
+                         }
+                     });
+    if (!endpoint.Listen("zizudoreV2.00"))
+        return 1;
+    AppendEvent(folder, "start " + self.filename().string() + " " + pid);
+    return application.exec();
+}
