@@ -1,0 +1,98 @@
+// The launcher and both language builds end to end on a private X server: Dorvik starts the
+// configured build, the pop-up's language entry brings up the other one, and "Exit" leaves
+// nothing running.
+#include "EndToEndFixture.h"
+
+namespace {
+
+using namespace e2e;
+
+class LauncherEndToEnd : public StationEndToEnd {
+protected:
+    void SetUp() override {
+        StationEndToEnd::SetUp();
+        for (const char* file : {"Torvane_C.exe", "Dorvik"})
+            std::filesystem::copy_file(std::string(TORVANE_STATION_DIR) + "/" + file, m_app / file);
+    }
+    void TearDown() override {
+        for (pid_t pid : Running({"Dorvik", "Torvane_C.exe", "Torvane_E.exe"}))
+            kill(pid, SIGKILL);
+        if (m_launcher > 0)
+            waitpid(m_launcher, nullptr, 0);
+        StationEndToEnd::TearDown();
+    }
+
+    // Processes started from our application folder under one of these names.
+    std::vector<pid_t> Running(const std::vector<std::string>& names) const {
+        std::vector<pid_t> found;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+            const std::string name = entry.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            std::error_code ec;
+            const std::string exe = std::filesystem::read_symlink(entry.path() / "exe", ec);
+            for (const std::string& wanted : names) {
+                if (!ec && exe == m_app / wanted && IsAlive(std::atoi(name.c_str())))
+                    found.push_back(std::atoi(name.c_str()));
+            }
+        }
+        return found;
+    }
+
+    // The build whose main window answers to the station's title, or "".
+    std::string StationBuild() const {
+        for (const std::string& endpoint : ListWindowEndpoints(kTitle)) {
+            const std::string pid = endpoint.substr(endpoint.rfind('/') + 1);
+            std::error_code ec;
+            const std::string exe =
+                std::filesystem::read_symlink("/proc/" + pid.substr(0, pid.find('-')) + "/exe", ec);
+            if (!ec)
+                return exe.substr(exe.rfind('/') + 1);
+        }
+        return {};
+    }
+
+    // Opens the camera menu in CCD2 and picks the entry `ups` steps up from its end.
+    void ChooseFromTheEnd(int ups) {
+        ASSERT_EQ(RunX({"xdotool", "mousemove", "700", "300", "click", "3"}), 0);
+        usleep(700 * 1000);
+        std::vector<std::string> keys = {"xdotool", "key", "--delay", "80"};
+        keys.insert(keys.end(), ups, "Up");
+        keys.push_back("Return");
+        ASSERT_EQ(RunX(keys), 0);
+    }
+
+    pid_t m_launcher = -1;
+};
+
+TEST_F(LauncherEndToEnd, LauncherStartsChineseSwitchesToEnglishAndExitLeavesNothing) {
+    WriteFileText(m_app / "Data/setup.ini", "[Capture]\nSource=simulated\n[RS232COM]\nPortNo=NONE\n"
+                                            "[CurrentProduct]\nExecLanguage=0\n");
+    m_launcher = Spawn({m_app / "Dorvik"}, m_env, m_app / "launcher.log");
+    ASSERT_TRUE(WaitFor([&] { return StationBuild() == "Torvane_C.exe"; }, 20000))
+        << ReadFileText(m_app / "launcher.log");
+    ASSERT_TRUE(WaitForVisibleStation());
+    usleep(700 * 1000);
+
+    ChooseFromTheEnd(2); // "English"
+    ASSERT_TRUE(WaitFor([&] { return StationBuild() == "Torvane_E.exe"; }, 20000))
+        << ReadFileText(m_app / "launcher.log");
+    EXPECT_TRUE(Running({"Torvane_C.exe"}).empty());
+    ASSERT_TRUE(WaitForVisibleStation()); // the same window title
+    usleep(700 * 1000);
+
+    ChooseFromTheEnd(1); // "Exit"
+    EXPECT_EQ(WaitExit(m_launcher, 15000), 0);
+    m_launcher = -1;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return Running({"Dorvik", "Torvane_C.exe", "Torvane_E.exe"}).empty() &&
+                   OurCaptureServices().empty();
+        },
+        10000))
+        << DescribeCaptureServices();
+    EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "CurrentProduct", "ExecLanguage", ""),
+              "1");
+}
+
+} // namespace
