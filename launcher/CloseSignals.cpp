@@ -1,6 +1,6 @@
 #include "CloseSignals.h"
 
-#include <QObject>
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <fcntl.h>
@@ -32,7 +32,8 @@ bool InstallCloseSignals() {
 void OnCloseSignal(std::function<void()> onSignal) {
     if (g_signalPipe[0] < 0)
         return;
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    auto* notifier =
+        new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier,
                      [onSignal = std::move(onSignal)] {
                          char buffer[16];

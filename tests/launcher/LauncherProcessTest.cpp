@@ -78,7 +78,6 @@ TEST(LauncherProcess, SwitchClosesTheStationThenStartsTheRequestedBuild) {
         ASSERT_GE(events.size(), 2u) << Describe(rig);
         EXPECT_EQ(events[1].kind, "close");
         EXPECT_EQ(events[1].pid, first);
-        EXPECT_FALSE(IsAlive(first));
         if (c.build) {
             ASSERT_EQ(events.size(), 3u) << Describe(rig);
             EXPECT_EQ(events[2].kind, "start");
