@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
 
 namespace {
@@ -23,6 +24,15 @@ void ShowNotEnoughMemory() {
     ShowGrabletMessage(Tr("not enough memory, Please alloc memory anew!"), Tr("error"),
                        GrabletIcon::Warning);
 }
+
+// Frames handed to GUI threads and not yet drawn or dropped, over all windows.
+constexpr int kMaxQueuedFrames = 8;
+std::atomic<int> g_nQueuedFrames{0};
+
+// Counts one queued frame for as long as the queued call exists, run or discarded.
+struct CQueuedFrame {
+    ~CQueuedFrame() { --g_nQueuedFrames; }
+};
 
 long long StaticMemoryBytes(CGrabKit& kit) {
     int pages = 0;
@@ -274,9 +284,15 @@ void CGrablet::ShowImage(QWidget* window, const std::uint8_t* data, const Bitmap
         CGrabletCanvas::Of(window)->SetFrame(frame);
         return;
     }
-    // Queued to the window's thread; dropped if the window is gone by then.
+    // Queued to the window's thread; dropped if the window is gone by then. While the GUI
+    // thread lags, frames are dropped here rather than piling up in its queue.
+    if (g_nQueuedFrames.fetch_add(1) >= kMaxQueuedFrames) {
+        --g_nQueuedFrames;
+        return;
+    }
+    auto queued = std::make_shared<CQueuedFrame>();
     QMetaObject::invokeMethod(
-        window, [window, frame] { CGrabletCanvas::Of(window)->SetFrame(frame); },
+        window, [window, frame, queued] { CGrabletCanvas::Of(window)->SetFrame(frame); },
         Qt::QueuedConnection);
 }
 
