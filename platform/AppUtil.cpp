@@ -1,5 +1,7 @@
 #include "AppUtil.h"
 
+#include "Diagnostics.h"
+
 #include "NamedLock.h"
 #include "PathText.h"
 
@@ -33,10 +35,9 @@ std::string CAppUtil::GetAppFolder() {
     char buffer[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buffer, sizeof(buffer));
     if (n <= 0 || static_cast<std::size_t>(n) >= sizeof(buffer) || buffer[0] != '/') {
-        std::fprintf(stderr,
-                     "Torvane: cannot tell the program's own folder (/proc/self/exe: %s); "
-                     "its files are not looked for in the current folder instead\n",
-                     n < 0 ? std::strerror(errno) : "no usable path");
+        Report("cannot tell the program's own folder (/proc/self/exe: %s); "
+               "its files are not looked for in the current folder instead\n",
+               n < 0 ? std::strerror(errno) : "no usable path");
         return {};
     }
     std::string exe(buffer, static_cast<std::size_t>(n));
@@ -50,7 +51,7 @@ void CAppUtil::OverrideAppFolder(const std::string& folder) {
 
 void CAppUtil::CreateFolderPath(const std::string& path) {
     if (path.empty() || path[0] != '/') {
-        std::fprintf(stderr, "Torvane: will not create \"%s\": not a full path\n", path.c_str());
+        Report("will not create \"%s\": not a full path\n", path.c_str());
         return;
     }
     std::string prefix;
@@ -125,7 +126,7 @@ CAppUtil::SingleInstance CAppUtil::CheckSingleInstance() {
 bool CAppUtil::IsAlreadyRunning() {
     const SingleInstance state = CheckSingleInstance();
     if (state == SingleInstance::Unchecked)
-        std::fprintf(stderr, "Torvane: the single-instance lock cannot be taken (see above), so "
-                             "another station may be running; not starting\n");
+        Report("the single-instance lock cannot be taken (see above), so "
+               "another station may be running; not starting\n");
     return state != SingleInstance::Alone;
 }

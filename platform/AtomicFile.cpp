@@ -1,5 +1,7 @@
 #include "AtomicFile.h"
 
+#include "Diagnostics.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -33,7 +35,7 @@ constexpr auto kLockWait = std::chrono::seconds(10);
 bool IsAbsolute(const std::string& path, const char* action) {
     if (!path.empty() && path[0] == '/')
         return true;
-    std::fprintf(stderr, "Torvane: will not %s \"%s\": not a full path\n", action, path.c_str());
+    Report("will not %s \"%s\": not a full path\n", action, path.c_str());
     return false;
 }
 
@@ -99,13 +101,12 @@ CFolderWriteLock::CFolderWriteLock(const std::string& folder) : m_guard(g_writeM
     // Read-only is enough for flock, and lets users who share the folder share the lock file.
     int fd = open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0) {
-        std::fprintf(stderr, "Torvane: cannot open the write lock %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+        Report("cannot open the write lock %s: %s\n", path.c_str(), std::strerror(errno));
         return;
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fprintf(stderr, "Torvane: the write lock %s is not a plain file\n", path.c_str());
+        Report("the write lock %s is not a plain file\n", path.c_str());
         close(fd);
         return;
     }
@@ -113,13 +114,12 @@ CFolderWriteLock::CFolderWriteLock(const std::string& folder) : m_guard(g_writeM
     while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error != EWOULDBLOCK && error != EINTR) {
-            std::fprintf(stderr, "Torvane: cannot lock %s: %s\n", path.c_str(),
-                         std::strerror(error));
+            Report("cannot lock %s: %s\n", path.c_str(), std::strerror(error));
             close(fd);
             return;
         }
         if (std::chrono::steady_clock::now() > deadline) {
-            std::fprintf(stderr, "Torvane: another writer has held %s too long\n", path.c_str());
+            Report("another writer has held %s too long\n", path.c_str());
             close(fd);
             return;
         }
@@ -167,7 +167,7 @@ bool WriteLocked(const std::string& path, const std::string& content) {
     name.push_back('\0');
     int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0) {
-        std::fprintf(stderr, "Torvane: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        Report("cannot write %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
     struct stat st {};
@@ -191,7 +191,7 @@ bool WriteLocked(const std::string& path, const std::string& content) {
     if (ok)
         ok = rename(name.data(), path.c_str()) == 0;
     if (!ok) {
-        std::fprintf(stderr, "Torvane: cannot write %s: %s\n", path.c_str(), std::strerror(errno));
+        Report("cannot write %s: %s\n", path.c_str(), std::strerror(errno));
         unlink(name.data());
         return false;
     }
@@ -214,12 +214,12 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& content) {
     if (fd < 0) {
         if (errno == ENOENT)
             return FileReadResult::Missing;
-        std::fprintf(stderr, "Torvane: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        Report("cannot read %s: %s\n", path.c_str(), std::strerror(errno));
         return FileReadResult::Failed;
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fprintf(stderr, "Torvane: %s is not a plain file\n", path.c_str());
+        Report("%s is not a plain file\n", path.c_str());
         close(fd);
         return FileReadResult::Failed;
     }
@@ -229,8 +229,7 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& content) {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            std::fprintf(stderr, "Torvane: cannot read %s: %s\n", path.c_str(),
-                         std::strerror(errno));
+            Report("cannot read %s: %s\n", path.c_str(), std::strerror(errno));
             close(fd);
             content.clear();
             return FileReadResult::Failed;
@@ -264,8 +263,7 @@ bool UpdateFileAtomically(
     RemoveStaleTemporaries(FolderOf(path), NameOf(path));
     std::string old;
     if (ReadWholeFile(path, old) == FileReadResult::Failed) {
-        std::fprintf(stderr, "Torvane: %s exists but cannot be read; it is left as it is\n",
-                     path.c_str());
+        Report("%s exists but cannot be read; it is left as it is\n", path.c_str());
         return false;
     }
     std::string updated;

@@ -1,5 +1,7 @@
 #include "NamedLock.h"
 
+#include "Diagnostics.h"
+
 #include "RuntimeDir.h"
 
 #include <cerrno>
@@ -23,8 +25,7 @@ CNamedLock::Result CNamedLock::TryAcquire() {
     std::string path = *folder + m_strName;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
-        std::fprintf(stderr, "Torvane: cannot open lock %s: %s\n", path.c_str(),
-                     std::strerror(errno));
+        Report("cannot open lock %s: %s\n", path.c_str(), std::strerror(errno));
         return Result::Unavailable;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {

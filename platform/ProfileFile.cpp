@@ -1,5 +1,7 @@
 #include "ProfileFile.h"
 
+#include "Diagnostics.h"
+
 #include "AtomicFile.h"
 #include "ProfileLines.h"
 
@@ -132,11 +134,10 @@ bool WriteProfileString(const std::string& path, const std::string& section, con
                         const std::string& value) {
     if (!IsWritableProfileSection(section) || !IsWritableProfileKey(key) ||
         !IsWritableProfileValue(value)) {
-        std::fprintf(stderr,
-                     "Torvane: not written to %s: section, key or value would not survive in "
-                     "the file (line break, NUL, blanks at an end, \"=\" in a key, \"]\" in a "
-                     "section)\n",
-                     path.c_str());
+        Report("not written to %s: section, key or value would not survive in "
+               "the file (line break, NUL, blanks at an end, \"=\" in a key, \"]\" in a "
+               "section)\n",
+               path.c_str());
         return false;
     }
     return UpdateFileAtomically(path, [&](const std::string& old, std::string& updated) {

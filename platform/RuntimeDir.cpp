@@ -1,5 +1,7 @@
 #include "RuntimeDir.h"
 
+#include "Diagnostics.h"
+
 #include "PathText.h"
 
 #include <cerrno>
@@ -23,7 +25,7 @@ void ReportOnce(const std::string& text) {
     static std::set<std::string> s_reported;
     std::lock_guard<std::mutex> lock(s_mutex);
     if (s_reported.insert(text).second)
-        std::fprintf(stderr, "Torvane: %s\n", text.c_str());
+        Report("%s\n", text.c_str());
 }
 
 std::string Octal(mode_t mode) {

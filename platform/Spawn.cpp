@@ -1,5 +1,7 @@
 #include "Spawn.h"
 
+#include "Diagnostics.h"
+
 #include "Prokill.h"
 
 #include <cerrno>
@@ -42,7 +44,7 @@ bool HasEnded(pid_t pid) {
 
 pid_t LaunchDetached(const std::string& path) {
     if (path.empty() || path[0] != '/') {
-        std::fprintf(stderr, "Torvane: will not start \"%s\": not a full path\n", path.c_str());
+        Report("will not start \"%s\": not a full path\n", path.c_str());
         return -1;
     }
     int fds[2];
@@ -89,8 +91,7 @@ pid_t LaunchDetached(const std::string& path) {
         if (report.kind == 0) {
             launched = report.value;
         } else {
-            std::fprintf(stderr, "Torvane: cannot start %s: %s\n", path.c_str(),
-                         std::strerror(report.value));
+            Report("cannot start %s: %s\n", path.c_str(), std::strerror(report.value));
             launched = -1;
             break;
         }

@@ -1,5 +1,7 @@
 #include "WindowEndpoint.h"
 
+#include "Diagnostics.h"
+
 #include "WindowTitle.h"
 
 #include <QMetaObject>
@@ -99,7 +101,7 @@ CWindowEndpoint::~CWindowEndpoint() {
 bool CWindowEndpoint::Listen(const std::string& title) {
     Close();
     if (!IsValidWindowTitle(title)) {
-        std::fprintf(stderr, "Torvane: \"%s\" cannot be a window title address\n", title.c_str());
+        Report("\"%s\" cannot be a window title address\n", title.c_str());
         return false;
     }
     std::optional<std::string> folder = GetWindowTitleFolder(title, true);
@@ -119,7 +121,7 @@ bool CWindowEndpoint::BindFreeName(const std::string& folder) {
         std::string path = folder + (n == 0 ? pid : pid + "-" + std::to_string(n));
         sockaddr_un address;
         if (!FillAddress(path, address)) {
-            std::fprintf(stderr, "Torvane: socket path too long: %s\n", path.c_str());
+            Report("socket path too long: %s\n", path.c_str());
             return false;
         }
         struct stat st {};
@@ -135,14 +137,12 @@ bool CWindowEndpoint::BindFreeName(const std::string& folder) {
             close(fd);
             if (errno == EADDRINUSE)
                 continue;
-            std::fprintf(stderr, "Torvane: cannot bind %s: %s\n", path.c_str(),
-                         std::strerror(errno));
+            Report("cannot bind %s: %s\n", path.c_str(), std::strerror(errno));
             return false;
         }
         // Nobody can connect before listen(), so the mode is right before the first peer.
         if (chmod(path.c_str(), 0600) != 0 || listen(fd, 16) != 0) {
-            std::fprintf(stderr, "Torvane: cannot listen on %s: %s\n", path.c_str(),
-                         std::strerror(errno));
+            Report("cannot listen on %s: %s\n", path.c_str(), std::strerror(errno));
             close(fd);
             unlink(path.c_str());
             return false;
@@ -151,7 +151,7 @@ bool CWindowEndpoint::BindFreeName(const std::string& folder) {
         m_strPath = path;
         return true;
     }
-    std::fprintf(stderr, "Torvane: no free endpoint name in %s\n", folder.c_str());
+    Report("no free endpoint name in %s\n", folder.c_str());
     return false;
 }
 

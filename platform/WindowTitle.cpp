@@ -1,5 +1,7 @@
 #include "WindowTitle.h"
 
+#include "Diagnostics.h"
+
 #include "PathText.h"
 #include "RuntimeDir.h"
 
@@ -23,14 +25,14 @@ namespace {
 // A folder only we can use, made if missing and `create` is set.
 bool EnsurePrivateFolder(const std::string& path, bool create) {
     if (create && mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) {
-        std::fprintf(stderr, "Torvane: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
+        Report("cannot create %s: %s\n", path.c_str(), std::strerror(errno));
         return false;
     }
     struct stat st {};
     if (lstat(path.c_str(), &st) != 0)
         return false;
     if (!S_ISDIR(st.st_mode) || st.st_uid != geteuid() || (st.st_mode & 077) != 0) {
-        std::fprintf(stderr, "Torvane: %s is not a private folder of ours\n", path.c_str());
+        Report("%s is not a private folder of ours\n", path.c_str());
         return false;
     }
     return true;
