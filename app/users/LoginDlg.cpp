@@ -1,0 +1,78 @@
+#include "LoginDlg.h"
+
+#include "Diagnostics.h"
+#include "UserDatabase.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+CLoginDlg::CLoginDlg(CUserDatabase& database, QWidget* parent)
+    : QDialog(parent), m_database(database) {
+    setObjectName("Login");
+    setProperty("dialogId", 102);
+    setWindowTitle(tr("用户登录"));
+
+    m_pName = new QLineEdit(QStringLiteral("admin"));
+    m_pName->setObjectName("Name");
+    m_pName->setProperty("controlId", 1013);
+    m_pPassword = new QLineEdit;
+    m_pPassword->setObjectName("Password");
+    m_pPassword->setProperty("controlId", 1006);
+    m_pPassword->setEchoMode(QLineEdit::Password);
+
+    auto* ok = new QPushButton(tr("确定"));
+    auto* cancel = new QPushButton(tr("取消"));
+    ok->setObjectName("OK");
+    cancel->setObjectName("Cancel");
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &CLoginDlg::OnOK);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto* fields = new QFormLayout;
+    fields->addRow(tr("用户名:"), m_pName);
+    fields->addRow(tr("密  码:"), m_pPassword);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(fields);
+    layout->addLayout(buttons);
+}
+
+void CLoginDlg::OnOK() {
+    // The texts go to the query exactly as typed: no trimming, no case change.
+    switch (m_database.CheckLogin(m_pName->text(), m_pPassword->text())) {
+    case CUserDatabase::ELogin::Ok:
+        accept();
+        return;
+    case CUserDatabase::ELogin::NoSuchUser:
+        Say(tr("无此用户!"));
+        return;
+    case CUserDatabase::ELogin::NotConnected:
+        Report("login not possible: %s\n", qPrintable(m_database.LastError()));
+        Say(tr("无法连接到数据库!"));
+        reject();
+        return;
+    }
+}
+
+void CLoginDlg::Say(const QString& text) {
+    m_strLastMessage = text;
+    ShowMessage(text);
+}
+
+void CLoginDlg::ShowMessage(const QString& text) {
+    QMessageBox::warning(this, QString(), text);
+}
+
+bool AskLogout(QWidget* parent) {
+    return QMessageBox::question(parent, QString(), CLoginDlg::tr("确定要注销吗?"),
+                                 QMessageBox::Ok | QMessageBox::Cancel,
+                                 QMessageBox::Cancel) == QMessageBox::Ok;
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The operators' table: SQLite file "Database/Ovasco.db" below the application folder, table
+// `User` with the columns `U_Name` (login name) and `U_Code` (Argon2id hash string of the
+// password; empty means the operator has no password).
+//
+// GUI thread only (or, in a program without windows, the thread that made the object): a Qt
+// SQL connection belongs to the thread that opened it. Each object has a connection name of
+// its own, so several objects (station, tests) never share or close each other's connection.
+//
+// Names and passwords are only ever bound as query parameters: quotes, percent signs or any
+// other characters in them are data. Nothing is trimmed or case-folded.
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <string>
+
+class CUserDatabase {
+public:
+    enum class ELogin {
+        Ok,          // a row with this name whose password matches
+        NoSuchUser,  // no such row (unknown name or wrong password)
+        NotConnected // no open connection, or the table cannot be read (LastError says why)
+    };
+
+    // Where the file lies below the application folder.
+    static constexpr const char* kFolderName = "Database";
+    static constexpr const char* kFileName = "Ovasco.db";
+
+    CUserDatabase();
+    ~CUserDatabase();
+    CUserDatabase(const CUserDatabase&) = delete;
+    CUserDatabase& operator=(const CUserDatabase&) = delete;
+
+    // Application folder + "Database/Ovasco.db"; empty when the application folder is unknown.
+    static std::string DatabasePath();
+
+    // Opens the existing database file. False (and no connection) when the application folder
+    // is unknown, the file is missing (it is never created here), or it is not a readable
+    // SQLite database. Releases any earlier connection first.
+    bool ConnectDatabase();
+    // Like ConnectDatabase, but first makes the "Database" folder, the file (mode 0600) and the
+    // `User` table where they are missing. For the maintenance tool, never for the station.
+    bool CreateIfMissing();
+    bool IsConnected() const;
+
+    // Looks the name up and checks the password against each row of that name. A row with an
+    // empty U_Code matches only the empty password; a row with a hash never matches it.
+    ELogin CheckLogin(const QString& name, const QString& password);
+
+    // Maintenance. Each answers false with LastError set when refused or failed. An empty
+    // password is stored as an empty U_Code ("no password"); any other is stored hashed.
+    bool AddUser(const QString& name, const QString& password);     // refuses an existing name
+    bool SetPassword(const QString& name, const QString& password); // refuses an unknown name
+    bool RemoveUser(const QString& name);                           // every row of that name
+    // The names in table order; empty with LastError set when the table cannot be read.
+    QStringList ListUsers();
+
+    // Why the last failing call failed; empty after a success.
+    QString LastError() const { return m_strLastError; }
+
+private:
+    bool Open(const std::string& path);
+    void Close();
+    bool Fail(const QString& reason);
+    bool UserExists(const QString& name, bool& exists);
+
+    QString m_strConnectionName;
+    QSqlDatabase m_db;
+    QString m_strLastError;
+};
