@@ -19,8 +19,9 @@ QApplication& App() {
     static int argc = 1;
     static char name[] = "app_camerasettings_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    // Never destroyed: at exit Qt's own statics may already be gone.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 // A key pressed and released on the widget, as the keyboard delivers it to the focus widget.
