@@ -1,0 +1,219 @@
+#include "RstView.h"
+#include "ProductSettings.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Never destroyed: Qt's own globals may go first at exit.
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "app_results_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// The results pane of the main frame on a 1024 x 768 screen: right of the 652-pixel camera
+// column and its 1-pixel border, 485 pixels high.
+const QSize kPaneSize(1024 - 652 - 1, 485);
+
+std::unique_ptr<CRstView> BuildView(const CProductSettings& settings) {
+    App();
+    auto view = std::make_unique<CRstView>(settings, 1024);
+    view->resize(kPaneSize);
+    view->OnInitialUpdate();
+    return view;
+}
+
+QColor Background(QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->background().color() : QColor();
+}
+
+QString Text(QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+CProductSettings AllChecked() {
+    CProductSettings settings;
+    for (const ItemDescription& d : ItemTable())
+        settings.Item(d.id).IsCheck = true;
+    return settings;
+}
+
+TEST(RstViewTest, StatisticsGridSizesFontsTextsAndColours) {
+    const CProductSettings settings;
+    auto view = BuildView(settings);
+    QTableWidget* grid = view->StatGrid();
+    ASSERT_EQ(view->logicalDpiY(), 96);
+    EXPECT_EQ(grid->geometry(), QRect(0, 0, 342, 158));
+    ASSERT_EQ(grid->rowCount(), 4);
+    ASSERT_EQ(grid->columnCount(), 7);
+    // 379 and 618 twips, 495 and 751 twips at 15 twips per pixel.
+    EXPECT_EQ(grid->rowHeight(0), 25);
+    for (int r = 1; r < 4; ++r)
+        EXPECT_EQ(grid->rowHeight(r), 41);
+    EXPECT_EQ(grid->columnWidth(0), 33);
+    for (int c = 1; c < 7; ++c)
+        EXPECT_EQ(grid->columnWidth(c), 50);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 7; ++c) {
+            const QTableWidgetItem* item = grid->item(r, c);
+            ASSERT_TRUE(item);
+            EXPECT_NEAR(item->font().pointSizeF(), r == 0 ? 6.84 : 5.7, 0.01);
+            EXPECT_EQ(item->font().bold(), r == 0);
+            EXPECT_EQ(item->textAlignment(), int(Qt::AlignCenter));
+        }
+    }
+    const QStringList header{"项目", "检测时间", "总数", "合格", "失败", "良率", "超时"};
+    for (int c = 0; c < 7; ++c) {
+        EXPECT_EQ(Text(grid, 0, c), header[c]);
+        EXPECT_EQ(Background(grid, 0, c), QColor(0xDE, 0xE0, 0xDD));
+        // The CCD2 row is green across, its label cell included.
+        EXPECT_EQ(Background(grid, 2, c), QColor(0x00, 0xFF, 0x00)) << c;
+    }
+    EXPECT_EQ(Text(grid, 1, 0), "CCD1");
+    EXPECT_EQ(Text(grid, 3, 0), "CCD3");
+    EXPECT_EQ(Background(grid, 1, 0), QColor(0x9D, 0xDA, 0xDB));
+    EXPECT_EQ(Background(grid, 3, 0), QColor(0xAA, 0xCC, 0xBA));
+    EXPECT_EQ(Text(grid, 1, 1), QString());
+}
+
+struct RowsCase {
+    const char* name;
+    std::vector<ItemId> checked;
+    int rows;
+    QStringList ccd1;
+};
+class ResultRowsTest : public ::testing::TestWithParam<RowsCase> {};
+
+TEST_P(ResultRowsTest, RowsFollowTheCheckedItems) {
+    CProductSettings settings;
+    for (ItemId id : GetParam().checked)
+        settings.Item(id).IsCheck = true;
+    auto view = BuildView(settings);
+    QTableWidget* grid = view->ResultGrid();
+    EXPECT_EQ(grid->geometry(), QRect(0, 163, 342, 324));
+    ASSERT_EQ(grid->rowCount(), GetParam().rows);
+    EXPECT_EQ(grid->columnCount(), 7);
+    QStringList ccd1;
+    for (int r = 3; r < grid->rowCount() && Text(grid, r, 1) != "CCD2"; ++r)
+        ccd1 << Text(grid, r, 0);
+    EXPECT_EQ(ccd1, GetParam().ccd1);
+}
+
+std::vector<ItemId> AllIds() {
+    std::vector<ItemId> ids;
+    for (const ItemDescription& d : ItemTable())
+        ids.push_back(d.id);
+    return ids;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Items, ResultRowsTest,
+    ::testing::Values(RowsCase{"None", {}, 7, {}},
+                      RowsCase{
+                          "All",
+                          AllIds(),
+                          21,
+                          {"头径尺寸", "电镀", "真圆度", "表面检查1", "针孔同心", "断针", "塞孔"}},
+                      RowsCase{"OnlyDormantSurfaceCheck", {ItemId::BiaoM2}, 7, {}},
+                      RowsCase{"OneOnEachCamera",
+                               {ItemId::ZenYuanD, ItemId::HeadWidth, ItemId::WeiBuXinZhang},
+                               10,
+                               {"真圆度"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RstViewTest, TitleRowsMergeAndItemRowsAlternate) {
+    const CProductSettings settings = AllChecked();
+    auto view = BuildView(settings);
+    QTableWidget* grid = view->ResultGrid();
+    ASSERT_EQ(grid->rowCount(), 21);
+    const QStringList header{"项目",     "最小值",   "检测成绩", "最大值",
+                             "过小失败", "过大失败", "错误"};
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(Text(grid, 0, c), header[c]);
+
+    struct Group {
+        int t;
+        const char* camera;
+        const char* part;
+        int items;
+    };
+    for (const Group& g : {Group{1, "CCD1", "螺帽头部", 7}, Group{10, "CCD2", "外螺牙(头部)", 2},
+                           Group{14, "CCD3", "外螺牙(尾部)", 5}}) {
+        SCOPED_TRACE(g.camera);
+        // Column 0 stays a cell of its own; columns 1 to 6 show as one cell.
+        for (int row : {g.t, g.t + 1}) {
+            EXPECT_EQ(grid->columnSpan(row, 0), 1);
+            EXPECT_EQ(grid->columnSpan(row, 1), 6);
+            EXPECT_EQ(Text(grid, row, 0), QString());
+        }
+        EXPECT_EQ(Text(grid, g.t, 1), g.camera);
+        EXPECT_EQ(Text(grid, g.t + 1, 1), g.part);
+        for (int c = 0; c < 7; ++c) {
+            EXPECT_EQ(Background(grid, g.t, c), QColor(0xE6, 0xD8, 0xD8));
+            EXPECT_EQ(Background(grid, g.t + 1, c), QColor(0x78, 0xE6, 0x78));
+        }
+        for (int i = 0; i < g.items; ++i) {
+            const int row = g.t + 2 + i;
+            EXPECT_EQ(grid->columnSpan(row, 1), 1);
+            EXPECT_EQ(Background(grid, row, 0),
+                      i % 2 == 0 ? QColor(0xE6, 0xF0, 0xE6) : QColor(0xA0, 0xE6, 0xA0))
+                << row;
+            EXPECT_EQ(Text(grid, row, 1), QString());
+        }
+    }
+    // The header row is not merged although its texts differ only in part.
+    EXPECT_EQ(grid->columnSpan(0, 1), 1);
+}
+
+TEST(RstViewTest, BuiltOnceFromTheItemsOfTheFirstUpdate) {
+    CProductSettings settings;
+    auto view = BuildView(settings);
+    settings.Item(ItemId::HeadD).IsCheck = true;
+    view->OnInitialUpdate();
+    EXPECT_EQ(view->ResultGrid()->rowCount(), 7);
+}
+
+// The rendered pane: the green CCD2 row and the merged title cells show their colours. Set
+// TORVANE_RESULTS_SHOT to a file name to keep the picture.
+TEST(RstViewTest, GrabShowsTheColoursOfThePane) {
+    const CProductSettings settings = AllChecked();
+    auto view = BuildView(settings);
+    view->show();
+    QApplication::processEvents();
+    const QPixmap shot = view->grab();
+    EXPECT_EQ(shot.size(), kPaneSize);
+    if (const QByteArray path = qgetenv("TORVANE_RESULTS_SHOT"); !path.isEmpty())
+        shot.save(QString::fromLocal8Bit(path));
+    const QImage image = shot.toImage();
+
+    auto pixelInCell = [&](QTableWidget* grid, int row, int column) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        return image.pixelColor(grid->viewport()->mapTo(view.get(), cell.topLeft() + QPoint(2, 2)));
+    };
+    EXPECT_EQ(pixelInCell(view->StatGrid(), 2, 0), QColor(0x00, 0xFF, 0x00));
+    EXPECT_EQ(pixelInCell(view->StatGrid(), 2, 6), QColor(0x00, 0xFF, 0x00));
+    QTableWidget* result = view->ResultGrid();
+    EXPECT_EQ(pixelInCell(result, 11, 1), QColor(0x78, 0xE6, 0x78));
+    // Merged: no grid line between columns 1 and 2 of the title row, but one in an item row.
+    auto pixelLeftOfColumn = [&](QTableWidget* grid, int row, int column) {
+        const QPoint at(grid->columnViewportPosition(column) - 1,
+                        grid->rowViewportPosition(row) + 2);
+        return image.pixelColor(grid->viewport()->mapTo(view.get(), at));
+    };
+    EXPECT_EQ(pixelLeftOfColumn(result, 11, 2), QColor(0x78, 0xE6, 0x78));
+    EXPECT_NE(pixelLeftOfColumn(result, 12, 2), QColor(0x78, 0xE6, 0x78));
+    EXPECT_NE(pixelLeftOfColumn(result, 12, 2), QColor(Qt::white));
+}
+
+} // namespace
