@@ -31,6 +31,9 @@ inline const SettingKey kSerialDevice{"RS232COM", "Device", ""};
 inline const SettingKey kPortAddress{"PortAddress", "Address", "0x0378"};
 inline const SettingKey kOverTime{"Communication", "OverTime", "6000"};
 inline const SettingKey kIsApplyOverTime{"Communication", "IsApplyOverTime", "true"};
+// Which parallel-port access and which output card the station uses (see app/machineio).
+inline const SettingKey kPortDevice{"PortAddress", "Device", ""};
+inline const SettingKey kOutputCardDevice{"OutputCard", "Device", "sim"};
 // Where the capture service takes its pictures: "devices" (cameras) or "simulated".
 inline const SettingKey kCaptureSource{"Capture", "Source", "devices"};
 } // namespace setup

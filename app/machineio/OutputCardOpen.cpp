@@ -1,0 +1,30 @@
+#include "OutputCardOpen.h"
+
+#include "AppUtil.h"
+#include "Diagnostics.h"
+#include "NoOutputCard.h"
+#include "SetupFile.h"
+#include "SimOutputCard.h"
+
+std::unique_ptr<COutputCardDevice> OpenOutputCardDevice(const std::string& device) {
+    const std::string simPrefix = "sim:";
+    if (device.empty() || device == "sim")
+        return std::make_unique<CSimOutputCard>();
+    if (device.compare(0, simPrefix.size(), simPrefix) == 0) {
+        std::string file = device.substr(simPrefix.size());
+        if (file.empty()) {
+            Report("output card device \"%s\" names no file; no card\n", device.c_str());
+            return std::make_unique<CNoOutputCard>();
+        }
+        if (file[0] != '/')
+            file = CAppUtil::GetAppFolder() + file;
+        return std::make_unique<CSimOutputCard>(file);
+    }
+    if (device != "card")
+        Report("unknown output card device \"%s\"; no card\n", device.c_str());
+    return std::make_unique<CNoOutputCard>();
+}
+
+std::unique_ptr<COutputCardDevice> OpenOutputCardDeviceFromSettings() {
+    return OpenOutputCardDevice(ReadSetting(setup::kOutputCardDevice));
+}
