@@ -118,7 +118,12 @@ TEST_F(ParallelPortSettings, PollReadsAddress378WhateverTheBaseAddress) {
     sim->Write16(0x378, 0x0000);
     port.PollInputs();
     EXPECT_TRUE(port.Pin(10).m_bActive);
+    sim->Write16(0x378, 0x4000); // the next poll replaces the flag instead of keeping it
+    port.PollInputs();
+    EXPECT_FALSE(port.Pin(10).m_bActive);
+    EXPECT_TRUE(port.Pin(12).m_bActive);
     port.ReadSettings(); // a settings read makes every pin inactive again
+    EXPECT_FALSE(port.Pin(12).m_bActive);
     EXPECT_FALSE(port.Pin(10).m_bActive);
 }
 
