@@ -6,6 +6,8 @@
 #include <QPaintDevice>
 #include <QTableWidget>
 
+#include <algorithm>
+
 void CGridTable::AttachGrid(QTableWidget* grid) {
     m_pGrid = grid;
 }
