@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directory(std::string(folder) + "/Data");
     FILE* setup = fopen((std::string(folder) + "/Data/setup.ini").c_str(), "w");
     if (setup) {
-        fputs("[RS232COM]\nPortNo=NONE\n", setup);
+        fputs("[RS232COM]\nPortNo=NONE\n[PortAddress]\nDevice=sim\n", setup);
         fclose(setup);
     }
     setenv("TORVANE_FRAME_SECTION", ("/station-bench-" + std::to_string(getpid())).c_str(), 1);

@@ -165,6 +165,7 @@ void CTorvaneView::DeferredStartUp() {
     m_pSerialLine = OpenSerialPort(m_pDoc->m_serialSettings, &serialFailed);
     if (serialFailed)
         QMessageBox::warning(frame, QString(), CannotOpenSerialPortText());
+    m_pDoc->m_parallelPort.ReadSettings();
     m_pTimers->SetTimer(kTimerCarrier, 200);
 
     if (const auto& refused = m_pDoc->m_productSettings.RefusedProductName()) {

@@ -6,6 +6,7 @@
 #include "Globals.h"
 #include "ImageToolBar.h"
 #include "Prokill.h"
+#include "RstView.h"
 #include "ThinSplitterWnd.h"
 #include "TorvaneDoc.h"
 #include "TorvaneView.h"
@@ -143,9 +144,9 @@ bool CMainFrame::CreateClient() {
     m_wndResultSplitter = new CThinSplitterWnd(1, 2);
     m_wndResultSplitter->setObjectName("ResultSplitter");
     m_wndOuterSplitter->SetPane(0, 0, m_wndResultSplitter);
-    auto* results = new QWidget; // the results view comes with the results table
-    results->setObjectName("RstView");
-    m_wndResultSplitter->SetPane(0, 1, results);
+    m_pResultView = new CRstView(m_pDoc->m_productSettings, g_nScreenWidth);
+    m_pResultView->setObjectName("RstView");
+    m_wndResultSplitter->SetPane(0, 1, m_pResultView);
 
     m_wndGridSplitter = new CThinSplitterWnd(2, 3);
     m_wndGridSplitter->setObjectName("GridSplitter");
@@ -176,6 +177,7 @@ bool CMainFrame::CreateClient() {
 }
 
 bool CMainFrame::InitialUpdate() {
+    m_pResultView->OnInitialUpdate();
     m_pView5->OnInitialUpdate();
     for (CCameraView* view :
          std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3, m_pView4})
@@ -239,7 +241,7 @@ void CMainFrame::UpdateToolBarEnabling() {
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (!m_bClosing) {
         m_bClosing = true;
-        // Outputs off would come first here, once the output card exists.
+        m_pDoc->m_outputCard.ResetAndClose(); // a failure is ignored: the close goes on
         EndProcess("Lensway.exe");
         m_pDoc->m_bRemoveFrameSection = true;
         if (m_pEndpoint)

@@ -13,6 +13,7 @@ class CCDView4;
 class CCDView5;
 class CCDView6;
 class CImageToolBar;
+class CRstView;
 class CThinSplitterWnd;
 class CTorvaneDoc;
 class CTorvaneView;
@@ -52,6 +53,7 @@ public:
     CCDView4* m_pView4 = nullptr;
     CCDView5* m_pView5 = nullptr;
     CCDView6* m_pView6 = nullptr;
+    CRstView* m_pResultView = nullptr;
 
     // The toolbar's enabling, from the document's rules.
     void UpdateToolBarEnabling();

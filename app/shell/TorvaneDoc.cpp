@@ -3,11 +3,13 @@
 #include "AboutDlg.h"
 #include "CCDViews.h"
 #include "CameraMenu.h"
+#include "CameraSettingsDlg.h"
 #include "CommandIds.h"
 #include "FlipDlg.h"
 #include "FrameSection.h"
 #include "Globals.h"
 #include "MainFrame.h"
+#include "PortDlg.h"
 #include "SetupFile.h"
 #include "TargetWnd.h"
 #include "ThinSplitterWnd.h"
@@ -122,11 +124,18 @@ bool CTorvaneDoc::OnCommand(int id) {
     case ID_USER_MGMT:    // no action
     case ID_PRODUCT_MGMT: // no action
     case ID_RUN_MEASURE:  // no action
-    case ID_LOGIN:        // operators come with the user table
-    case ID_LOGOUT:
-    case ID_PORT_SETUP: // tool windows come with the machine I/O and teach windows
+    case ID_PORT_SETUP:
+        if (IsCommandEnabled(id))
+            OpenToolWindow(&CTorvaneDoc::m_bPortDlgOpen, new CPortDlg(&m_outputCard, g_pMainFrame));
+        return true;
     case ID_CAMERA_SETUP:
-    case ID_TEACH:
+        if (IsCommandEnabled(id))
+            OpenToolWindow(&CTorvaneDoc::m_bCameraDlgOpen,
+                           new CCameraSettingsDlg(&m_productSettings, g_pMainFrame));
+        return true;
+    case ID_LOGIN: // operators come with the user table
+    case ID_LOGOUT:
+    case ID_TEACH: // the teach sheet comes with the regions of interest
         return true;
     default:
         return false;
@@ -229,6 +238,17 @@ void CTorvaneDoc::ApplyLayout(DisplayMode mode) {
         zoomTo(g_pCCDView3, 0);
         break;
     }
+}
+
+void CTorvaneDoc::OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window) {
+    SetFlag(flag, true);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    connect(window, &QObject::destroyed, this, [this, flag] { SetFlag(flag, false); });
+    window->show();
+    // Centred on the screen: the full-screen main window reaches beyond its edges.
+    if (g_nScreenWidth > 0 && g_nScreenHeight > 0)
+        window->move((g_nScreenWidth - window->width()) / 2,
+                     (g_nScreenHeight - window->height()) / 2);
 }
 
 void CTorvaneDoc::SetFlag(bool CTorvaneDoc::*flag, bool value) {

@@ -3,6 +3,8 @@
 // and serial settings, the notice and banner windows, and the handlers of almost every command
 // of the toolbar and the camera pop-up menu. GUI thread only.
 #include "DisplayMode.h"
+#include "OutputCard.h"
+#include "ParallelPort.h"
 #include "ProductSettings.h"
 #include "SerialSettings.h"
 
@@ -14,6 +16,7 @@
 class CCameraView;
 class CNoticeDlg;
 class CTargetWnd;
+class QDialog;
 class QMenu;
 class QWidget;
 
@@ -60,7 +63,9 @@ public:
     QWidget* m_pBannerDlg = nullptr;
     std::string m_strDisplayMode = "左右";
     CProductSettings m_productSettings;
+    COutputCard m_outputCard; // switched off by the main window's close request
     CSerialSettings m_serialSettings;
+    CParallelPort m_parallelPort; // its destruction drives the data lines high
     // The target windows over CCD1, CCD2 and CCD3, made at the deferred start-up; they live in
     // their views, so they are gone when the views are.
     QPointer<CTargetWnd> m_pTarget1;
@@ -76,6 +81,8 @@ signals:
     void CommandStateChanged();
 
 private:
+    // Opens a tool window that may exist once: `flag` is set while it lives.
+    void OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window);
     void OnFileOpen();
     void OnFlipSet();
     void OnAbout();

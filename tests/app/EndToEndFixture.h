@@ -61,8 +61,9 @@ protected:
              {"Torvane_E.exe", "Lensway.exe", "libImlux.so", "libProkill.so", "eSkin.sdt",
               "toolbar_normal.bmp", "toolbar_disabled.bmp", "banner_square.bmp", "banner_wide.bmp"})
             std::filesystem::copy_file(station + "/" + file, m_app / file);
-        WriteFileText(m_app / "Data/setup.ini",
-                      "[Capture]\nSource=simulated\n[RS232COM]\nPortNo=NONE\n");
+        WriteFileText(
+            m_app / "Data/setup.ini",
+            "[Capture]\nSource=simulated\n[RS232COM]\nPortNo=NONE\n[PortAddress]\nDevice=sim\n");
         chmod(m_runtime.Path().c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
         const std::string section = "/torvane-e2e-" + std::to_string(getpid());

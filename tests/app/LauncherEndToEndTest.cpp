@@ -66,8 +66,10 @@ protected:
 };
 
 TEST_F(LauncherEndToEnd, LauncherStartsChineseSwitchesToEnglishAndExitLeavesNothing) {
-    WriteFileText(m_app / "Data/setup.ini", "[Capture]\nSource=simulated\n[RS232COM]\nPortNo=NONE\n"
-                                            "[CurrentProduct]\nExecLanguage=0\n");
+    WriteFileText(
+        m_app / "Data/setup.ini",
+        "[Capture]\nSource=simulated\n[RS232COM]\nPortNo=NONE\n[PortAddress]\nDevice=sim\n"
+        "[CurrentProduct]\nExecLanguage=0\n");
     m_launcher = Spawn({m_app / "Dorvik"}, m_env, m_app / "launcher.log");
     ASSERT_TRUE(WaitFor([&] { return StationBuild() == "Torvane_C.exe"; }, 20000))
         << ReadFileText(m_app / "launcher.log");

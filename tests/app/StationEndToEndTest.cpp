@@ -148,9 +148,9 @@ TEST_F(StationEndToEnd, TerminationSignalDuringTheStartEndsStationAndCaptureServ
 
 TEST_F(StationEndToEnd, AFailedStartExitsNonZeroEndsItsServiceAndKeepsTheLayout) {
     std::filesystem::remove(m_app / "eSkin.sdt");
-    WriteFileText(
-        m_app / "Data/setup.ini",
-        "[Capture]\nSource=simulated\n[RS232COM]\nPortNo=NONE\n[BMPDisplay]\nMode=上下\n");
+    WriteFileText(m_app / "Data/setup.ini",
+                  "[Capture]\nSource=simulated\n[RS232COM]\nPortNo=NONE\n[PortAddress]\nDevice="
+                  "sim\n[BMPDisplay]\nMode=上下\n");
     m_station = StartStation();
     // The station says what is wrong in a message box; the operator confirms it.
     std::vector<std::string> windows;

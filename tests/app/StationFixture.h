@@ -53,12 +53,15 @@ protected:
         CAppUtil::OverrideAppFolder("");
     }
 
-    // The settings file; without a serial section of its own, the station opens no serial port
-    // (a machine's port would be opened and a missing one reported in a modal box).
+    // The settings file; without sections of their own, the station opens no serial port (a
+    // machine's port would be opened and a missing one reported in a modal box) and uses a
+    // simulated parallel port (never the machine's I/O ports).
     void Setup(const std::string& content) {
         const bool serial = content.find("[RS232COM]") != std::string::npos;
+        const bool port = content.find("[PortAddress]") != std::string::npos;
         WriteFileText(m_app / "Data/setup.ini",
-                      (serial ? "" : "[RS232COM]\nPortNo=NONE\n") + content);
+                      std::string(serial ? "" : "[RS232COM]\nPortNo=NONE\n") +
+                          (port ? "" : "[PortAddress]\nDevice=sim\n") + content);
     }
 
     // Document, frame with all views and their initial updates; optionally full screen.

@@ -2,10 +2,12 @@
 // section at close, and closing other windows by their title.
 #include "StationFixture.h"
 
+#include "CameraSettingsDlg.h"
 #include "CommandIds.h"
 #include "DisplayCtrl.h"
 #include "ImageToolBar.h"
 #include "PeerWindows.h"
+#include "PortDlg.h"
 #include "ProfileFile.h"
 #include "WindowMessages.h"
 
@@ -80,6 +82,55 @@ TEST_F(StationTest, ClosingByTitleWaitsUntilEveryWindowIsGone) {
     CloseWindowsTitled("Dorvik");
     EXPECT_EQ(peers.m_nCloses, 2);
     EXPECT_TRUE(ListWindowEndpoints("Dorvik").empty());
+}
+
+} // namespace
+
+namespace {
+
+template <typename Window> std::vector<Window*> OpenWindows() {
+    std::vector<Window*> found;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<Window*>(widget); window && window->isVisible())
+            found.push_back(window);
+    }
+    return found;
+}
+
+TEST_F(StationTest, ToolWindowsOpenOnceAndTheirCommandsFollowLoginAndClosing) {
+    Start();
+    m_doc->OnCommand(ID_PORT_SETUP); // not logged in: disabled, nothing opens
+    EXPECT_TRUE(OpenWindows<CPortDlg>().empty());
+
+    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    for (int id : {ID_PORT_SETUP, ID_PORT_SETUP, ID_CAMERA_SETUP, ID_CAMERA_SETUP})
+        m_doc->OnCommand(id); // the second of each finds its command disabled
+    ASSERT_EQ(OpenWindows<CPortDlg>().size(), 1u);
+    ASSERT_EQ(OpenWindows<CCameraSettingsDlg>().size(), 1u);
+    EXPECT_TRUE(m_doc->m_bPortDlgOpen && m_doc->m_bCameraDlgOpen);
+    EXPECT_FALSE(m_doc->IsCommandEnabled(ID_PORT_SETUP));
+
+    // Logging out leaves the windows open; closing one clears its flag.
+    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, false);
+    EXPECT_EQ(OpenWindows<CPortDlg>().size(), 1u);
+    OpenWindows<CPortDlg>().front()->close();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !m_doc->m_bPortDlgOpen; }));
+    EXPECT_FALSE(m_doc->IsCommandEnabled(ID_PORT_SETUP)); // until the next login
+    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    EXPECT_TRUE(m_doc->IsCommandEnabled(ID_PORT_SETUP));
+    EXPECT_FALSE(m_doc->IsCommandEnabled(ID_CAMERA_SETUP)); // its window is still open
+    OpenWindows<CCameraSettingsDlg>().front()->close();
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !m_doc->m_bCameraDlgOpen; }));
+}
+
+TEST_F(StationTest, TheCloseRequestSwitchesTheOutputsOffFirst) {
+    const std::string card = m_app / "card.txt";
+    Setup("[OutputCard]\nDevice=sim:" + card + "\n");
+    Start();
+    ASSERT_TRUE(m_doc->m_outputCard.SetOutputBit(3, true));
+    EXPECT_EQ(ReadFileText(card), "0x0008\n");
+    m_frame->close();
+    EXPECT_EQ(ReadFileText(card), "0x0000\n");
 }
 
 } // namespace
