@@ -43,13 +43,14 @@ bool ReadLine(std::string& line) {
 }
 
 bool ReadHidden(const char* prompt, std::string& line) {
-    std::fputs(prompt, stderr);
-    std::fflush(stderr);
     struct termios hidden = s_savedTerminal;
     hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     hidden.c_lflag |= ECHONL;
     s_bEchoOff = 1;
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &hidden);
+    // The prompt only once echo is off: what is typed after it is never shown.
+    std::fputs(prompt, stderr);
+    std::fflush(stderr);
     const bool read = ReadLine(line);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &s_savedTerminal);
     s_bEchoOff = 0;

@@ -81,16 +81,18 @@ bool CUserDatabase::Open(const std::string& path) {
     }
     // SQLite reads the file only on the first statement: read the schema now, so a file that
     // is not a database fails here rather than at the first login.
-    QSqlQuery probe(m_db);
-    if (!probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-        const QString reason = ErrorText(probe.lastError());
-        probe = QSqlQuery();
-        Close();
-        return Fail(QStringLiteral("%1 is not a readable database: %2")
-                        .arg(QString::fromStdString(path), reason));
-    }
-    m_strLastError.clear();
-    return true;
+    QString reason;
+    {
+        QSqlQuery probe(m_db);
+        if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
+            m_strLastError.clear();
+            return true;
+        }
+        reason = ErrorText(probe.lastError());
+    } // the query goes before the connection it uses
+    Close();
+    return Fail(QStringLiteral("%1 is not a readable database: %2")
+                    .arg(QString::fromStdString(path), reason));
 }
 
 CUserDatabase::ELogin CUserDatabase::CheckLogin(const QString& name, const QString& password) {

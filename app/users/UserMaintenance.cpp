@@ -37,14 +37,16 @@ bool CUserDatabase::CreateIfMissing() {
     }
     if (!Open(path))
         return false;
-    QSqlQuery query(m_db);
-    if (!query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"User\" ("
-                                   "U_Name TEXT NOT NULL, U_Code TEXT NOT NULL DEFAULT '')"))) {
-        const QString reason = ErrorText(query.lastError());
-        Close();
-        return Fail(QStringLiteral("cannot create the User table: %1").arg(reason));
-    }
-    return true;
+    QString reason;
+    {
+        QSqlQuery query(m_db);
+        if (query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS \"User\" ("
+                                      "U_Name TEXT NOT NULL, U_Code TEXT NOT NULL DEFAULT '')")))
+            return true;
+        reason = ErrorText(query.lastError());
+    } // the query goes before the connection it uses
+    Close();
+    return Fail(QStringLiteral("cannot create the User table: %1").arg(reason));
 }
 
 bool CUserDatabase::UserExists(const QString& name, bool& exists) {

@@ -40,6 +40,24 @@ TEST_F(UserDatabaseTest, DatabaseWithoutUserTableConnectsButNoLoginIsPossible) {
     EXPECT_FALSE(database.LastError().isEmpty());
 }
 
+TEST_F(UserDatabaseTest, ApplicationFolderWithUriCharactersIsUsedAsItIs) {
+    // '?', '#', '%' and spaces would change the meaning of the SQLite URI if not encoded.
+    const std::string odd = m_folder / "a b%20c#d?e=f/";
+    std::filesystem::create_directories(odd);
+    CAppUtil::OverrideAppFolder(odd);
+    {
+        CUserDatabase maker;
+        ASSERT_TRUE(maker.CreateIfMissing()) << maker.LastError().toStdString();
+        ASSERT_TRUE(maker.AddUser("anna", "a"));
+    }
+    EXPECT_TRUE(std::filesystem::is_regular_file(odd + "Database/Ovasco.db"));
+    EXPECT_EQ(std::filesystem::directory_iterator(m_folder.Path())->path().filename(),
+              "a b%20c#d?e=f");
+    CUserDatabase database;
+    ASSERT_TRUE(database.ConnectDatabase());
+    EXPECT_EQ(database.CheckLogin("anna", "a"), ELogin::Ok);
+}
+
 TEST_F(UserDatabaseTest, CreatedFileIsPrivateToTheUser) {
     CUserDatabase database;
     ASSERT_TRUE(database.CreateIfMissing());
