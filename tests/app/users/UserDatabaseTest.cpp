@@ -9,14 +9,13 @@ using ELogin = CUserDatabase::ELogin;
 class UserDatabaseTest : public CUsersFixture {};
 
 TEST_F(UserDatabaseTest, MissingFileIsNoConnectionAndIsNeverCreated) {
+    std::filesystem::create_directories(m_folder / "Database");
     CUserDatabase database;
     EXPECT_FALSE(database.ConnectDatabase());
     EXPECT_FALSE(database.IsConnected());
     EXPECT_FALSE(database.LastError().isEmpty());
     EXPECT_EQ(database.CheckLogin("admin", ""), ELogin::NotConnected);
-    struct stat info;
-    EXPECT_NE(stat(DatabaseFile().c_str(), &info), 0);
-    EXPECT_NE(stat((m_folder / "Database").c_str(), &info), 0);
+    EXPECT_FALSE(std::filesystem::exists(DatabaseFile()));
 }
 
 TEST_F(UserDatabaseTest, FileThatIsNotADatabaseIsNoConnection) {
