@@ -6,6 +6,7 @@
 #include "MainFrame.h"
 #include "TorvaneDoc.h"
 #include "TorvaneView.h"
+#include "UserDatabase.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -74,6 +75,7 @@ int main(int argc, char** argv) {
     }
     setenv("TORVANE_FRAME_SECTION", ("/station-bench-" + std::to_string(getpid())).c_str(), 1);
 
+    CUserDatabase().CreateIfMissing(); // without an operators' table the start would say so
     Station station;
     station.doc = std::make_unique<CTorvaneDoc>();
     station.frame = std::make_unique<CMainFrame>(station.doc.get());

@@ -43,6 +43,37 @@
     </message>
 </context>
 <context>
+    <name>CCameraSettingsDlg</name>
+    <message>
+        <source>像机设置</source>
+        <translation>像机设置</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>%1#像机</source>
+        <translation>%1#像机</translation>
+    </message>
+    <message>
+        <source>曝光(ms)</source>
+        <translation>曝光(ms)</translation>
+    </message>
+    <message>
+        <source>增益</source>
+        <translation>增益</translation>
+    </message>
+</context>
+<context>
     <name>CCameraView</name>
     <message>
         <source>初始化摄像图像组件失败!</source>
@@ -82,6 +113,41 @@
     <message>
         <source>Cancel</source>
         <translation>取消</translation>
+    </message>
+</context>
+<context>
+    <name>CLoginDlg</name>
+    <message>
+        <source>用户登录</source>
+        <translation>用户登录</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>用户名:</source>
+        <translation>用户名:</translation>
+    </message>
+    <message>
+        <source>密  码:</source>
+        <translation>密  码:</translation>
+    </message>
+    <message>
+        <source>无此用户!</source>
+        <translation>无此用户!</translation>
+    </message>
+    <message>
+        <source>无法连接到数据库!</source>
+        <translation>无法连接到数据库!</translation>
+    </message>
+    <message>
+        <source>确定要注销吗?</source>
+        <translation>确定要注销吗?</translation>
     </message>
 </context>
 <context>
@@ -136,6 +202,128 @@
     <message>
         <source>targeting</source>
         <translation>对位中</translation>
+    </message>
+</context>
+<context>
+    <name>CPortDlg</name>
+    <message>
+        <source>00#- 1#CCD OK</source>
+        <translation>00#- 1#CCD OK</translation>
+    </message>
+    <message>
+        <source>01#- 1#CCD NG</source>
+        <translation>01#- 1#CCD NG</translation>
+    </message>
+    <message>
+        <source>02#- 2#CCD OK</source>
+        <translation>02#- 2#CCD OK</translation>
+    </message>
+    <message>
+        <source>03#- 2#CCD NG</source>
+        <translation>03#- 2#CCD NG</translation>
+    </message>
+    <message>
+        <source>04#- 3#CCD OK</source>
+        <translation>04#- 3#CCD OK</translation>
+    </message>
+    <message>
+        <source>05#- 3#CCD NG</source>
+        <translation>05#- 3#CCD NG</translation>
+    </message>
+    <message>
+        <source>06#- 测量OK</source>
+        <translation>06#- 测量OK</translation>
+    </message>
+    <message>
+        <source>07#- 测量NG</source>
+        <translation>07#- 测量NG</translation>
+    </message>
+    <message>
+        <source>端口设置</source>
+        <translation>端口设置</translation>
+    </message>
+    <message>
+        <source>信号输入</source>
+        <translation>信号输入</translation>
+    </message>
+    <message>
+        <source>信号输出</source>
+        <translation>信号输出</translation>
+    </message>
+    <message>
+        <source>退出</source>
+        <translation>退出</translation>
+    </message>
+</context>
+<context>
+    <name>CRstView</name>
+    <message>
+        <source>项目</source>
+        <translation>项目</translation>
+    </message>
+    <message>
+        <source>检测时间</source>
+        <translation>检测时间</translation>
+    </message>
+    <message>
+        <source>总数</source>
+        <translation>总数</translation>
+    </message>
+    <message>
+        <source>合格</source>
+        <translation>合格</translation>
+    </message>
+    <message>
+        <source>失败</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>良率</source>
+        <translation>良率</translation>
+    </message>
+    <message>
+        <source>超时</source>
+        <translation>超时</translation>
+    </message>
+    <message>
+        <source>CCD%1</source>
+        <translation>CCD%1</translation>
+    </message>
+    <message>
+        <source>最小值</source>
+        <translation>最小值</translation>
+    </message>
+    <message>
+        <source>检测成绩</source>
+        <translation>检测成绩</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>最大值</translation>
+    </message>
+    <message>
+        <source>过小失败</source>
+        <translation>过小失败</translation>
+    </message>
+    <message>
+        <source>过大失败</source>
+        <translation>过大失败</translation>
+    </message>
+    <message>
+        <source>错误</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>螺帽头部</source>
+        <translation>螺帽头部</translation>
+    </message>
+    <message>
+        <source>外螺牙(头部)</source>
+        <translation>外螺牙(头部)</translation>
+    </message>
+    <message>
+        <source>外螺牙(尾部)</source>
+        <translation>外螺牙(尾部)</translation>
     </message>
 </context>
 <context>
@@ -242,6 +430,10 @@
     <message>
         <source>Last</source>
         <translation>最后一个</translation>
+    </message>
+    <message>
+        <source>无法连接到数据库!</source>
+        <translation>无法连接到数据库!</translation>
     </message>
 </context>
 <context>

@@ -57,6 +57,8 @@ bool CTorvaneView::OnInitialUpdate() {
         std::printf("缓冲初始化错!\n");
         std::fflush(stdout);
     }
+    if (!m_pDoc->m_users.ConnectDatabase()) // logins will fail; everything else runs
+        QMessageBox::warning(window(), QString(), tr("无法连接到数据库!"));
     m_pTimers->SetTimer(kTimerClock, 1000);
     for (QLabel* picture : m_pPictures)
         picture->setAlignment(Qt::AlignCenter);

@@ -8,6 +8,7 @@
 #include "FlipDlg.h"
 #include "FrameSection.h"
 #include "Globals.h"
+#include "LoginDlg.h"
 #include "MainFrame.h"
 #include "PortDlg.h"
 #include "SetupFile.h"
@@ -133,8 +134,17 @@ bool CTorvaneDoc::OnCommand(int id) {
             OpenToolWindow(&CTorvaneDoc::m_bCameraDlgOpen,
                            new CCameraSettingsDlg(&m_productSettings, g_pMainFrame));
         return true;
-    case ID_LOGIN: // operators come with the user table
+    case ID_LOGIN:
+        if (IsCommandEnabled(id)) {
+            CLoginDlg dialog(m_users, g_pMainFrame);
+            if (dialog.exec() == QDialog::Accepted)
+                SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+        }
+        return true;
     case ID_LOGOUT:
+        if (IsCommandEnabled(id) && AskLogout(g_pMainFrame))
+            SetFlag(&CTorvaneDoc::m_bLoggedIn, false); // open tool windows stay open
+        return true;
     case ID_TEACH: // the teach sheet comes with the regions of interest
         return true;
     default:
@@ -249,6 +259,8 @@ void CTorvaneDoc::OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window) {
     if (g_nScreenWidth > 0 && g_nScreenHeight > 0)
         window->move((g_nScreenWidth - window->width()) / 2,
                      (g_nScreenHeight - window->height()) / 2);
+    window->raise();
+    window->activateWindow(); // the keyboard goes to the new window
 }
 
 void CTorvaneDoc::SetFlag(bool CTorvaneDoc::*flag, bool value) {

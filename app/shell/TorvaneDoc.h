@@ -7,6 +7,7 @@
 #include "ParallelPort.h"
 #include "ProductSettings.h"
 #include "SerialSettings.h"
+#include "UserDatabase.h"
 
 #include <QObject>
 #include <QPointer>
@@ -66,6 +67,7 @@ public:
     COutputCard m_outputCard; // switched off by the main window's close request
     CSerialSettings m_serialSettings;
     CParallelPort m_parallelPort; // its destruction drives the data lines high
+    CUserDatabase m_users;        // connected by the main view's initial update
     // The target windows over CCD1, CCD2 and CCD3, made at the deferred start-up; they live in
     // their views, so they are gone when the views are.
     QPointer<CTargetWnd> m_pTarget1;

@@ -19,6 +19,7 @@
 namespace e2e {
 
 const char* const kTitle = "zizudoreV2.00";
+const char* const kAdminPassword = "e2e pass%word";
 
 // Starts `argv` with extra environment entries; output goes to `logPath`.
 inline pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
@@ -57,10 +58,14 @@ class StationEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string station = TORVANE_STATION_DIR;
-        for (const char* file :
-             {"Torvane_E.exe", "Lensway.exe", "libImlux.so", "libProkill.so", "eSkin.sdt",
-              "toolbar_normal.bmp", "toolbar_disabled.bmp", "banner_square.bmp", "banner_wide.bmp"})
+        for (const char* file : {"Torvane_E.exe", "Lensway.exe", "libImlux.so", "libProkill.so",
+                                 "eSkin.sdt", "toolbar_normal.bmp", "toolbar_disabled.bmp",
+                                 "banner_square.bmp", "banner_wide.bmp", "torvane-users"})
             std::filesystem::copy_file(station + "/" + file, m_app / file);
+        // The operator "admin", made with the maintenance tool as an installation does.
+        const std::string addAdmin = "printf '%s\\n' '" + std::string(kAdminPassword) + "' | '" +
+                                     (m_app / "torvane-users") + "' add admin >/dev/null 2>&1";
+        ASSERT_EQ(std::system(addAdmin.c_str()), 0);
         WriteFileText(
             m_app / "Data/setup.ini",
             "[Capture]\nSource=simulated\n[RS232COM]\nPortNo=NONE\n[PortAddress]\nDevice=sim\n");

@@ -8,6 +8,7 @@
 #include "MainFrame.h"
 #include "TorvaneDoc.h"
 #include "TorvaneView.h"
+#include "UserDatabase.h"
 
 #include "../support/TempFolder.h"
 
@@ -46,6 +47,8 @@ protected:
         std::filesystem::copy_file(std::string(TORVANE_SOURCE_DIR) + "/resources/eSkin.sdt",
                                    m_app / "eSkin.sdt");
         Setup("");
+        // An operators' table, as installations have one (without it the start says so).
+        ASSERT_TRUE(CUserDatabase().CreateIfMissing());
     }
     void TearDown() override {
         Stop();
