@@ -23,8 +23,13 @@ TEST_F(Prokill, OfTwoProcessesNamedAlikeOneCallEndsExactlyTheFirst) {
     pid_t first = StartChild(path);
     pid_t second = StartChild(path);
     ASSERT_LT(first, second); // fresh pids ascend unless the counter wrapped
-    ASSERT_TRUE(WaitFor(
-        [&] { return GetProcessIdFromName("PkTwin.exe") == static_cast<unsigned long>(first); }));
+    // Both children must have become the program (exec) before the first is ended.
+    auto running = [&path](pid_t pid) {
+        std::error_code ec;
+        return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec) == path;
+    };
+    ASSERT_TRUE(WaitFor([&] { return running(first) && running(second); }));
+    ASSERT_EQ(GetProcessIdFromName("PkTwin.exe"), static_cast<unsigned long>(first));
 
     EXPECT_NE(EndProcess("PkTwin.exe"), 0);
     waitpid(first, nullptr, 0);
