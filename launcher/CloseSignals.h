@@ -1,9 +1,0 @@
-#pragma once
-// SIGTERM and SIGINT become a close request of the launcher, delivered on the GUI thread.
-#include <functional>
-
-// Installs the handlers; call it first in main. Signals that arrive before OnCloseSignal are
-// kept and delivered then.
-bool InstallCloseSignals();
-// `onSignal` runs from the event loop for each signal that arrived (needs the application).
-void OnCloseSignal(std::function<void()> onSignal);
