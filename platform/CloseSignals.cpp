@@ -1,5 +1,6 @@
 #include "CloseSignals.h"
 
+#include <QCoreApplication>
 #include <QObject>
 #include <QSocketNotifier>
 #include <csignal>
@@ -33,7 +34,8 @@ void OnCloseSignal(std::function<void()> onSignal) {
         return;
     // A signal that came before this point is still in the pipe: the notifier reports it as
     // soon as the event loop runs.
-    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read);
+    auto* notifier =
+        new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier,
                      [onSignal = std::move(onSignal)] {
                          char buffer[16];

@@ -1,5 +1,6 @@
 #pragma once
-// SIGTERM and SIGINT become a close request of the main window, delivered on the GUI thread.
+// SIGTERM and SIGINT become a close request of a program with a window, delivered on the GUI
+// thread through a self-pipe (the handler only writes a byte).
 #include <functional>
 
 // Installs the handlers; call it first in main, before anything worth ending cleanly starts.
