@@ -1,8 +1,8 @@
 #include "LanguageSwitcher.h"
 
+#include "CloseByTitle.h"
 #include "LanguageBuilds.h"
 #include "Spawn.h"
-#include "StationCloser.h"
 
 #include <cstdio>
 
@@ -45,8 +45,8 @@ void CLanguageSwitcher::StartNext() {
     m_worker = std::thread([this, code, bStartsBuild] {
         bool bClosed = false;
         if (SleepUnlessCancelled(std::chrono::milliseconds(100), m_bCancel)) {
-            bClosed = CloseWindowsTitled(kStationTitle, kStationCloseLimit, m_bCancel) ==
-                      CloseResult::AllGone;
+            bClosed = CloseWindowsTitled(kStationTitle, kStationCloseLimit, m_bCancel,
+                                         EFailedSend::Retry) == CloseResult::AllGone;
             if (bClosed && bStartsBuild)
                 bClosed = SleepUnlessCancelled(std::chrono::milliseconds(300), m_bCancel);
         }

@@ -242,30 +242,36 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& content) {
     return FileReadResult::Read;
 }
 
-bool WriteFileAtomically(const std::string& path, const std::string& content) {
+namespace {
+
+// Runs `write` with the folder's writer lock held, after removing dead writers' temporaries;
+// false for a relative path or when the lock cannot be had.
+bool UnderFolderLock(const std::string& path, const std::function<bool()>& write) {
     if (!IsAbsolute(path, "write"))
         return false;
     CFolderWriteLock lock(FolderOf(path));
     if (!lock.IsHeld())
         return false;
     RemoveStaleTemporaries(FolderOf(path), NameOf(path));
-    return WriteLocked(path, content);
+    return write();
+}
+
+} // namespace
+
+bool WriteFileAtomically(const std::string& path, const std::string& content) {
+    return UnderFolderLock(path, [&] { return WriteLocked(path, content); });
 }
 
 bool UpdateFileAtomically(
     const std::string& path,
     const std::function<bool(const std::string& old, std::string& updated)>& change) {
-    if (!IsAbsolute(path, "write"))
-        return false;
-    CFolderWriteLock lock(FolderOf(path));
-    if (!lock.IsHeld())
-        return false;
-    RemoveStaleTemporaries(FolderOf(path), NameOf(path));
-    std::string old;
-    if (ReadWholeFile(path, old) == FileReadResult::Failed) {
-        Report("%s exists but cannot be read; it is left as it is\n", path.c_str());
-        return false;
-    }
-    std::string updated;
-    return change(old, updated) && WriteLocked(path, updated);
+    return UnderFolderLock(path, [&] {
+        std::string old;
+        if (ReadWholeFile(path, old) == FileReadResult::Failed) {
+            Report("%s exists but cannot be read; it is left as it is\n", path.c_str());
+            return false;
+        }
+        std::string updated;
+        return change(old, updated) && WriteLocked(path, updated);
+    });
 }

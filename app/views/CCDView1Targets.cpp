@@ -38,13 +38,16 @@ QString CCDView1::TransientFolderProblem() const {
     return {};
 }
 
+bool CCDView1::CanSavePictures() {
+    const QString problem = TransientFolderProblem();
+    if (!problem.isEmpty())
+        QMessageBox::warning(this, QString(), problem);
+    return problem.isEmpty();
+}
+
 void CCDView1::ShowTargets(bool lock) {
-    if (lock) {
-        if (const QString problem = TransientFolderProblem(); !problem.isEmpty()) {
-            QMessageBox::warning(this, QString(), problem);
-            return;
-        }
-    }
+    if (lock && !CanSavePictures())
+        return;
     m_pDoc->m_bTargetsShown = !m_pDoc->m_bTargetsShown;
     LockOrClear(lock);
 }
@@ -52,12 +55,8 @@ void CCDView1::ShowTargets(bool lock) {
 void CCDView1::StartToggleTargets() {
     if (m_bToggleRunning)
         return;
-    if (!m_pDoc->m_bTargetsShown) { // this toggle locks
-        if (const QString problem = TransientFolderProblem(); !problem.isEmpty()) {
-            QMessageBox::warning(this, QString(), problem);
-            return;
-        }
-    }
+    if (!m_pDoc->m_bTargetsShown && !CanSavePictures()) // this toggle locks
+        return;
     m_bToggleRunning = true;
     m_pDoc->m_bTargetsShown = !m_pDoc->m_bTargetsShown;
     LockOrClear(m_pDoc->m_bTargetsShown);
@@ -100,7 +99,6 @@ void CCDView1::LockOrClear(bool lock) {
     QTimer::singleShot(100, this, [this] {
         LoadTargetsOverViews();
         m_bToggleRunning = false;
-        emit TargetsLocked();
     });
 }
 

@@ -16,10 +16,6 @@ public:
     void StartToggleTargets();
     bool IsToggleRunning() const { return m_bToggleRunning; }
 
-signals:
-    // A lock has saved its pictures, waited and laid the target windows over the views.
-    void TargetsLocked();
-
 private:
     // Lock: shows the targets, saves the pictures, flashes the notice and, 100 ms later, loads
     // the pictures over the views. Clear: hides them and flashes the notice.
@@ -27,6 +23,8 @@ private:
     void LoadTargetsOverViews();
     // Why a lock cannot save its pictures now (an operator text), or empty when it can.
     QString TransientFolderProblem() const;
+    // False, after telling the operator why, when a lock could not save its pictures.
+    bool CanSavePictures();
     bool m_bToggleRunning = false;
 };
 

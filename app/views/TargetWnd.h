@@ -45,7 +45,6 @@ public:
     int m_nAlpha = kDefaultAlpha;
 
 private:
-    friend class CTargetPicture;
     // The picture file read into the image size, enlarged or reduced by the view's factor.
     QImage ReadPicture(const std::string& path) const;
 
