@@ -14,6 +14,11 @@ public:
     virtual ~CCameraDevice() = default;
     // Name for diagnostics, e.g. "/dev/video0" or "simulated:0".
     virtual std::string GetName() const = 0;
+    // Identity of the device, as the device monitor reports it. The path is never empty
+    // ("/dev/video0", "simulated:0"); name and serial are empty when the device gives none.
+    virtual std::string GetPath() const = 0;
+    virtual std::string GetDisplayName() const = 0;
+    virtual std::string GetSerial() const = 0;
     // The formats the device can deliver; nullptr when it does not say.
     virtual GstCapsPtr GetCaps() const = 0;
     // A new source element for the device, owned by the caller; nullptr on failure.

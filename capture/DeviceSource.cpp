@@ -2,34 +2,54 @@
 
 #include <algorithm>
 #include <cctype>
+#include <initializer_list>
 
 namespace {
 
-// The device's path as its provider names it; the display name when it names none.
-std::string DevicePath(GstDevice* device) {
-    std::string path;
-    if (GstStructure* properties = gst_device_get_properties(device)) {
-        for (const char* key : {"device.path", "api.v4l2.path", "object.path"}) {
-            if (const gchar* value = gst_structure_get_string(properties, key)) {
-                path = value;
-                break;
-            }
+// Who the device says it is. The v4l2 provider names the node in "device.path" and the
+// udev serial in "device.serial"; PipeWire's provider uses its own keys for the path.
+struct SDeviceIdentity {
+    std::string strPath;
+    std::string strDisplayName;
+    std::string strSerial;
+};
+
+std::string FirstString(const GstStructure* properties, std::initializer_list<const char*> keys) {
+    for (const char* key : keys) {
+        const gchar* value = gst_structure_get_string(properties, key);
+        if (value != nullptr && *value != '\0') {
+            return value;
         }
+    }
+    return std::string();
+}
+
+// The path falls back to the display name when the provider names none, so it is never empty
+// for a device that has a name.
+SDeviceIdentity ReadIdentity(GstDevice* device) {
+    SDeviceIdentity identity;
+    if (GstStructure* properties = gst_device_get_properties(device)) {
+        identity.strPath = FirstString(properties, {"device.path", "api.v4l2.path", "object.path"});
+        identity.strSerial = FirstString(properties, {"device.serial"});
         gst_structure_free(properties);
     }
-    if (path.empty()) {
-        GCharPtr name(gst_device_get_display_name(device));
-        path = name ? name.get() : "";
+    GCharPtr name(gst_device_get_display_name(device));
+    identity.strDisplayName = name ? name.get() : "";
+    if (identity.strPath.empty()) {
+        identity.strPath = identity.strDisplayName;
     }
-    return path;
+    return identity;
 }
 
 class CMonitoredDevice : public CCameraDevice {
 public:
-    CMonitoredDevice(GstDevicePtr device, std::string path)
-        : m_device(std::move(device)), m_strPath(std::move(path)) {}
+    CMonitoredDevice(GstDevicePtr device, SDeviceIdentity identity)
+        : m_device(std::move(device)), m_identity(std::move(identity)) {}
 
-    std::string GetName() const override { return m_strPath; }
+    std::string GetName() const override { return m_identity.strPath; }
+    std::string GetPath() const override { return m_identity.strPath; }
+    std::string GetDisplayName() const override { return m_identity.strDisplayName; }
+    std::string GetSerial() const override { return m_identity.strSerial; }
     GstCapsPtr GetCaps() const override { return GstCapsPtr(gst_device_get_caps(m_device.get())); }
     GstElementPtr CreateSourceElement() const override {
         return AdoptElement(gst_device_create_element(m_device.get(), nullptr));
@@ -37,7 +57,7 @@ public:
 
 private:
     GstDevicePtr m_device;
-    std::string m_strPath;
+    SDeviceIdentity m_identity;
 };
 
 } // namespace
@@ -96,22 +116,24 @@ CameraDeviceList CDeviceSource::ListDevices() {
     }
     gst_device_monitor_add_filter(monitor.get(), "Video/Source", nullptr);
     GList* found = gst_device_monitor_get_devices(monitor.get()); // probes; monitor not started
-    std::vector<std::pair<std::string, GstDevicePtr>> sorted;
+    std::vector<std::pair<SDeviceIdentity, GstDevicePtr>> sorted;
     for (GList* item = found; item != nullptr; item = item->next) {
         GstDevicePtr device(GST_DEVICE(item->data)); // the list's reference
-        std::string path = DevicePath(device.get());
-        sorted.emplace_back(std::move(path), std::move(device));
+        SDeviceIdentity identity = ReadIdentity(device.get());
+        sorted.emplace_back(std::move(identity), std::move(device));
     }
     g_list_free(found);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto& x, const auto& y) { return DevicePathLess(x.first, y.first); });
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto& x, const auto& y) {
+        return DevicePathLess(x.first.strPath, y.first.strPath);
+    });
     // Two providers may list the same camera; the path keeps it to one entry.
     for (std::size_t k = 0; k < sorted.size(); ++k) {
-        if (k > 0 && !sorted[k].first.empty() && sorted[k].first == sorted[k - 1].first) {
+        const std::string& path = sorted[k].first.strPath;
+        if (!devices.empty() && !path.empty() && path == devices.back()->GetPath()) {
             continue;
         }
-        devices.push_back(
-            std::make_unique<CMonitoredDevice>(std::move(sorted[k].second), sorted[k].first));
+        devices.push_back(std::make_unique<CMonitoredDevice>(std::move(sorted[k].second),
+                                                             std::move(sorted[k].first)));
     }
     return devices;
 }

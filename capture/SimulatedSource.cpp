@@ -66,7 +66,12 @@ public:
     CSimulatedDevice(int index, const SSimulatedOptions& options)
         : m_nIndex(index), m_options(options) {}
 
-    std::string GetName() const override { return "simulated:" + std::to_string(m_nIndex); }
+    std::string GetName() const override { return GetPath(); }
+    std::string GetPath() const override { return "simulated:" + std::to_string(m_nIndex); }
+    std::string GetDisplayName() const override {
+        return "Simulated camera " + std::to_string(m_nIndex + 1);
+    }
+    std::string GetSerial() const override { return std::string(); }
 
     GstCapsPtr GetCaps() const override {
         return GstCapsPtr(gst_caps_new_simple(
