@@ -6,6 +6,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/video/video.h>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -48,28 +49,40 @@ bool CFrameCamera::OpenCamera(int index, int width, int height) {
         return Fail("cannot make the source element of " + device.GetName());
     }
 
-    // The format request: the device is asked for the wanted size only when it offers it in a
-    // raw format; otherwise it keeps its own size and the image follows.
-    GstCapsPtr request(gst_caps_new_empty_simple("video/x-raw"));
+    // The format request. A device that offers the wanted size in a raw format is asked for it
+    // directly, so nothing is scaled on the way. Any other device delivers what it likes and
+    // videoscale brings the picture to the wanted size keeping its geometry (square pixels):
+    // black borders fill the rest, e.g. 1280 x 720 lands as 640 x 360 between two bands. A
+    // device that offers no raw format but JPEG (MJPEG-only cameras) is decoded by jpegdec.
+    const GstCapsPtr offered = device.GetCaps();
+    GstCapsPtr raw(gst_caps_new_empty_simple("video/x-raw"));
+    GstCapsPtr jpeg(gst_caps_new_empty_simple("image/jpeg"));
+    const bool decode = offered && !gst_caps_can_intersect(offered.get(), raw.get()) &&
+                        gst_caps_can_intersect(offered.get(), jpeg.get());
+    GstCapsPtr request = decode ? std::move(jpeg) : std::move(raw);
+    GstCapsPtr bgr(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", nullptr));
     if (width > 0 && height > 0) {
-        GstCapsPtr sized(gst_caps_new_simple("video/x-raw", "width", G_TYPE_INT, width, "height",
-                                             G_TYPE_INT, height, nullptr));
-        GstCapsPtr offered = device.GetCaps();
+        GstCapsPtr sized(gst_caps_copy(request.get()));
+        gst_caps_set_simple(sized.get(), "width", G_TYPE_INT, width, "height", G_TYPE_INT, height,
+                            nullptr);
         if (offered && gst_caps_can_intersect(offered.get(), sized.get())) {
             request = std::move(sized);
         }
+        gst_caps_set_simple(bgr.get(), "width", G_TYPE_INT, width, "height", G_TYPE_INT, height,
+                            "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
     }
-    GstCapsPtr bgr(gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", nullptr));
 
     GstElementPtr requestFilter = MakeElement("capsfilter");
+    GstElementPtr decoder = decode ? MakeElement("jpegdec") : nullptr;
     GstElementPtr convert = MakeElement("videoconvert");
     GstElementPtr scale = MakeElement("videoscale");
     GstElementPtr bgrFilter = MakeElement("capsfilter");
     GstElementPtr sink = MakeElement("appsink");
     GstElementPtr pipeline = AdoptElement(gst_pipeline_new(nullptr));
-    if (!requestFilter || !convert || !scale || !bgrFilter || !sink || !pipeline) {
-        return Fail(
-            "a GStreamer element is missing (capsfilter, videoconvert, videoscale, appsink)");
+    if (!requestFilter || (decode && !decoder) || !convert || !scale || !bgrFilter || !sink ||
+        !pipeline) {
+        return Fail(std::string("a GStreamer element is missing (capsfilter, ") +
+                    (decode ? "jpegdec, " : "") + "videoconvert, videoscale, appsink)");
     }
     g_object_set(requestFilter.get(), "caps", request.get(), nullptr);
     g_object_set(bgrFilter.get(), "caps", bgr.get(), nullptr);
@@ -77,10 +90,17 @@ bool CFrameCamera::OpenCamera(int index, int width, int height) {
     g_object_set(sink.get(), "max-buffers", 1u, "drop", TRUE, "sync", FALSE, "emit-signals", FALSE,
                  "enable-last-sample", FALSE, nullptr);
 
-    gst_bin_add_many(GST_BIN(pipeline.get()), source.get(), requestFilter.get(), convert.get(),
-                     scale.get(), bgrFilter.get(), sink.get(), nullptr);
-    if (!gst_element_link_many(source.get(), requestFilter.get(), convert.get(), scale.get(),
-                               bgrFilter.get(), sink.get(), nullptr)) {
+    std::vector<GstElement*> chain = {source.get(), requestFilter.get()};
+    if (decoder) {
+        chain.push_back(decoder.get());
+    }
+    chain.insert(chain.end(), {convert.get(), scale.get(), bgrFilter.get(), sink.get()});
+    bool linked = true;
+    for (std::size_t k = 0; k < chain.size(); ++k) {
+        gst_bin_add(GST_BIN(pipeline.get()), chain[k]); // the pipeline takes its own reference
+        linked = linked && (k == 0 || gst_element_link(chain[k - 1], chain[k]));
+    }
+    if (!linked) {
         return Fail("cannot link the pipeline of " + device.GetName());
     }
     {

@@ -19,9 +19,11 @@ public:
     CFrameCamera& operator=(const CFrameCamera&) = delete;
 
     // Binds the device at position `index` of the source's list and starts its pipeline.
-    // The device is asked for width x height when it lists that size among its raw formats;
-    // otherwise it keeps the size it delivers, and so does the image. Returns true when the
-    // first frame has arrived (within a few seconds); GetLastError says why not.
+    // The image is width x height whatever the device delivers: a device that lists that size
+    // among its raw formats is asked for it, any other is scaled keeping its geometry (black
+    // borders fill the rest), a device that offers only JPEG is decoded first. With a width or
+    // height of 0 the image keeps the device's size. Returns true when the first frame has
+    // arrived (within a few seconds); GetLastError says why not.
     bool OpenCamera(int index, int width, int height);
 
     // Waits for one new frame and returns the camera's image: 8 bits, 3 channels, B G R, rows

@@ -3,7 +3,9 @@
 #include "SimulatedFrames.h"
 #include "SimulatedSource.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 
@@ -13,6 +15,28 @@ SSimulatedOptions Options(int width = 640, int height = 480, std::uint32_t seed 
     options.nWidth = width;
     options.nHeight = height;
     return options;
+}
+
+// How far `image` is from a rendered frame of device `index` scaled into `picture` of a black
+// image: the smallest mean difference per byte over the first renderings; a large value when
+// anything outside `picture` is not black.
+double DistanceToScaledRendering(const cv::Mat& image, int index, const SSimulatedOptions& options,
+                                 const cv::Rect& picture) {
+    cv::Mat outside = image.clone();
+    outside(picture).setTo(cv::Scalar::all(0));
+    if (cv::countNonZero(outside.reshape(1)) != 0) {
+        return 255.0;
+    }
+    CSimulatedScene scene(CSimulatedSource::GetSceneKind(index), options.nSeed,
+                          cv::Size(options.nWidth, options.nHeight));
+    double best = 255.0;
+    for (int frame = 0; frame < 300; ++frame) {
+        cv::Mat scaled;
+        cv::resize(scene.Render(frame), scaled, picture.size(), 0, 0, cv::INTER_LINEAR);
+        best = std::min(best, cv::norm(scaled, image(picture), cv::NORM_L1) /
+                                  static_cast<double>(scaled.total() * scaled.elemSize()));
+    }
+    return best;
 }
 
 TEST(FrameCamera, SimulatedDevicesDeliverTheirRenderedFramesUnchanged) {
@@ -45,22 +69,30 @@ TEST(FrameCamera, EveryGrabWaitsForANewerFrame) {
     EXPECT_GT(second, first);
 }
 
-TEST(FrameCamera, DeviceThatDeliversAnotherSizeKeepsItAndTheImageFollows) {
+TEST(FrameCamera, DeviceOfAnotherSizeIsScaledToTheWantedSizeKeepingItsGeometry) {
     struct SCase {
-        int width, height;
-    } cases[] = {{320, 240}, {800, 600}, {642, 480}}; // 642: GStreamer pads each row to 1928 bytes
+        int width, height; // what the device delivers
+        cv::Rect picture;  // where its picture lands in the 640 x 480 image; black around it
+    } cases[] = {
+        {320, 240, {0, 0, 640, 480}},   // 4:3, twice as large
+        {800, 600, {0, 0, 640, 480}},   // 4:3, smaller
+        {1280, 720, {0, 60, 640, 360}}, // 16:9: bands above and below
+        {360, 480, {140, 0, 360, 480}}, // 3:4: bands left and right
+        {642, 480, {0, 1, 640, 478}},   // rows of 642 pixels are padded to 1928 bytes
+    };
     for (const SCase& c : cases) {
         const SSimulatedOptions options = Options(c.width, c.height);
         CSimulatedSource source(options);
         CFrameCamera camera(source);
         ASSERT_TRUE(camera.OpenCamera(1, 640, 480)) << camera.GetLastError();
-        EXPECT_EQ(camera.GetWidth(), c.width);
-        EXPECT_EQ(camera.GetHeight(), c.height);
+        EXPECT_EQ(camera.GetWidth(), 640);
+        EXPECT_EQ(camera.GetHeight(), 480);
         const cv::Mat& image = camera.GrabFrame();
-        EXPECT_EQ(image.size(), cv::Size(c.width, c.height));
+        ASSERT_EQ(image.size(), cv::Size(640, 480)) << c.width << " x " << c.height;
         EXPECT_TRUE(image.isContinuous());
-        EXPECT_EQ(camera.GetBufferSize(), static_cast<std::size_t>(c.width * c.height * 3));
-        EXPECT_GE(FindRenderedFrame(image, 1, options), 0) << c.width << " x " << c.height;
+        EXPECT_EQ(camera.GetBufferSize(), 921600u);
+        EXPECT_LT(DistanceToScaledRendering(image, 1, options, c.picture), 1.0)
+            << c.width << " x " << c.height;
     }
 }
 
