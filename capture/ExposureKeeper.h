@@ -1,0 +1,51 @@
+#pragma once
+// Keeps the cameras of the two slots at their stored exposure and gain: applies the values
+// when a camera opens and again whenever "BMP.ini" (or the current product) changes, and
+// writes what each camera took into the capture status section (when this process has made
+// one). Diagnostics go to `err` when a camera lacks a control or takes another value, once
+// per change. The capture loop's thread only.
+#include "ControlStatus.h"
+#include "ExposureSettings.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+typedef struct _GstElement GstElement;
+
+class CExposureKeeper {
+public:
+    // How often Poll looks at the files.
+    static constexpr std::int64_t kPollIntervalNs = 200000000;
+
+    // `appFolder` (ending in "/") and `setupPath` locate "BMP.ini" (ExposureSettings.h).
+    CExposureKeeper(std::string appFolder, std::string setupPath, std::FILE* err);
+
+    // The camera of `slot` now runs with `source`, its pipeline's source element, which must
+    // stay alive until Detach or the next Attach of the slot. Applies the stored values at once.
+    void Attach(int slot, GstElement* source, const std::string& cameraName);
+    // Before the slot's camera closes: nothing is applied to it any more and the slot's
+    // read-back becomes unknown.
+    void Detach(int slot);
+    // Looks at the files when kPollIntervalNs has passed since the last look, and applies the
+    // new values to every attached camera after a change. Cheap: call it every cycle.
+    void Poll();
+
+    const SControlReadBack& GetReadBack(int slot) const { return m_slots[slot].readBack; }
+
+private:
+    struct SSlot {
+        GstElement* pSource = nullptr;
+        std::string strName;
+        SControlReadBack readBack;
+        std::string strReported; // the last diagnostic, so it is given once
+    };
+    void Apply(int slot);
+    void Publish(int slot);
+    void Report(int slot);
+
+    CExposureSettingsWatch m_watch;
+    std::FILE* m_pErr;
+    std::int64_t m_nLastPollNs = 0;
+    SSlot m_slots[2];
+};
