@@ -2,6 +2,7 @@
 
 #include "CommandIds.h"
 #include "Globals.h"
+#include "RoiFile.h"
 #include "TargetWnd.h"
 #include "TorvaneDoc.h"
 #include "imaging/Imaging.h"
@@ -22,8 +23,8 @@ CCDView1::CCDView1(CTorvaneDoc* doc, QWidget* parent) : CCameraView(doc, kView1,
     });
 }
 
-CCDView2::CCDView2(CTorvaneDoc* doc, QWidget* parent) : CCameraView(doc, kView2, parent) {}
-CCDView3::CCDView3(CTorvaneDoc* doc, QWidget* parent) : CCameraView(doc, kView3, parent) {}
+CCDView2::CCDView2(CTorvaneDoc* doc, QWidget* parent) : CRoiRectView(doc, kView2, parent) {}
+CCDView3::CCDView3(CTorvaneDoc* doc, QWidget* parent) : CRoiRectView(doc, kView3, parent) {}
 
 void ForwardDoubleClickToCCDView1(CCameraView* view) {
     QObject::connect(view, &CCameraView::DoubleClicked, view, [] {
@@ -36,16 +37,74 @@ CCDView4::CCDView4(CTorvaneDoc* doc, QWidget* parent) : CCameraView(doc, kView4,
 void CCDView1::OnInitialUpdate() {
     g_pCCDView1 = this;
     CCameraView::OnInitialUpdate();
+    const QSize image = ImageSize();
+    CShape::SetDrawTarget(m_imlux.m_lOverlay, m_imlux.m_lKeyColor);
+    CShape::SetClip(true, image.width(), image.height());
+    LoadShapes();
+}
+
+void CCDView1::LoadShapes() {
+    ::LoadShapes(RoiFilePath(m_pDoc->m_productSettings), m_shapes);
+}
+
+bool CCDView1::SaveShapes() {
+    return ::SaveShapes(RoiFilePath(m_pDoc->m_productSettings), m_shapes);
+}
+
+ImageRect CCDView1::GetShapeRect(int index) const {
+    return ::GetShapeRect(m_shapes.GetAt(index));
+}
+
+void CCDView1::OnImageMouseMove(QPoint image) {
+    if (m_shapes.GetCount() > 0)
+        m_shapes.OnMouseMove(image.x(), image.y(), false, -1, -1);
+}
+
+void CCDView1::OnImageLButtonDown(QPoint image) {
+    if (m_shapes.GetCount() > 0)
+        m_shapes.OnLButtonDown(image.x(), image.y());
+}
+
+void CCDView1::OnImageLButtonUp(QPoint image) {
+    if (m_shapes.GetCount() > 0)
+        m_shapes.OnLButtonUp(image.x(), image.y());
 }
 
 void CCDView2::OnInitialUpdate() {
     g_pCCDView2 = this;
     CCameraView::OnInitialUpdate();
+    LoadRoi();
 }
 
 void CCDView3::OnInitialUpdate() {
     g_pCCDView3 = this;
     CCameraView::OnInitialUpdate();
+    LoadRoi();
+}
+
+CRoiRectView::CRoiRectView(CTorvaneDoc* doc, const Traits& traits, QWidget* parent)
+    : CCameraView(doc, traits, parent) {}
+
+void CRoiRectView::LoadRoi() {
+    const QSize image = ImageSize();
+    m_rcRoi =
+        ::LoadRoi(RoiFilePath(m_pDoc->m_productSettings), m_nViewNo, image.width(), image.height());
+}
+
+bool CRoiRectView::SaveRoi() {
+    return ::SaveRoi(RoiFilePath(m_pDoc->m_productSettings), m_nViewNo, m_rcRoi);
+}
+
+void CRoiRectView::OnImageMouseMove(QPoint image) {
+    OnRoiMouseMove(image, m_pDoc->m_bLoggedIn, m_imlux, m_nMagnify);
+}
+
+void CRoiRectView::OnImageLButtonDown(QPoint image) {
+    OnRoiLButtonDown(image);
+}
+
+void CRoiRectView::OnImageLButtonUp(QPoint image) {
+    OnRoiLButtonUp(image, m_imlux, m_nMagnify);
 }
 
 void CCDView4::OnInitialUpdate() {

@@ -2,6 +2,9 @@
 // The six panes of the camera grid: three camera views, the auxiliary view CCDView4 (no display,
 // zooms like CCD2), CCDView5 (a white grey display) and the empty CCDView6.
 #include "CameraView.h"
+#include "ImageRect.h"
+#include "RoiRect.h"
+#include "ShapeList.h"
 
 class CCDView1 : public CCameraView {
     Q_OBJECT
@@ -16,6 +19,20 @@ public:
     void StartToggleTargets();
     bool IsToggleRunning() const { return m_bToggleRunning; }
 
+    // The three regions of interest ("C0", "C1", "R0") from and to the product's "ROI.ini".
+    // LoadShapes appends to the list; the initial update calls it once.
+    void LoadShapes();
+    bool SaveShapes();
+    // Bounding rectangle of shape `index` (0..2, not checked) in image pixels.
+    ImageRect GetShapeRect(int index) const;
+
+    CShapeList m_shapes;
+
+protected:
+    void OnImageMouseMove(QPoint image) override;
+    void OnImageLButtonDown(QPoint image) override;
+    void OnImageLButtonUp(QPoint image) override;
+
 private:
     // Lock: shows the targets, saves the pictures, flashes the notice and, 100 ms later, loads
     // the pictures over the views. Clear: hides them and flashes the notice.
@@ -28,14 +45,32 @@ private:
     bool m_bToggleRunning = false;
 };
 
-class CCDView2 : public CCameraView {
+// A thread camera view (CCD2, CCD3): its region of interest (m_rcRoi, m_rcEdit, m_bEditRoi and
+// the handle drags) comes from CRoiRect, its section in "ROI.ini" from its view number.
+class CRoiRectView : public CCameraView, public CRoiRect {
+    Q_OBJECT
+public:
+    CRoiRectView(CTorvaneDoc* doc, const Traits& traits, QWidget* parent);
+
+    // m_rcRoi from and to section "Cammera_<view number>" of the product's "ROI.ini", kept
+    // inside the image when read.
+    void LoadRoi();
+    bool SaveRoi();
+
+protected:
+    void OnImageMouseMove(QPoint image) override;
+    void OnImageLButtonDown(QPoint image) override;
+    void OnImageLButtonUp(QPoint image) override;
+};
+
+class CCDView2 : public CRoiRectView {
     Q_OBJECT
 public:
     explicit CCDView2(CTorvaneDoc* doc, QWidget* parent = nullptr);
     void OnInitialUpdate() override;
 };
 
-class CCDView3 : public CCameraView {
+class CCDView3 : public CRoiRectView {
     Q_OBJECT
 public:
     explicit CCDView3(CTorvaneDoc* doc, QWidget* parent = nullptr);

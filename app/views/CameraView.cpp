@@ -4,6 +4,7 @@
 
 #include "DisplayCtrl.h"
 #include "Globals.h"
+#include "HandleCursor.h"
 #include "MainFrame.h"
 #include "SetupFile.h"
 #include "TorvaneDoc.h"
@@ -150,7 +151,7 @@ void CCameraView::StepMagnify(bool zoomIn) {
         img::ZoomDisplay(static_cast<img::Id>(m_imlux.m_lDisplay), m_nMagnify, m_nMagnify);
 }
 
-QString CCameraView::ReadoutText(QPoint viewportPoint) const {
+QPoint CCameraView::ImagePoint(QPoint viewportPoint, bool* inside) const {
     const QPoint point = viewportPoint + ScrollPosition();
     QRect rect = m_pDisplayCtrl->geometry();
     // A scrolled control has a negative corner; in scrolled coordinates it starts at 0.
@@ -158,10 +159,13 @@ QString CCameraView::ReadoutText(QPoint viewportPoint) const {
         rect.moveLeft(0);
     if (rect.top() < 0)
         rect.moveTop(0);
-    if (!rect.contains(point))
-        return {};
-    long x = point.x() - rect.left();
-    long y = point.y() - rect.top();
+    const bool in = rect.contains(point);
+    if (inside)
+        *inside = in;
+    if (!in)
+        return point;
+    int x = point.x() - rect.left();
+    int y = point.y() - rect.top();
     if (m_nMagnify > 0) {
         x /= m_nMagnify;
         y /= m_nMagnify;
@@ -169,6 +173,16 @@ QString CCameraView::ReadoutText(QPoint viewportPoint) const {
         x *= -m_nMagnify;
         y *= -m_nMagnify;
     }
+    return {x, y};
+}
+
+QString CCameraView::ReadoutText(QPoint viewportPoint) const {
+    bool inside = false;
+    const QPoint image = ImagePoint(viewportPoint, &inside);
+    if (!inside)
+        return {};
+    const long x = image.x();
+    const long y = image.y();
     unsigned char pixel[6] = {};
     if (m_imlux.m_lImage) // a view without a display reads nothing and shows 0
         img::ReadLine(static_cast<img::Id>(m_imlux.m_lImage), x, y, x + 1, y, pixel, sizeof(pixel));
@@ -180,12 +194,26 @@ void CCameraView::HandleMouseMove(QPoint viewportPoint) {
     const QString text = ReadoutText(viewportPoint);
     if (!text.isEmpty() && g_pMainFrame)
         g_pMainFrame->SetPaneText(m_traits.readoutPane, text);
+    // Handle cursors show on this view; like a class cursor, ours returns unless one asks.
+    CHandleCursor::SetTarget(viewport());
+    CHandleCursor::BeginEvent();
+    OnImageMouseMove(ImagePoint(viewportPoint));
+    CHandleCursor::EndEvent();
 }
 
 void CCameraView::HandlePress(QMouseEvent* event, QPoint viewportPoint) {
     m_pDoc->SetActiveView(this);
-    if (event->button() == Qt::RightButton)
+    if (event->button() == Qt::LeftButton) {
+        CHandleCursor::SetTarget(viewport());
+        OnImageLButtonDown(ImagePoint(viewportPoint));
+    } else if (event->button() == Qt::RightButton) {
         m_pDoc->ShowCameraMenu(viewport()->mapToGlobal(viewportPoint), this);
+    }
+}
+
+void CCameraView::HandleRelease(QMouseEvent* event, QPoint viewportPoint) {
+    if (event->button() == Qt::LeftButton)
+        OnImageLButtonUp(ImagePoint(viewportPoint));
 }
 
 bool CCameraView::eventFilter(QObject* watched, QEvent* event) {
@@ -199,6 +227,11 @@ bool CCameraView::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);
             HandlePress(mouse, m_pDisplayCtrl->mapToParent(mouse->position().toPoint()));
+            return true;
+        }
+        case QEvent::MouseButtonRelease: {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            HandleRelease(mouse, m_pDisplayCtrl->mapToParent(mouse->position().toPoint()));
             return true;
         }
         case QEvent::MouseButtonDblClick:
@@ -217,6 +250,10 @@ void CCameraView::mousePressEvent(QMouseEvent* event) {
 
 void CCameraView::mouseMoveEvent(QMouseEvent* event) {
     HandleMouseMove(event->position().toPoint());
+}
+
+void CCameraView::mouseReleaseEvent(QMouseEvent* event) {
+    HandleRelease(event, event->position().toPoint());
 }
 
 void CCameraView::mouseDoubleClickEvent(QMouseEvent* event) {

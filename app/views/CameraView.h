@@ -42,6 +42,10 @@ public:
     QSize ShownSize() const;
     // Status text for a point of the viewport, or an empty string outside the image.
     QString ReadoutText(QPoint viewportPoint) const;
+    // The image pixel under a point of the viewport, as the readout finds it (scroll added,
+    // offset from the image's corner divided or multiplied by the magnification). Outside the
+    // shown image: the point in scrolled coordinates, unconverted, and *inside false.
+    QPoint ImagePoint(QPoint viewportPoint, bool* inside = nullptr) const;
 
     int m_nViewNo;
     int m_nMagnify;
@@ -69,6 +73,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     // The menu opens on the press; the context-menu request that follows stops here.
@@ -81,7 +86,14 @@ protected:
     CDisplayCtrl* m_pDisplayCtrl;
     QSize m_scrollSize;
 
+    // The regions of interest's mouse input, in image coordinates (ImagePoint); the views with
+    // regions override them. A move comes after the readout.
+    virtual void OnImageMouseMove(QPoint) {}
+    virtual void OnImageLButtonDown(QPoint) {}
+    virtual void OnImageLButtonUp(QPoint) {}
+
 private:
     void HandleMouseMove(QPoint viewportPoint);
     void HandlePress(QMouseEvent* event, QPoint viewportPoint);
+    void HandleRelease(QMouseEvent* event, QPoint viewportPoint);
 };
