@@ -1,10 +1,12 @@
 #include "ProductSettings.h"
 
 #include "AppUtil.h"
+#include "HeadPattern.h"
 #include "ProfileFile.h"
 #include "SetupFile.h"
 #include "ValueForms.h"
 
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -17,6 +19,16 @@ std::string CameraSection(int camera) {
 
 bool IsSafeProductName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+CProductSettings::~CProductSettings() {
+    ReleasePattern(&m_lHeadPattern);
+}
+
+void CProductSettings::LoadHeadPattern() {
+    const std::string folder = GetProductFolder();
+    if (CAppUtil::FolderContains(folder, "HdPat.mod"))
+        RestorePattern(folder + "HdPat.mod", &m_lHeadPattern);
 }
 
 void CProductSettings::LoadAll() {
@@ -115,6 +127,11 @@ void CProductSettings::LoadItemFile(int camera) {
     auto read = [&path](const char* section, const char* key, const char* defaultValue) {
         return ReadProfileString(path, section, key, defaultValue);
     };
+    // "inf" and "nan" parse as numbers; like any other text that is no number they read as 0.
+    auto number = [&read](const char* section, const char* key, const char* defaultValue) {
+        const double value = ToDouble(read(section, key, defaultValue));
+        return std::isfinite(value) ? value : 0.0;
+    };
     if (camera == 0) {
         m_nHeadShape = ToInteger(read("HeadBase", "HeadShape", "0"));
         m_bIsHeadBlack = ToFlagUpper(read("HeadBase", "IsHeadBlack", "false"));
@@ -126,13 +143,13 @@ void CProductSettings::LoadItemFile(int camera) {
         if (d.keys & kKeyIsCheck)
             item.IsCheck = ToFlagUpper(read(d.section, "IsCheck", "false"));
         if (d.keys & kKeyMin)
-            item.MinValue = ToDouble(read(d.section, "MinValue", "1.000"));
+            item.MinValue = number(d.section, "MinValue", "1.000");
         if (d.keys & kKeyMax)
-            item.MaxValue = ToDouble(read(d.section, "MaxValue", "3.000"));
+            item.MaxValue = number(d.section, "MaxValue", "3.000");
         if (d.keys & kKeyOffset)
-            item.OffsetValue = ToDouble(read(d.section, "OffsetValue", "0.000"));
+            item.OffsetValue = number(d.section, "OffsetValue", "0.000");
         if (d.keys & kKeyScale)
-            item.ScaleValue = ToDouble(read(d.section, "ScaleValue", "1.000"));
+            item.ScaleValue = number(d.section, "ScaleValue", "1.000");
     }
 }
 

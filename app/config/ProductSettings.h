@@ -15,6 +15,10 @@ constexpr int kCameraCount = 3;
 class CProductSettings {
 public:
     CProductSettings() = default;
+    // Releases the loaded head pattern model.
+    ~CProductSettings();
+    CProductSettings(const CProductSettings&) = delete;
+    CProductSettings& operator=(const CProductSettings&) = delete;
 
     // Product keys and image options from "setup.ini", then "BMP.ini" and the three item files.
     void LoadAll();
@@ -26,6 +30,9 @@ public:
     bool SaveImageOptions() const;
     void LoadItemFile(int camera);
     bool SaveItemFile(int camera) const;
+    // Restores "HdPat.mod" of the product folder into m_lHeadPattern when the folder holds it;
+    // otherwise the model loaded before stays. A corrupt file leaves no model (0).
+    void LoadHeadPattern();
 
     // "<app>/Prod/<name>/", created (every missing level) on each call.
     std::string GetProductFolder() const;

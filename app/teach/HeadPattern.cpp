@@ -1,0 +1,115 @@
+#include "HeadPattern.h"
+
+#include "imaging/Imaging.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Model settings the head pattern is stored with.
+constexpr double kOccurrences = 1;
+constexpr double kPrecision = 1;
+constexpr double kSureScore = 80.0;
+constexpr double kEffort = 3;
+
+double Clamped(double value, double low, double high) {
+    if (!std::isfinite(value))
+        return low;
+    return std::clamp(value, low, high);
+}
+
+img::Id ModelOf(const long* model) {
+    return model ? static_cast<img::Id>(*model) : img::kNone;
+}
+
+} // namespace
+
+void ReleasePattern(long* model) {
+    if (!model || *model == 0)
+        return;
+    img::Release(static_cast<img::Id>(*model));
+    *model = 0;
+}
+
+void RestorePattern(const std::string& path, long* model) {
+    if (!model)
+        return;
+    ReleasePattern(model);
+    *model = img::RestorePattern(img::kDefault, path);
+}
+
+long TeachPattern(long image, long left, long top, long width, long height) {
+    if (image == 0)
+        return 0;
+    return img::NewPattern(img::kDefault, static_cast<img::Id>(image), img::kPatternGrey, left, top,
+                           width, height);
+}
+
+bool SavePattern(const long* model, const PatternParams& params, const std::string& path) {
+    const img::Id id = ModelOf(model);
+    if (id == img::kNone || path.empty())
+        return false;
+    img::SetPatternValue(id, img::kPatCount, kOccurrences);
+    img::SetPatternValue(id, img::kPatPrecision, kPrecision);
+    // The library takes scores of 0..100 only; the operator's number is kept as near as it can.
+    img::SetPatternValue(id, img::kPatMinScore, Clamped(params.m_dScore, 0, 100));
+    img::SetPatternValue(id, img::kPatSureScore, kSureScore);
+    img::SetPatternValue(id, img::kPatEffort, kEffort);
+    img::SetPatternControl(id, img::kPatPrepare, img::kEnable);
+    if (params.m_bOption) {
+        const double range = Clamped(params.m_dOption1, 0, 180);
+        img::SetPatternControl(id, img::kPatRotation, img::kEnable);
+        img::SetPatternControl(id, img::kPatAngleDown, range);
+        img::SetPatternControl(id, img::kPatAngleUp, range);
+    } else {
+        img::SetPatternControl(id, img::kPatRotation, img::kDisable);
+    }
+    return img::SavePattern(id, path);
+}
+
+PatternQuery QueryPattern(const long* model) {
+    PatternQuery answer;
+    const img::Id id = ModelOf(model);
+    if (id == img::kNone)
+        return answer;
+    double score = -1.0, width = 0, height = 0;
+    // A model that is gone answers like no model.
+    if (!img::QueryPattern(id, img::kPatMinScore, &score) ||
+        !img::QueryPattern(id, img::kPatWidth, &width) ||
+        !img::QueryPattern(id, img::kPatHeight, &height))
+        return answer;
+    answer.score = score;
+    answer.width = width;
+    answer.height = height;
+    return answer;
+}
+
+QImage PatternImage(const long* model, int zoom) {
+    const PatternQuery query = QueryPattern(model);
+    if (query.width < 1 || query.height < 1)
+        return QImage();
+    const img::Id buffer =
+        img::NewBuffer(img::kDefault, 1, long(query.width), long(query.height), 8, img::kAttrImage);
+    if (buffer == img::kNone)
+        return QImage();
+    img::Clear(buffer, 255);
+    img::DrawPattern(ModelOf(model), buffer);
+    QImage image = img::ToImage(buffer, zoom);
+    img::Release(buffer);
+    return image;
+}
+
+void ShowPattern(const long* model, QLabel* window, int zoom) {
+    if (!window)
+        return;
+    const QImage image = PatternImage(model, zoom);
+    if (image.isNull())
+        return;
+    window->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    window->setPixmap(QPixmap::fromImage(image));
+}

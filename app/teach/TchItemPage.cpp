@@ -1,0 +1,224 @@
+#include "TchItemPage.h"
+
+#include "ProductSettings.h"
+#include "TchWidgets.h"
+#include "TeachViews.h"
+#include "ValueForms.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr TchColumn kColumns[] = {kColMin, kColMax, kColOffset, kColScore, kColActual, kColScale};
+const char* const kHeaders[] = {
+    QT_TRANSLATE_NOOP("CTchItemPage", "最小值"),   QT_TRANSLATE_NOOP("CTchItemPage", "最大值"),
+    QT_TRANSLATE_NOOP("CTchItemPage", "修正"),     QT_TRANSLATE_NOOP("CTchItemPage", "检测成绩"),
+    QT_TRANSLATE_NOOP("CTchItemPage", "实际尺寸"), QT_TRANSLATE_NOOP("CTchItemPage", "图素尺寸"),
+};
+
+QString Tr(const char* text) {
+    return QCoreApplication::translate("CTchItemPage", text);
+}
+
+int ColumnIndex(TchColumn column) {
+    for (int i = 0; i < 6; ++i) {
+        if (kColumns[i] == column)
+            return i;
+    }
+    return 0;
+}
+
+// The item field a column edits; null for the columns that are never filled.
+double* Field(InspectionItem& item, TchColumn column) {
+    switch (column) {
+    case kColMin:
+        return &item.MinValue;
+    case kColMax:
+        return &item.MaxValue;
+    case kColOffset:
+        return &item.OffsetValue;
+    case kColScale:
+        return &item.ScaleValue;
+    default:
+        return nullptr;
+    }
+}
+
+bool IsNumberColumn(TchColumn column) {
+    return column != kColScore && column != kColActual;
+}
+
+// Operator text as a number: "abc" (and "inf", "nan") is taken as 0.
+double ReadNumber(const QString& text) {
+    const double value = ToDouble(text.toStdString());
+    return std::isfinite(value) ? value : 0.0;
+}
+
+} // namespace
+
+CTchItemPage::CTchItemPage(int camera, CProductSettings* settings, CTeachViews* views,
+                           const QString& title)
+    : CTchPage(settings, views, title), m_nCamera(camera) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    auto* left = new QVBoxLayout;
+    auto* grid = new QGridLayout;
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+    BuildRows(grid);
+    left->addLayout(grid);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(NewInertButton(tr("测试")));
+    left->addLayout(buttons);
+    left->addStretch();
+    layout->addLayout(left);
+    if (camera == 0)
+        layout->addWidget(BuildSpareRows(), 0, Qt::AlignTop);
+    layout->addStretch();
+}
+
+void CTchItemPage::BuildRows(QGridLayout* grid) {
+    for (int c = 0; c < 6; ++c)
+        grid->addWidget(new QLabel(Tr(kHeaders[c])), 0, 1 + c, Qt::AlignCenter);
+    int line = 1;
+    for (const TchItemRow& item : TchItemRows(m_nCamera)) {
+        Row row;
+        row.item = item;
+        row.check = new QCheckBox(Tr(item.name));
+        row.check->setEnabled(!item.disabled);
+        connect(row.check, &QCheckBox::clicked, this, &CTchItemPage::OnCheckClicked);
+        grid->addWidget(row.check, line, 0);
+        if (item.subItem)
+            row.check->setStyleSheet("QCheckBox { margin-left: 16px; }");
+        for (int c = 0; c < 6; ++c) {
+            if (!(item.cols & kColumns[c]))
+                continue;
+            QLineEdit* edit = NewNumberEdit();
+            edit->setEnabled(!item.disabled);
+            row.edits[c] = edit;
+            if (IsNumberColumn(kColumns[c])) {
+                grid->addWidget(NewSpinCell(edit), line, 1 + c);
+            } else {
+                edit->setReadOnly(true); // results of a measurement that is never made
+                grid->addWidget(edit, line, 1 + c);
+            }
+        }
+        if (item.cols & kColScale)
+            grid->addWidget(NewInertButton(tr("校正")), line, 7);
+        m_rows.push_back(row);
+        ++line;
+    }
+    if (m_nCamera == 2) { // a row of edit boxes that hold nothing
+        for (int c = 0; c < 6; ++c) {
+            QLineEdit* edit = NewNumberEdit();
+            edit->setObjectName("spare");
+            grid->addWidget(edit, line, 1 + c);
+        }
+    }
+}
+
+QWidget* CTchItemPage::BuildSpareRows() {
+    auto* box = new QWidget;
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(2);
+    grid->addWidget(new QLabel(Tr(kHeaders[3])), 0, 1, Qt::AlignCenter);
+    int line = 1;
+    for (const char* name : TchSpareRows()) {
+        auto* check = new QCheckBox(Tr(name));
+        check->setEnabled(false);
+        check->setObjectName("spare");
+        QLineEdit* edit = NewNumberEdit();
+        edit->setEnabled(false);
+        edit->setFixedHeight(18);
+        grid->addWidget(check, line, 0);
+        grid->addWidget(edit, line, 1);
+        ++line;
+    }
+    return box;
+}
+
+QLineEdit* CTchItemPage::Edit(int row, TchColumn column) const {
+    return m_rows.at(row).edits[ColumnIndex(column)];
+}
+
+void CTchItemPage::OnInitDialog() {
+    for (Row& row : m_rows) {
+        InspectionItem& item = m_pSettings->Item(row.item.id);
+        row.check->setChecked(item.IsCheck);
+        for (int c = 0; c < 6; ++c) {
+            if (double* field = Field(item, kColumns[c]); field && row.edits[c])
+                row.edits[c]->setText(QString::fromStdString(FormatFixed3(*field)));
+        }
+    }
+    OnCheckClicked();
+}
+
+void CTchItemPage::OnCheckClicked() {
+    bool any = false;
+    for (const Row& row : m_rows)
+        any = any || row.check->isChecked();
+    if (m_pViews) {
+        if (m_nCamera == 0)
+            m_pViews->ShowHeadCircles(any);
+        else
+            m_pViews->EditRoi(m_nCamera, any);
+    }
+    EnableApplyOk();
+}
+
+void CTchItemPage::TakeOver() {
+    for (Row& row : m_rows) {
+        InspectionItem& item = m_pSettings->Item(row.item.id);
+        item.IsCheck = row.check->isChecked();
+        for (int c = 0; c < 6; ++c) {
+            if (double* field = Field(item, kColumns[c]); field && row.edits[c])
+                *field = ReadNumber(row.edits[c]->text());
+        }
+    }
+}
+
+bool CTchItemPage::OnApply() {
+    if (IsActivePage()) {
+        TakeOver();
+        if (m_nCamera == 0) {
+            m_pSettings->SaveItemFile(0);
+            if (m_pViews)
+                m_pViews->SaveShapes();
+        } else {
+            if (m_pViews)
+                m_pViews->TakeRoi(m_nCamera);
+            m_pSettings->SaveItemFile(m_nCamera);
+            if (m_pViews)
+                m_pViews->SaveRoi(m_nCamera);
+        }
+    }
+    return CTchPage::OnApply();
+}
+
+void CTchItemPage::OnOK() {
+    SendPageDone();
+}
+
+void CTchItemPage::OnCancel() {
+    SendPageDone();
+}
+
+CTchPage1::CTchPage1(CProductSettings* settings, CTeachViews* views)
+    : CTchItemPage(0, settings, views, tr("头部检测设定(顶端) CCD1")) {}
+
+CTchPage2::CTchPage2(CProductSettings* settings, CTeachViews* views)
+    : CTchItemPage(1, settings, views, tr("外螺牙检测设定(头部) CCD2")) {}
+
+CTchPage3::CTchPage3(CProductSettings* settings, CTeachViews* views)
+    : CTchItemPage(2, settings, views, tr("外螺牙检测设定(尾部) CCD3")) {}
