@@ -1,5 +1,7 @@
 #include "CaptureService.h"
 
+#include "CameraSlot.h"
+#include "CaptureStatus.h"
 #include "FrameCamera.h"
 #include "FrameSection.h"
 
@@ -29,37 +31,164 @@ std::size_t PublishFrame(int slot, const cv::Mat& frame) {
     return copied;
 }
 
-int RunCaptureService(CCameraSource& source, std::FILE* out, std::FILE* err,
-                      const std::function<bool()>& keepRunning) {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The heartbeat's pace (readers expect one at least every 100 ms) and the longest wait between
+// two questions to keepRunning.
+constexpr std::chrono::milliseconds kHeartbeatInterval(50);
+constexpr std::chrono::milliseconds kLongestCycle(1000);
+
+// True when at least one camera delivers and every delivering one has grabbed a frame since
+// `seen`. Called with the hub's lock held.
+bool EveryCameraMoved(const CCaptureHub& hub, const std::array<std::uint64_t, kCameraSlots>& seen) {
+    bool any = false;
+    for (std::size_t slot = 0; slot < kCameraSlots; ++slot) {
+        if (hub.m_delivering[slot]) {
+            any = true;
+            if (hub.m_grabbed[slot] == seen[slot]) {
+                return false;
+            }
+        }
+    }
+    return any;
+}
+
+void SetAllStates(SCaptureStatus* status, ECaptureState state) {
+    for (int slot = 0; status != nullptr && slot < kCaptureStatusSlots; ++slot) {
+        SetSlotState(*status, slot, state);
+    }
+}
+
+// The status section is this run's: released on every way out, so a later run in the same
+// process (tests) creates it afresh.
+struct SStatusRelease {
+    ~SStatusRelease() { ReleaseCaptureStatus(); }
+};
+
+} // namespace
+
+int RunCaptureService(CCameraSource& source, const SServiceOptions& options, std::FILE* out,
+                      std::FILE* err, const std::function<bool()>& keepRunning) {
     if (!MapFrameSection()) {
         std::fputs("缓冲初始化错!", out); // frames are still grabbed; the copies are skipped
         std::fflush(out);
     }
-    const int count = CountVideoDevices(source);
+    SStatusRelease release;
+    SCaptureStatus* status = CreateCaptureStatus();
+    if (status == nullptr) {
+        std::fprintf(err,
+                     "Lensway: cannot create the capture status section %s; going on "
+                     "without it\n",
+                     GetCaptureStatusName().c_str());
+        std::fflush(err);
+    }
+    CCaptureHub hub(source, status, err, options.strCameraBindings);
+    const CameraDeviceList devices = hub.ListDevices();
+    const int count = static_cast<int>(devices.size());
     if (count < 2) {
         std::fprintf(out, "仅搜索到%d图像卡(需要2个同时安装)!", count);
         std::fflush(out);
     }
     if (count == 0) {
+        SetAllStates(status, ECaptureState::kNoDevice);
         return -1;
     }
-    CFrameCamera camera0(source);
-    CFrameCamera camera1(source);
-    CFrameCamera* cameras[] = {&camera0, &camera1};
-    for (int index = 0; index < 2; ++index) {
-        if (!cameras[index]->OpenCamera(index, kFrameWidth, kFrameHeight)) {
-            std::fprintf(err, "Lensway: %s\n", cameras[index]->GetLastError().c_str());
-            std::fprintf(err, "Can not open camera#%d.\n", index);
-            std::fflush(err);
-            return -1;
+
+    const std::vector<SDeviceIdentity> identities = GetDeviceIdentities(devices);
+    const std::array<int, kCameraSlots> chosen =
+        SelectSlotDevices(identities, options.strCameraBindings);
+    for (int slot = 0; slot < kCameraSlots; ++slot) {
+        const int index = chosen[static_cast<std::size_t>(slot)];
+        const std::string& binding = options.strCameraBindings[static_cast<std::size_t>(slot)];
+        std::string line = "slot " + std::to_string(slot) + " <- ";
+        if (index >= 0) {
+            line += DescribeDevice(identities[static_cast<std::size_t>(index)]);
+        } else {
+            line += "no device";
+        }
+        if (!binding.empty()) {
+            line += " [Camera" + std::to_string(slot + 1) + "=" + binding + "]";
+        }
+        hub.Say(line);
+    }
+
+    CCameraSlot slot0(0, hub);
+    CCameraSlot slot1(1, hub);
+    CCameraSlot* slots[kCameraSlots] = {&slot0, &slot1};
+    for (int slot = 0; slot < kCameraSlots; ++slot) {
+        const int index = chosen[static_cast<std::size_t>(slot)];
+        if (index < 0 && !options.strCameraBindings[static_cast<std::size_t>(slot)].empty()) {
+            slots[slot]->MarkNoDevice(); // bound and absent: waited for, never replaced
+            continue;
+        }
+        auto camera = std::make_unique<CFrameCamera>(source);
+        std::string reason = "there is no video device at position " + std::to_string(slot);
+        if (index >= 0) {
+            const SDeviceIdentity& identity = identities[static_cast<std::size_t>(index)];
+            if (camera->OpenDevice(*devices[static_cast<std::size_t>(index)], kFrameWidth,
+                                   kFrameHeight)) {
+                if (status != nullptr) {
+                    WriteSlotInfo(*status, slot, identity, camera->GetSourceFormat());
+                }
+                slots[slot]->TakeCamera(std::move(camera), identity);
+                continue;
+            }
+            reason = camera->GetLastError();
+        }
+        std::fprintf(err, "Lensway: %s\n", reason.c_str());
+        std::fprintf(err, "Can not open camera#%d.\n", slot);
+        std::fflush(err);
+        if (status != nullptr) {
+            SetSlotState(*status, slot, ECaptureState::kStopped);
+        }
+        return -1;
+    }
+
+    if (status != nullptr) {
+        Heartbeat(*status);
+    }
+    bool running;
+    {
+        std::lock_guard<std::mutex> guard(hub.PublishLock());
+        running = keepRunning();
+    }
+    if (running) {
+        for (CCameraSlot* slot : slots) {
+            slot->Start();
         }
     }
-    while (keepRunning()) {
-        const cv::Mat& frame0 = camera0.GrabFrame();
-        const cv::Mat& frame1 = camera1.GrabFrame();
-        PublishFrame(0, frame0);
-        PublishFrame(1, frame1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::array<std::uint64_t, kCameraSlots> seen{};
+    Clock::time_point lastAsked = Clock::now();
+    while (running) {
+        bool moved;
+        {
+            std::unique_lock<std::mutex> lock(hub.m_lock);
+            moved = hub.m_changed.wait_for(lock, kHeartbeatInterval,
+                                           [&] { return EveryCameraMoved(hub, seen); });
+            if (moved || Clock::now() - lastAsked >= kLongestCycle) {
+                seen = hub.m_grabbed;
+                moved = true;
+            }
+        }
+        if (status != nullptr) {
+            Heartbeat(*status);
+        }
+        if (moved) {
+            lastAsked = Clock::now();
+            std::lock_guard<std::mutex> guard(hub.PublishLock());
+            running = keepRunning();
+        }
+    }
+    hub.RequestStop();
+    for (CCameraSlot* slot : slots) {
+        slot->Join();
     }
     return 0;
+}
+
+int RunCaptureService(CCameraSource& source, std::FILE* out, std::FILE* err,
+                      const std::function<bool()>& keepRunning) {
+    return RunCaptureService(source, SServiceOptions(), out, err, keepRunning);
 }

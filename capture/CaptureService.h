@@ -1,12 +1,15 @@
 #pragma once
-// The capture service's work: map the frame section, find two cameras, then copy the newest
-// frame of camera 0 into slot 0 and of camera 1 into slot 1, over and over.
+// The capture service's work: map the frame section and the status section, find two cameras,
+// then copy the newest frame of camera 0 into slot 0 and of camera 1 into slot 1, each camera
+// on a thread of its own (see CameraSlot.h).
 #include "CameraSource.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdio>
 #include <functional>
 #include <opencv2/core.hpp>
+#include <string>
 
 // Copies min(frame bytes, one slot) of a grabbed frame (CV_8UC3, rows top first) to the start of
 // the slot, row by row when the image is not packed. Returns the bytes copied; 0 when the
@@ -14,9 +17,23 @@
 // or of another type.
 std::size_t PublishFrame(int slot, const cv::Mat& frame);
 
+// Which camera each slot takes: setup.ini's Camera1 / Camera2 (see CaptureSetting.h); an empty
+// binding keeps the device-path order.
+struct SServiceOptions {
+    std::array<std::string, 2> strCameraBindings;
+};
+
 // Runs the service with the cameras of `source`. Messages go to `out` and `err` exactly as the
-// operator knows them. Returns -1 when fewer than two cameras can be opened; otherwise loops
-// (grab both, publish both, sleep 1 ms) while keepRunning() says so and then returns 0. The
-// program passes a keepRunning that is always true: it ends only by being killed.
+// operator knows them, plus one line per slot on `err` saying which device it took, and lines
+// when a camera stops and is opened again. Returns -1 when there is no camera at all, or a
+// slot's camera cannot be opened at start (a bound slot whose camera is absent is not a
+// failure: it waits for it). Otherwise each slot's thread publishes its camera's frames while
+// the calling thread renews the status section's heartbeat and asks keepRunning(): once before
+// the first frame, then whenever every delivering camera has published a new frame, at the
+// latest every second; frames are never being copied while it runs. When it says false, the
+// threads end and 0 is returned. The program passes a keepRunning that is always true: it
+// ends only by being killed.
+int RunCaptureService(CCameraSource& source, const SServiceOptions& options, std::FILE* out,
+                      std::FILE* err, const std::function<bool()>& keepRunning);
 int RunCaptureService(CCameraSource& source, std::FILE* out, std::FILE* err,
                       const std::function<bool()>& keepRunning);

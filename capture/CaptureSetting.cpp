@@ -64,6 +64,11 @@ std::optional<SCaptureSetting> ReadCaptureSetting(const std::string& setupPath,
         return std::nullopt;
     }
     setting.nSeed = *seed;
+    for (std::size_t slot = 0; slot < setting.strCameraBindings.size(); ++slot) {
+        const std::string key = "Camera" + std::to_string(slot + 1);
+        setting.strCameraBindings[slot] = Trim(ReadProfileString(setupPath, "Capture", key, ""));
+    }
+    setting.strSimulatedStall = Trim(ReadProfileString(setupPath, "Capture", "SimulatedStall", ""));
     return setting;
 }
 
@@ -71,6 +76,7 @@ std::unique_ptr<CCameraSource> MakeCameraSource(const SCaptureSetting& setting) 
     if (setting.eSource == ECaptureSource::kSimulated) {
         SSimulatedOptions options;
         options.nSeed = setting.nSeed;
+        options.strStallFile = setting.strSimulatedStall;
         return std::make_unique<CSimulatedSource>(options);
     }
     return std::make_unique<CDeviceSource>();

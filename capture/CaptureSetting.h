@@ -2,10 +2,22 @@
 // Which cameras the capture service reads, from section [Capture] of "Data/setup.ini":
 //   Source = devices    real cameras only (also when the key or the file is missing)
 //   Source = simulated  two simulated cameras, rendered from Seed (default 1)
+//   Camera1 = WHICH     optional: slot 0 takes only this camera; Camera2 the same for slot 1.
+//                       WHICH is a device path (e.g. /dev/v4l/by-id/usb-...-video-index0;
+//                       symbolic links are followed on both sides), or the name or serial
+//                       exactly as the device reports it (Lensway lists them on standard error
+//                       at start). A bound camera that is absent leaves its slot without a
+//                       device (looked for again every 2 s); the slot never takes another.
+//                       Unset slots take the other cameras in device-path order.
+//   SimulatedStall = FILE  simulated cameras only: camera 1 or 2 stops delivering while FILE
+//                       holds its number (whole numbers separated by blanks or commas, e.g.
+//                       "2" or "1 2"), and delivers again once it no longer does; a missing or
+//                       empty FILE stalls none. FILE is read a few times a second.
 // Any other Source, or a Seed that is not a whole number from 0 to 4294967295, is an error:
 // the service never falls back to simulated cameras on its own.
 #include "CameraSource.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -16,6 +28,8 @@ enum class ECaptureSource { kDevices, kSimulated };
 struct SCaptureSetting {
     ECaptureSource eSource = ECaptureSource::kDevices;
     std::uint32_t nSeed = 1;
+    std::array<std::string, 2> strCameraBindings; // Camera1, Camera2 trimmed; empty = unset
+    std::string strSimulatedStall;                // empty = no stall file
 };
 
 // "<application folder>Data/setup.ini".

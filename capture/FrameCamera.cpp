@@ -1,5 +1,6 @@
 #include "FrameCamera.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -12,10 +13,46 @@ namespace {
 
 // How long OpenCamera waits for the first frame, which also tells the connected size.
 constexpr GstClockTime kFirstFrameTimeout = 5 * GST_SECOND;
-constexpr GstClockTime kGrabPollInterval = 100 * GST_MSECOND;
+constexpr std::chrono::milliseconds kGrabPollInterval(100);
 
 GstElementPtr MakeElement(const char* factory) {
     return AdoptElement(gst_element_factory_make(factory, nullptr));
+}
+
+// Size and rate on the source element's output, i.e. what the device delivers before any
+// conversion or scaling. Raw and compressed caps both carry width, height and framerate.
+SStreamFormat ReadSourceFormat(GstElement* source) {
+    SStreamFormat format;
+    if (source == nullptr) {
+        return format;
+    }
+    GstPadPtr pad(gst_element_get_static_pad(source, "src"));
+    if (!pad) {
+        GstIterator* pads = gst_element_iterate_src_pads(source);
+        GValue item = G_VALUE_INIT;
+        if (gst_iterator_next(pads, &item) == GST_ITERATOR_OK) {
+            pad.reset(GST_PAD(g_value_dup_object(&item)));
+        }
+        g_value_unset(&item);
+        gst_iterator_free(pads);
+    }
+    GstCapsPtr caps(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
+    if (!caps || gst_caps_get_size(caps.get()) == 0) {
+        return format;
+    }
+    const GstStructure* structure = gst_caps_get_structure(caps.get(), 0);
+    int width = 0, height = 0, numerator = 0, denominator = 1;
+    if (gst_structure_get_int(structure, "width", &width) &&
+        gst_structure_get_int(structure, "height", &height) && width > 0 && height > 0) {
+        format.nWidth = width;
+        format.nHeight = height;
+    }
+    if (gst_structure_get_fraction(structure, "framerate", &numerator, &denominator) &&
+        numerator >= 0 && denominator > 0) {
+        format.nRateNumerator = numerator;
+        format.nRateDenominator = denominator;
+    }
+    return format;
 }
 
 } // namespace
@@ -35,15 +72,18 @@ bool CFrameCamera::Fail(const std::string& reason) {
 }
 
 bool CFrameCamera::OpenCamera(int index, int width, int height) {
-    CloseCamera();
-    m_strLastError.clear();
     m_nIndex = index;
-
     const CameraDeviceList devices = m_source.ListDevices();
     if (index < 0 || static_cast<std::size_t>(index) >= devices.size()) {
         return Fail("there is no video device at position " + std::to_string(index));
     }
-    const CCameraDevice& device = *devices[static_cast<std::size_t>(index)];
+    return OpenDevice(*devices[static_cast<std::size_t>(index)], width, height);
+}
+
+bool CFrameCamera::OpenDevice(const CCameraDevice& device, int width, int height) {
+    CloseCamera();
+    m_strLastError.clear();
+
     GstElementPtr source = device.CreateSourceElement();
     if (!source) {
         return Fail("cannot make the source element of " + device.GetName());
@@ -107,6 +147,7 @@ bool CFrameCamera::OpenCamera(int index, int width, int height) {
         GstBusPtr bus(gst_element_get_bus(pipeline.get()));
         gst_bus_set_sync_handler(bus.get(), &CFrameCamera::OnBusMessage, this, nullptr);
     }
+    m_pSource = source.get();
     m_pSink = sink.get();
     m_pipeline = std::move(pipeline);
 
@@ -123,6 +164,7 @@ bool CFrameCamera::OpenCamera(int index, int width, int height) {
     }
     m_nWidth = GST_VIDEO_INFO_WIDTH(&info);
     m_nHeight = GST_VIDEO_INFO_HEIGHT(&info);
+    m_sourceFormat = ReadSourceFormat(m_pSource);
     m_bOpened = true;
     return true;
 }
@@ -132,24 +174,51 @@ const cv::Mat& CFrameCamera::GrabFrame() {
         return m_image;
     }
     for (;;) {
-        GstSamplePtr sample(gst_app_sink_try_pull_sample(GST_APP_SINK(m_pSink), kGrabPollInterval));
-        if (sample && CopySample(sample.get())) {
+        const EFrameWait result = WaitFrame(kGrabPollInterval);
+        if (result == EFrameWait::kFrame) {
             return m_image;
         }
-        if (sample) {
-            continue;
-        }
-        const std::string error = TakePipelineError();
-        if (!error.empty() && !m_bErrorReported) {
-            std::fprintf(stderr, "Lensway: camera #%d stopped delivering: %s\n", m_nIndex,
-                         error.c_str());
-            std::fflush(stderr);
-            m_bErrorReported = true;
-        }
-        if (gst_app_sink_is_eos(GST_APP_SINK(m_pSink))) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100)); // pull returns at once
+        if (result == EFrameWait::kStopped) {
+            const std::string reason = GetStopReason();
+            if (!reason.empty() && !m_bErrorReported) {
+                std::fprintf(stderr, "Lensway: camera #%d stopped delivering: %s\n", m_nIndex,
+                             reason.c_str());
+                std::fflush(stderr);
+                m_bErrorReported = true;
+            }
+            if (gst_app_sink_is_eos(GST_APP_SINK(m_pSink))) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100)); // pull returns at once
+            }
         }
     }
+}
+
+EFrameWait CFrameCamera::WaitFrame(std::chrono::milliseconds timeout) {
+    if (!m_bOpened) {
+        return EFrameWait::kStopped;
+    }
+    const auto wait =
+        static_cast<GstClockTime>(std::max<std::int64_t>(0, timeout.count())) * GST_MSECOND;
+    GstSamplePtr sample(gst_app_sink_try_pull_sample(GST_APP_SINK(m_pSink), wait));
+    if (sample && CopySample(sample.get())) {
+        return EFrameWait::kFrame;
+    }
+    return GetStopReason().empty() ? EFrameWait::kNoFrame : EFrameWait::kStopped;
+}
+
+std::string CFrameCamera::GetStopReason() {
+    if (!m_bOpened) {
+        return "not opened";
+    }
+    const std::string error = TakePipelineError();
+    if (!error.empty()) {
+        return error;
+    }
+    std::lock_guard<std::mutex> guard(m_errorLock);
+    if (m_bEndOfStream || gst_app_sink_is_eos(GST_APP_SINK(m_pSink))) {
+        return "end of stream";
+    }
+    return std::string();
 }
 
 bool CFrameCamera::CopySample(GstSample* sample) {
@@ -196,7 +265,9 @@ void CFrameCamera::CloseCamera() {
         gst_bus_set_sync_handler(bus.get(), nullptr, nullptr, nullptr);
         m_pipeline.reset();
     }
+    m_pSource = nullptr;
     m_pSink = nullptr;
+    m_sourceFormat = SStreamFormat();
     m_image.release();
     m_bOpened = false;
     m_nWidth = 0;
@@ -204,6 +275,7 @@ void CFrameCamera::CloseCamera() {
     m_nBufferSize = 0;
     std::lock_guard<std::mutex> guard(m_errorLock);
     m_strPipelineError.clear();
+    m_bEndOfStream = false;
     m_bErrorReported = false;
 }
 
@@ -212,10 +284,14 @@ std::string CFrameCamera::TakePipelineError() {
     return m_strPipelineError;
 }
 
-// Nothing else reads the pipeline's bus: every message is dropped here so none pile up, and
-// the first error is kept for the diagnostics.
+// Nothing else reads the pipeline's bus: every message is dropped here so none pile up; the
+// first error and the end of the stream are kept, they tell that the camera stopped.
 GstBusSyncReply CFrameCamera::OnBusMessage(GstBus* /*bus*/, GstMessage* message, gpointer data) {
-    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+    if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
+        auto* camera = static_cast<CFrameCamera*>(data);
+        std::lock_guard<std::mutex> guard(camera->m_errorLock);
+        camera->m_bEndOfStream = true;
+    } else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
         GError* raw = nullptr;
         gst_message_parse_error(message, &raw, nullptr);
         GErrorPtr error(raw);

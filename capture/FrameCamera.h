@@ -6,9 +6,25 @@
 // One thread uses a camera object; GStreamer runs its own streaming threads behind it.
 #include "CameraSource.h"
 
+#include <chrono>
 #include <mutex>
 #include <opencv2/core.hpp>
 #include <string>
+
+// What the device delivers on its own output (before conversion and scaling): 0 x 0 and a
+// rate of 0/1 when it does not say.
+struct SStreamFormat {
+    int nWidth = 0;
+    int nHeight = 0;
+    int nRateNumerator = 0;
+    int nRateDenominator = 1;
+};
+
+enum class EFrameWait {
+    kFrame,   // a new frame is in the image
+    kNoFrame, // none arrived within the time-out; the pipeline reports nothing wrong
+    kStopped, // the pipeline reported an error or the end of its stream, or it is not opened
+};
 
 class CFrameCamera {
 public:
@@ -25,12 +41,25 @@ public:
     // height of 0 the image keeps the device's size. Returns true when the first frame has
     // arrived (within a few seconds); GetLastError says why not.
     bool OpenCamera(int index, int width, int height);
+    // The same for a device taken from the source's list by the caller (the list may change
+    // between two listings, so a caller that chose a device opens that one).
+    bool OpenDevice(const CCameraDevice& device, int width, int height);
 
     // Waits for one new frame and returns the camera's image: 8 bits, 3 channels, B G R, rows
     // top first, packed, of the connected size. The image stays owned by the camera and is
     // overwritten by the next call. Waits for ever when the camera stops delivering (a
     // pipeline error is noted once on standard error). Empty image when not opened.
     const cv::Mat& GrabFrame();
+
+    // Waits at most `timeout` for a new frame; on kFrame, GetImage() holds it. Never blocks
+    // longer than the time-out, so a caller can notice a camera that went quiet.
+    EFrameWait WaitFrame(std::chrono::milliseconds timeout);
+    const cv::Mat& GetImage() const { return m_image; }
+    // Why the camera stopped delivering (pipeline error text, "end of stream"); empty while it
+    // reports nothing wrong.
+    std::string GetStopReason();
+    // The device's own format, read once the first frame has arrived.
+    const SStreamFormat& GetSourceFormat() const { return m_sourceFormat; }
 
     // Stops the pipeline and releases it and the image. Harmless when not opened.
     void CloseCamera();
@@ -50,7 +79,9 @@ private:
 
     CCameraSource& m_source;
     GstElementPtr m_pipeline;
-    GstElement* m_pSink = nullptr; // owned by m_pipeline
+    GstElement* m_pSource = nullptr; // owned by m_pipeline
+    GstElement* m_pSink = nullptr;   // owned by m_pipeline
+    SStreamFormat m_sourceFormat;
     cv::Mat m_image;
     bool m_bOpened = false;
     int m_nIndex = -1;
@@ -61,5 +92,6 @@ private:
 
     std::mutex m_errorLock; // the bus handler runs on streaming threads
     std::string m_strPipelineError;
+    bool m_bEndOfStream = false;
     bool m_bErrorReported = false;
 };

@@ -14,5 +14,7 @@ int main() {
         return -1;
     }
     const std::unique_ptr<CCameraSource> source = MakeCameraSource(*setting);
-    return RunCaptureService(*source, stdout, stderr, [] { return true; });
+    SServiceOptions options;
+    options.strCameraBindings = setting->strCameraBindings;
+    return RunCaptureService(*source, options, stdout, stderr, [] { return true; });
 }

@@ -1,31 +1,82 @@
 #include "SimulatedSource.h"
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <fstream>
 #include <gst/app/gstappsrc.h>
 #include <gst/video/video.h>
+#include <sstream>
 #include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How often a stall file is read again, and how long a stalled device sleeps between looks.
+constexpr auto kStallRecheck = std::chrono::milliseconds(200);
+constexpr auto kStallNap = std::chrono::milliseconds(50);
+
 // State of one running simulated device. Owned by its appsrc (freed with the element); the
 // appsrc calls it on its own streaming thread only.
 struct CSimulatedFeed {
-    CSimulatedFeed(ESceneKind kind, std::uint32_t seed, const GstVideoInfo& info, int fps)
+    CSimulatedFeed(ESceneKind kind, std::uint32_t seed, const GstVideoInfo& info, int fps,
+                   std::string stallFile, int cameraNumber)
         : scene(kind, seed, cv::Size(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info))),
-          videoInfo(info), period(std::chrono::nanoseconds(1000000000LL / fps)) {}
+          videoInfo(info), period(std::chrono::nanoseconds(1000000000LL / fps)),
+          strStallFile(std::move(stallFile)), nCameraNumber(cameraNumber) {}
+
+    // True while the stall file names this camera; the file is read at most every
+    // kStallRecheck.
+    bool IsStalled() {
+        if (strStallFile.empty()) {
+            return false;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= nextStallCheck) {
+            std::ifstream in(strStallFile);
+            std::ostringstream text;
+            text << in.rdbuf();
+            bStalled = in.is_open() && StallTextNames(text.str(), nCameraNumber);
+            nextStallCheck = now + kStallRecheck;
+        }
+        return bStalled;
+    }
 
     CSimulatedScene scene;
     GstVideoInfo videoInfo;
     Clock::duration period;
     std::int64_t nFrame = 0;
     Clock::time_point due{};
+    std::string strStallFile;
+    int nCameraNumber;
+    bool bStalled = false;
+    Clock::time_point nextStallCheck{};
 };
+
+// True once the element is being stopped: its output pad is flushing.
+bool IsShuttingDown(GstAppSrc* appsrc) {
+    GstPadPtr pad(gst_element_get_static_pad(GST_ELEMENT(appsrc), "src"));
+    if (!pad) {
+        return true;
+    }
+    GST_OBJECT_LOCK(pad.get());
+    const bool flushing = GST_PAD_IS_FLUSHING(pad.get());
+    GST_OBJECT_UNLOCK(pad.get());
+    return flushing;
+}
 
 // The device paces itself like a camera: a frame is handed out when its time has come.
 void OnNeedData(GstAppSrc* appsrc, guint /*length*/, gpointer data) {
     auto* feed = static_cast<CSimulatedFeed*>(data);
+    // A stalled camera holds its streaming thread like a camera that went quiet, but lets go
+    // when the pipeline is stopped, so the service can close and reopen it.
+    while (feed->IsStalled()) {
+        if (IsShuttingDown(appsrc)) {
+            return;
+        }
+        std::this_thread::sleep_for(kStallNap);
+    }
     const Clock::time_point now = Clock::now();
     if (feed->nFrame == 0 || now > feed->due + std::chrono::seconds(1)) {
         feed->due = now; // first frame, or we were held up (stopped process): no burst
@@ -95,8 +146,9 @@ public:
         g_object_set(element.get(), "is-live", TRUE, "format", GST_FORMAT_TIME, nullptr);
         GstAppSrcCallbacks callbacks{};
         callbacks.need_data = OnNeedData;
-        auto* feed = new CSimulatedFeed(CSimulatedSource::GetSceneKind(m_nIndex), m_options.nSeed,
-                                        info, m_options.nFramesPerSecond);
+        auto* feed =
+            new CSimulatedFeed(CSimulatedSource::GetSceneKind(m_nIndex), m_options.nSeed, info,
+                               m_options.nFramesPerSecond, m_options.strStallFile, m_nIndex + 1);
         gst_app_src_set_callbacks(appsrc, &callbacks, feed, FreeFeed);
         return element;
     }
@@ -107,6 +159,25 @@ private:
 };
 
 } // namespace
+
+bool StallTextNames(const std::string& text, int cameraNumber) {
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find_first_of(" \t\r\n,", at);
+        const std::string word = text.substr(at, end == std::string::npos ? end : end - at);
+        if (!word.empty() && word.size() < 10 &&
+            std::all_of(word.begin(), word.end(),
+                        [](unsigned char c) { return std::isdigit(c) != 0; }) &&
+            std::stoi(word) == cameraNumber) {
+            return true;
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        at = end + 1;
+    }
+    return false;
+}
 
 CSimulatedSource::CSimulatedSource(const SSimulatedOptions& options) : m_options(options) {
     gst_init(nullptr, nullptr);

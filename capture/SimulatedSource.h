@@ -5,6 +5,7 @@
 #include "SimulatedScene.h"
 
 #include <cstdint>
+#include <string>
 
 struct SSimulatedOptions {
     std::uint32_t nSeed = 1;
@@ -12,7 +13,14 @@ struct SSimulatedOptions {
     int nWidth = 640;     // the size the devices deliver
     int nHeight = 480;
     int nFramesPerSecond = 30;
+    // Device n (0-based) delivers nothing while this file holds the number n + 1; empty = never
+    // (see SimulatedStall in CaptureSetting.h).
+    std::string strStallFile;
 };
+
+// True when `text` (a stall file's content) lists camera `cameraNumber` (1-based) among its
+// whole numbers separated by blanks, commas or line ends; other words are ignored.
+bool StallTextNames(const std::string& text, int cameraNumber);
 
 class CSimulatedSource : public CCameraSource {
 public:

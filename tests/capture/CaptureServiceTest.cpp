@@ -1,9 +1,9 @@
 #include "CaptureService.h"
 
 #include "FrameCamera.h"
+#include "ServiceSection.h"
 #include "SimulatedFrames.h"
 #include "SimulatedSource.h"
-#include "TestSection.h"
 
 #include <cstring>
 #include <filesystem>
@@ -34,6 +34,10 @@ private:
     std::FILE* m_pFile;
 };
 
+// What the service says on standard error at start: which device went into which slot.
+const char* const kSlotLines = "Lensway: slot 0 <- simulated:0 (Simulated camera 1)\n"
+                               "Lensway: slot 1 <- simulated:1 (Simulated camera 2)\n";
+
 SSimulatedOptions Options(int devices = 2, int width = 640, int height = 480) {
     SSimulatedOptions options;
     options.nSeed = 21;
@@ -44,7 +48,7 @@ SSimulatedOptions Options(int devices = 2, int width = 640, int height = 480) {
 }
 
 TEST(PublishFrame, PixelAtXYIsFoundAt1920YPlus3XInBlueGreenRedOrder) {
-    CTestSection section;
+    CServiceSection section;
     ASSERT_TRUE(MapFrameSection());
     const SSimulatedOptions options = Options();
     CSimulatedSource source(options);
@@ -79,7 +83,7 @@ TEST(PublishFrame, PixelAtXYIsFoundAt1920YPlus3XInBlueGreenRedOrder) {
 }
 
 TEST(PublishFrame, CopiesAtMostOneSlotOfAFrameOfAnotherSize) {
-    CTestSection section;
+    CServiceSection section;
     ASSERT_TRUE(MapFrameSection());
     struct SCase {
         int width, height;
@@ -98,7 +102,7 @@ TEST(PublishFrame, CopiesAtMostOneSlotOfAFrameOfAnotherSize) {
 }
 
 TEST(PublishFrame, PacksTheRowsOfAnImageThatIsAWindowOfAnother) {
-    CTestSection section;
+    CServiceSection section;
     ASSERT_TRUE(MapFrameSection());
     const cv::Mat large = CSimulatedScene(ESceneKind::kHeadTop, 2, cv::Size(800, 600)).Render(1);
     const cv::Mat window = large(cv::Rect(100, 50, 640, 480));
@@ -109,7 +113,7 @@ TEST(PublishFrame, PacksTheRowsOfAnImageThatIsAWindowOfAnother) {
 }
 
 TEST(PublishFrame, SkipsTheCopyWithoutAMappingOrAUsableFrame) {
-    CTestSection section;
+    CServiceSection section;
     const cv::Mat frame(480, 640, CV_8UC3, cv::Scalar(1, 2, 3));
     EXPECT_EQ(PublishFrame(0, frame), 0u); // not mapped
     ASSERT_TRUE(MapFrameSection());
@@ -135,7 +139,7 @@ TEST(CaptureService, EndsWithMinusOneAndSaysWhyWithoutTwoCameras) {
          "", "Can not open camera#0.\n"},
     };
     for (const SCase& c : cases) {
-        CTestSection section;
+        CServiceSection section;
         CSimulatedSource source(c.options);
         CCapturedStream out, err;
         bool looped = false;
@@ -157,7 +161,7 @@ TEST(CaptureService, EndsWithMinusOneAndSaysWhyWithoutTwoCameras) {
 }
 
 TEST(CaptureService, PublishesChangingFramesIntoBothSlots) {
-    CTestSection section;
+    CServiceSection section;
     const SSimulatedOptions options = Options();
     CSimulatedSource source(options);
     CCapturedStream out, err;
@@ -170,7 +174,7 @@ TEST(CaptureService, PublishesChangingFramesIntoBothSlots) {
     });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(out.Text(), "");
-    EXPECT_EQ(err.Text(), "");
+    EXPECT_EQ(err.Text(), kSlotLines);
     ASSERT_EQ(seen.size(), 4u);
     const std::vector<unsigned char> zero(kFrameSlotBytes, 0);
     EXPECT_EQ(std::memcmp(seen[0].data(), zero.data(), kFrameSectionBytes / 2), 0); // blanked
@@ -187,7 +191,7 @@ TEST(CaptureService, PublishesChangingFramesIntoBothSlots) {
 }
 
 TEST(CaptureService, FailedMappingIsReportedAndGrabbingGoesOnWithoutCopies) {
-    CTestSection section;
+    CServiceSection section;
     ASSERT_TRUE(section.Block());
     CSimulatedSource source(Options());
     CCapturedStream out, err;
@@ -199,7 +203,7 @@ TEST(CaptureService, FailedMappingIsReportedAndGrabbingGoesOnWithoutCopies) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(cycles, 4);
     EXPECT_EQ(out.Text(), "缓冲初始化错!");
-    EXPECT_EQ(err.Text(), "");
+    EXPECT_EQ(err.Text(), kSlotLines);
     EXPECT_TRUE(std::filesystem::is_directory(section.ShmPath()));
     EXPECT_TRUE(std::filesystem::is_empty(section.ShmPath()));
 }

@@ -1,8 +1,9 @@
 // Lensway.exe as the station meets it: a separate process in an application folder of its own,
 // watched through the frame section and its standard output and error.
+#include "CaptureStatus.h"
 #include "DeviceSource.h"
 #include "FrameSection.h"
-#include "TestSection.h"
+#include "ServiceSection.h"
 
 #include "../support/ChildProcess.h"
 #include "../support/TempFolder.h"
@@ -66,6 +67,7 @@ public:
     }
 
     pid_t Pid() const { return m_pid; }
+    std::string Folder() const { return m_folder.Path(); }
     std::string Out() const { return ReadFileText(m_folder / "out.txt"); }
     std::string Err() const { return ReadFileText(m_folder / "err.txt"); }
 
@@ -143,9 +145,16 @@ private:
 };
 
 const char* kSimulatedSetup = "[Capture]\nSource=simulated\nSeed=7\n";
+// Which device went into which slot, said once at start.
+const char* kSimulatedSlotLines = "Lensway: slot 0 <- simulated:0 (Simulated camera 1)\n"
+                                  "Lensway: slot 1 <- simulated:1 (Simulated camera 2)\n";
+
+ECaptureState SlotState(const CCaptureStatusReader& reader, int slot) {
+    return static_cast<ECaptureState>(reader.Get()->slots[slot].nState.load());
+}
 
 TEST(Lensway, SimulatedPairKeepsBothSlotsChangingUntilKilled) {
-    CTestSection section;
+    CServiceSection section;
     CLensway lensway(kSimulatedSetup);
     CWatcher watcher(section.Name());
     ASSERT_TRUE(lensway.Start());
@@ -165,12 +174,12 @@ TEST(Lensway, SimulatedPairKeepsBothSlotsChangingUntilKilled) {
         EXPECT_NE(now[FramePixelOffset(0, 10, 469) + kFrameRed], 200);
     }
     EXPECT_EQ(lensway.Out(), "");
-    EXPECT_EQ(lensway.Err(), "");
+    EXPECT_EQ(lensway.Err(), kSimulatedSlotLines);
     EXPECT_TRUE(lensway.Kill()) << "something of Lensway's process group is still running";
 }
 
 TEST(Lensway, ReaderThatMapsSecondBlanksOnceThenSeesFramesAgain) {
-    CTestSection section;
+    CServiceSection section;
     CLensway lensway(kSimulatedSetup);
     CWatcher watcher(section.Name());
     ASSERT_TRUE(lensway.Start());
@@ -198,7 +207,7 @@ TEST(Lensway, RealDevicesOnAMachineWithoutCamerasEndWithMinusOne) {
         GTEST_SKIP() << "this machine has cameras";
     }
     for (const char* setup : {static_cast<const char*>(nullptr), "[Capture]\nSource=devices\n"}) {
-        CTestSection section;
+        CServiceSection section;
         CLensway lensway(setup);
         ASSERT_TRUE(lensway.Start());
         const std::optional<int> code = lensway.WaitExit(15000);
@@ -214,7 +223,7 @@ TEST(Lensway, RealDevicesOnAMachineWithoutCamerasEndWithMinusOne) {
 }
 
 TEST(Lensway, UnknownSourceEndsWithMinusOneBeforeTouchingTheSection) {
-    CTestSection section;
+    CServiceSection section;
     CLensway lensway("[Capture]\nSource=webcam\n");
     ASSERT_TRUE(lensway.Start());
     const std::optional<int> code = lensway.WaitExit(15000);
@@ -226,7 +235,7 @@ TEST(Lensway, UnknownSourceEndsWithMinusOneBeforeTouchingTheSection) {
 }
 
 TEST(Lensway, FailedMappingIsReportedAndTheServiceRunsOn) {
-    CTestSection section;
+    CServiceSection section;
     ASSERT_TRUE(section.Block());
     CLensway lensway(kSimulatedSetup);
     ASSERT_TRUE(lensway.Start());
@@ -234,6 +243,76 @@ TEST(Lensway, FailedMappingIsReportedAndTheServiceRunsOn) {
     EXPECT_FALSE(lensway.WaitExit(500).has_value()) << lensway.Err();
     EXPECT_TRUE(std::filesystem::is_directory(section.ShmPath()));
     EXPECT_TRUE(std::filesystem::is_empty(section.ShmPath()));
+    EXPECT_TRUE(lensway.Kill());
+}
+
+TEST(Lensway, StatusSectionShowsTheServiceAndAStalledCameraWhileTheOtherGoesOn) {
+    CServiceSection section;
+    CTempFolder stallFolder;
+    const std::string stall = stallFolder / "stall";
+    const std::string setup = std::string(kSimulatedSetup) + "SimulatedStall=" + stall + "\n";
+    CLensway lensway(setup.c_str());
+    CWatcher watcher(section.Name());
+    ASSERT_TRUE(lensway.Start());
+    CCaptureStatusReader reader;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return reader.Map() && SlotState(reader, 0) == ECaptureState::kLive &&
+                   SlotState(reader, 1) == ECaptureState::kLive;
+        },
+        15000))
+        << lensway.Err();
+    const SCaptureStatus& status = *reader.Get();
+    EXPECT_EQ(status.header.nServicePid, lensway.Pid());
+    EXPECT_TRUE(reader.IsServiceAlive());
+    for (int slot = 0; slot < 2; ++slot) {
+        EXPECT_STREQ(status.slots[slot].szDevicePath,
+                     ("simulated:" + std::to_string(slot)).c_str());
+        EXPECT_EQ(status.slots[slot].nWidth, 640u);
+        EXPECT_EQ(status.slots[slot].nHeight, 480u);
+    }
+
+    WriteFileText(stall, "2");
+    ASSERT_TRUE(WaitFor([&] { return SlotState(reader, 1) == ECaptureState::kStopped; }, 10000))
+        << lensway.Err();
+    const std::uint64_t frames1 = PublishedFrames(status, 1);
+    const std::vector<unsigned char> picture1 = watcher.Slot(1);
+    // Slot 0's pictures and counter go on while slot 1 holds its last picture.
+    for (int round = 0; round < 3; ++round) {
+        const std::vector<unsigned char> before = watcher.Slot(0);
+        const std::uint64_t frames0 = PublishedFrames(status, 0);
+        EXPECT_TRUE(WaitFor([&] { return watcher.Slot(0) != before; }, 2000));
+        EXPECT_TRUE(WaitFor([&] { return PublishedFrames(status, 0) > frames0; }, 2000));
+    }
+    EXPECT_EQ(SlotState(reader, 1), ECaptureState::kStopped);
+    EXPECT_EQ(PublishedFrames(status, 1), frames1);
+    EXPECT_TRUE(watcher.Slot(1) == picture1);
+
+    WriteFileText(stall, "");
+    EXPECT_TRUE(WaitFor([&] { return SlotState(reader, 1) == ECaptureState::kLive; }, 15000))
+        << lensway.Err();
+    EXPECT_TRUE(WaitFor([&] { return watcher.Slot(1) != picture1; }, 2000));
+    EXPECT_FALSE(lensway.WaitExit(0).has_value());
+    EXPECT_EQ(lensway.Out(), "");
+    EXPECT_TRUE(lensway.Kill());
+}
+
+TEST(Lensway, AbsentBoundCameraLeavesItsSlotWithoutADeviceAndTheServiceRunsOn) {
+    CServiceSection section;
+    const std::string setup = std::string(kSimulatedSetup) + "Camera2=simulated:5\n";
+    CLensway lensway(setup.c_str());
+    ASSERT_TRUE(lensway.Start());
+    CCaptureStatusReader reader;
+    ASSERT_TRUE(WaitFor(
+        [&] { return reader.Map() && SlotState(reader, 0) == ECaptureState::kLive; }, 15000))
+        << lensway.Err();
+    EXPECT_EQ(SlotState(reader, 1), ECaptureState::kNoDevice);
+    EXPECT_FALSE(lensway.WaitExit(500).has_value());
+    EXPECT_EQ(SlotState(reader, 1), ECaptureState::kNoDevice);
+    EXPECT_EQ(PublishedFrames(*reader.Get(), 1), 0u);
+    EXPECT_EQ(lensway.Err(), "Lensway: slot 0 <- simulated:0 (Simulated camera 1)\n"
+                             "Lensway: slot 1 <- no device [Camera2=simulated:5]\n");
+    EXPECT_EQ(lensway.Out(), "");
     EXPECT_TRUE(lensway.Kill());
 }
 
