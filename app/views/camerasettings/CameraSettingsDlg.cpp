@@ -1,5 +1,6 @@
 #include "CameraSettingsDlg.h"
 
+#include "CameraReadBack.h"
 #include "Diagnostics.h"
 #include "ProductSettings.h"
 #include "SliderEntry.h"
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -19,6 +21,8 @@ namespace {
 
 // Control ids of the sliders; each edit is its slider's id + 1 ("1317" / "1318" ...).
 constexpr int kFirstSliderId = 1317;
+// A service whose heartbeat is older than this is taken as gone (it beats every 100 ms).
+constexpr std::int64_t kServiceAliveNs = 3000000000;
 
 bool IsEnterKey(const QEvent* event) {
     if (event->type() != QEvent::KeyPress)
@@ -30,7 +34,7 @@ bool IsEnterKey(const QEvent* event) {
 } // namespace
 
 CCameraSettingsDlg::CCameraSettingsDlg(CProductSettings* settings, QWidget* parent)
-    : QDialog(parent), m_pSettings(settings) {
+    : QDialog(parent), m_pSettings(settings), m_pReadBackTimer(new QTimer(this)) {
     setObjectName("CameraSettings");
     setWindowTitle(tr("像机设置"));
 
@@ -68,6 +72,10 @@ CCameraSettingsDlg::CCameraSettingsDlg(CProductSettings* settings, QWidget* pare
         m_pEdits[value]->setText(QString::number(stored));
     }
 
+    m_pReadBackTimer->setInterval(kReadBackPollMs);
+    connect(m_pReadBackTimer, &QTimer::timeout, this, &CCameraSettingsDlg::OnReadBackTimer);
+    RefreshReadBack();
+
     // Enter is caught before any child handles it, wherever the focus is.
     for (QWidget* child : findChildren<QWidget*>())
         child->installEventFilter(this);
@@ -93,8 +101,13 @@ QWidget* CCameraSettingsDlg::BuildCameraBox(int camera) {
         grid->addWidget(new QLabel(isShutter ? tr("曝光(ms)") : tr("增益")), row, 0);
         grid->addWidget(slider, row, 1);
         grid->addWidget(edit, row, 2);
+        auto* readBack = new QLabel;
+        readBack->setObjectName(QString("ReadBack%1").arg(value));
+        readBack->setMinimumWidth(150);
+        grid->addWidget(readBack, row, 3);
         m_pSliders[value] = slider;
         m_pEdits[value] = edit;
+        m_pReadBacks[value] = readBack;
     }
     grid->setColumnStretch(1, 1);
     return box;
@@ -134,6 +147,58 @@ void CCameraSettingsDlg::OnApply() {
     if (!m_pSettings->SaveBmpIni())
         Report("could not save the camera settings to %sBMP.ini\n",
                m_pSettings->GetProductFolder().c_str());
+    // The capture service sees the saved file on its own; look for what the cameras took.
+    for (int value = 0; value < kValueCount; ++value)
+        m_nSaved[value] = m_pSliders[value]->value();
+    m_bWaiting = true;
+    m_nWaitedMs = 0;
+    if (RefreshReadBack())
+        m_bWaiting = false;
+    else
+        m_pReadBackTimer->start();
+}
+
+void CCameraSettingsDlg::OnReadBackTimer() {
+    m_nWaitedMs += kReadBackPollMs;
+    if (RefreshReadBack() || m_nWaitedMs >= kReadBackWaitMs) {
+        m_pReadBackTimer->stop();
+        m_bWaiting = false;
+    }
+}
+
+bool CCameraSettingsDlg::RefreshReadBack() {
+    // A section left by a service that has gone may have been replaced by a new one.
+    if (m_status.Map() && !m_status.IsServiceAlive(kServiceAliveNs)) {
+        m_status.Unmap();
+        m_status.Map();
+    }
+    const SCaptureStatus* status =
+        m_status.IsServiceAlive(kServiceAliveNs) ? m_status.Get() : nullptr;
+    bool taken = true;
+    for (int value = 0; value < kValueCount; ++value) {
+        const SReadBack readBack = ReadBackOf(status, value / 2, value % 2 == 0);
+        QString text;
+        switch (readBack.eKind) {
+        case EReadBack::kValue:
+            text = tr("camera: %1").arg(readBack.nValue);
+            break;
+        case EReadBack::kNotSupported:
+            text = tr("camera: not supported");
+            break;
+        case EReadBack::kNotApplied:
+            text = tr("camera: not applied");
+            break;
+        case EReadBack::kUnknown:
+            text = tr("camera: unknown");
+            break;
+        }
+        m_pReadBacks[value]->setText(text);
+        // Only a running camera's read-back is worth waiting for.
+        if (m_bWaiting && status != nullptr && readBack.eKind != EReadBack::kNotApplied &&
+            readBack.nRequested >= 0 && readBack.nRequested != m_nSaved[value])
+            taken = false;
+    }
+    return taken;
 }
 
 void CCameraSettingsDlg::OnOK() {

@@ -1,17 +1,22 @@
 #include "CameraSettingsDlg.h"
 
 #include "AppUtil.h"
+#include "ControlStatus.h"
 #include "ProductSettings.h"
 #include "ProfileFile.h"
 #include "TempFolder.h"
+#include "TestSection.h"
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <chrono>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -197,6 +202,113 @@ TEST_F(CameraSettingsDlg, EveryWayOfClosingDestroysAWindowThatDeletesOnClose) {
         if (!destroyed)
             delete dlg;
     }
+}
+
+// The window beside a capture status section written by the test, as the service writes it.
+class CameraSettingsReadBack : public CameraSettingsDlg {
+protected:
+    void SetUp() override {
+        CameraSettingsDlg::SetUp();
+        m_pStatus = CreateCaptureStatus();
+        ASSERT_NE(m_pStatus, nullptr);
+    }
+    void TearDown() override {
+        CameraSettingsDlg::TearDown();
+        ReleaseCaptureStatus();
+        UnlinkCaptureStatus();
+    }
+    std::vector<std::string> Labels() const {
+        std::vector<std::string> texts;
+        for (int v = 0; v < CCameraSettingsDlg::kValueCount; ++v)
+            texts.push_back(m_pDlg->ReadBackLabel(v)->text().toStdString());
+        return texts;
+    }
+
+    static constexpr std::uint32_t kAll =
+        kControlExposureSupported | kControlGainSupported | kControlReadBackValid;
+    CTestSection m_section; // the status section's name follows the frame section's
+    SCaptureStatus* m_pStatus = nullptr;
+};
+
+TEST_F(CameraSettingsReadBack, BesideEachSliderWhatItsCameraTookOrWhyNot) {
+    struct Case {
+        const char* what;
+        SControlReadBack slot0, slot1;
+        bool serviceAlive;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {"both cameras took their values; camera 2 lacks exposure",
+         {1200, 1200, 300, 300, kAll},
+         {50, -1, 150, 120, kControlGainSupported | kControlReadBackValid},
+         true,
+         {"camera: 1200", "camera: 300", "camera: not supported", "camera: 120",
+          "camera: not applied", "camera: not applied"}},
+        {"camera 1 has no controls, camera 2 is not open",
+         {50, -1, 150, -1, 0},
+         {-1, -1, -1, -1, 0},
+         true,
+         {"camera: not supported", "camera: not supported", "camera: unknown", "camera: unknown",
+          "camera: not applied", "camera: not applied"}},
+        {"a value the camera could not be read back",
+         {70, 70, 150, -1, kControlExposureSupported | kControlGainSupported},
+         {50, 50, 150, 150, kAll},
+         true,
+         {"camera: 70", "camera: unknown", "camera: 50", "camera: 150", "camera: not applied",
+          "camera: not applied"}},
+        {"the service has stopped beating",
+         {1200, 1200, 300, 300, kAll},
+         {50, 50, 150, 150, kAll},
+         false,
+         {"camera: unknown", "camera: unknown", "camera: unknown", "camera: unknown",
+          "camera: not applied", "camera: not applied"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteControlStatus(*m_pStatus, 0, c.slot0);
+        WriteControlStatus(*m_pStatus, 1, c.slot1);
+        m_pStatus->header.nHeartbeatNs.store(c.serviceAlive ? CaptureClockNs() : 0);
+        Open();
+        EXPECT_EQ(Labels(), c.labels);
+    }
+}
+
+TEST_F(CameraSettingsReadBack, NoStatusSectionMeansUnknown) {
+    ReleaseCaptureStatus();
+    UnlinkCaptureStatus();
+    Open();
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"camera: unknown", "camera: unknown",
+                                                  "camera: unknown", "camera: unknown",
+                                                  "camera: not applied", "camera: not applied"}));
+}
+
+TEST_F(CameraSettingsReadBack, ApplyShowsTheNewReadBackOnceTheServiceHasTakenIt) {
+    WriteControlStatus(*m_pStatus, 0, {50, 50, 150, 150, kAll});
+    WriteControlStatus(*m_pStatus, 1, {50, 50, 150, 150, kAll});
+    CCameraSettingsDlg& dlg = Open();
+    EXPECT_EQ(dlg.ReadBackLabel(0)->text(), "camera: 50");
+    dlg.Slider(0)->setValue(1200);
+    Button("1329")->click();
+    // The click returns at once; the service has not seen the file yet.
+    EXPECT_EQ(dlg.ReadBackLabel(0)->text(), "camera: 50");
+    EXPECT_EQ(ReadProfileString(BmpIni(), "Cam_0", "Shutter", ""), "1200");
+
+    // The service applies it a little later; the camera can do no more than 500 ms.
+    std::thread service([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        Heartbeat(*m_pStatus);
+        WriteControlStatus(*m_pStatus, 0, {1200, 500, 150, 150, kAll});
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (dlg.ReadBackLabel(0)->text() != "camera: 500" &&
+           std::chrono::steady_clock::now() < deadline) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    service.join();
+    EXPECT_EQ(dlg.ReadBackLabel(0)->text(), "camera: 500");
+    EXPECT_EQ(dlg.ReadBackLabel(2)->text(), "camera: 50");
+    EXPECT_TRUE(dlg.isVisible());
 }
 
 } // namespace
