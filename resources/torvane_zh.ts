@@ -72,6 +72,22 @@
         <source>增益</source>
         <translation>增益</translation>
     </message>
+    <message>
+        <source>camera: %1</source>
+        <translation>像机: %1</translation>
+    </message>
+    <message>
+        <source>camera: not supported</source>
+        <translation>像机: 不支持</translation>
+    </message>
+    <message>
+        <source>camera: not applied</source>
+        <translation>像机: 未应用</translation>
+    </message>
+    <message>
+        <source>camera: unknown</source>
+        <translation>像机: 未知</translation>
+    </message>
 </context>
 <context>
     <name>CCameraView</name>
