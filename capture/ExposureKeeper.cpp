@@ -33,8 +33,8 @@ std::string Describe(const SControlReadBack& r) {
 
 } // namespace
 
-CExposureKeeper::CExposureKeeper(std::string appFolder, std::string setupPath, std::FILE* err)
-    : m_watch(std::move(appFolder), std::move(setupPath)), m_pErr(err) {}
+CExposureKeeper::CExposureKeeper(std::string appFolder, std::string setupPath, SayFunction say)
+    : m_watch(std::move(appFolder), std::move(setupPath)), m_say(std::move(say)) {}
 
 void CExposureKeeper::Attach(int slot, GstElement* source, const std::string& cameraName) {
     if (!IsSlot(slot)) {
@@ -94,9 +94,7 @@ void CExposureKeeper::Report(int slot) {
         return;
     }
     target.strReported = text;
-    if (!text.empty() && m_pErr != nullptr) {
-        std::fprintf(m_pErr, "Lensway: camera #%d (%s) %s\n", slot, target.strName.c_str(),
-                     text.c_str());
-        std::fflush(m_pErr);
+    if (!text.empty() && m_say) {
+        m_say("slot " + std::to_string(slot) + " (" + target.strName + ") " + text);
     }
 }

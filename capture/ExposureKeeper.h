@@ -2,13 +2,17 @@
 // Keeps the cameras of the two slots at their stored exposure and gain: applies the values
 // when a camera opens and again whenever "BMP.ini" (or the current product) changes, and
 // writes what each camera took into the capture status section (when this process has made
-// one). Diagnostics go to `err` when a camera lacks a control or takes another value, once
-// per change. The capture loop's thread only.
+// one). A camera that lacks a control or takes another value is told to `say` (one line
+// without the program's prefix), once per change.
+//
+// One thread per object: the thread that opens, grabs from and closes the attached cameras,
+// and the only one that writes their slots' info fields (the sequence lock has one writer).
+// A service with a thread per slot gives each slot a keeper of its own.
 #include "ControlStatus.h"
 #include "ExposureSettings.h"
 
 #include <cstdint>
-#include <cstdio>
+#include <functional>
 #include <string>
 
 typedef struct _GstElement GstElement;
@@ -19,7 +23,8 @@ public:
     static constexpr std::int64_t kPollIntervalNs = 200000000;
 
     // `appFolder` (ending in "/") and `setupPath` locate "BMP.ini" (ExposureSettings.h).
-    CExposureKeeper(std::string appFolder, std::string setupPath, std::FILE* err);
+    using SayFunction = std::function<void(const std::string& line)>;
+    CExposureKeeper(std::string appFolder, std::string setupPath, SayFunction say);
 
     // The camera of `slot` now runs with `source`, its pipeline's source element, which must
     // stay alive until Detach or the next Attach of the slot. Applies the stored values at once.
@@ -45,7 +50,7 @@ private:
     void Report(int slot);
 
     CExposureSettingsWatch m_watch;
-    std::FILE* m_pErr;
+    SayFunction m_say;
     std::int64_t m_nLastPollNs = 0;
     SSlot m_slots[2];
 };

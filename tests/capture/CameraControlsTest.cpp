@@ -1,10 +1,13 @@
 #include "CameraControls.h"
+#include "V4l2Controls.h"
 
 #include <climits>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/videodev2.h>
 #include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -227,6 +230,21 @@ TEST(ApplyStoredExposure, AnUnreadableControlLeavesTheReadBackUnknown) {
     EXPECT_EQ(result.nExposureActual, 80);
     EXPECT_EQ(result.nGainActual, -1);
     EXPECT_EQ(result.nFlags, kControlExposureSupported | kControlGainSupported);
+}
+
+TEST(V4l2ControlDevice, ADescriptorOfNoCameraHasNoControlsAndIsLeftAlone) {
+    const int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    CV4l2ControlDevice device(fd);
+    const SControlReadBack result = ApplyStoredExposure(&device, {120, 600});
+    EXPECT_EQ(result.nFlags, 0u);
+    EXPECT_EQ(result.nExposureRequested, 120);
+    EXPECT_EQ(result.nExposureActual, -1);
+    EXPECT_FALSE(device.Set(V4L2_CID_GAIN, 1));
+    close(fd);
+    CV4l2ControlDevice closed(-1);
+    EXPECT_FALSE(closed.Query(V4L2_CID_EXPOSURE_ABSOLUTE).has_value());
+    EXPECT_FALSE(closed.Get(V4L2_CID_GAIN).has_value());
 }
 
 } // namespace

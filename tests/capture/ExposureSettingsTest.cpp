@@ -1,6 +1,7 @@
 #include "ExposureSettings.h"
 #include "ExposureKeeper.h"
 #include "SimulatedExposure.h"
+#include "SourceControls.h"
 #include "TestSection.h"
 
 #include "ProfileFile.h"
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <gst/gst.h>
 #include <gtest/gtest.h>
+#include <linux/videodev2.h>
 #include <thread>
 
 namespace {
@@ -128,19 +130,13 @@ protected:
         gst_init(nullptr, nullptr);
         m_pStatus = CreateCaptureStatus();
         ASSERT_NE(m_pStatus, nullptr);
-        m_pErr = std::tmpfile();
     }
     void TearDown() override {
         ReleaseCaptureStatus();
         shm_unlink(GetCaptureStatusName().c_str());
-        std::fclose(m_pErr);
     }
-    std::string ErrText() const {
-        std::fflush(m_pErr);
-        std::rewind(m_pErr);
-        std::string text(4096, '\0');
-        text.resize(std::fread(text.data(), 1, text.size(), m_pErr));
-        return text;
+    CExposureKeeper::SayFunction Say() {
+        return [this](const std::string& line) { m_strSaid += line + "\n"; };
     }
     SControlReadBack StatusOf(int slot) const {
         SControlReadBack readBack;
@@ -150,7 +146,7 @@ protected:
 
     CTestSection m_section;
     SCaptureStatus* m_pStatus = nullptr;
-    std::FILE* m_pErr = nullptr;
+    std::string m_strSaid;
 };
 
 TEST_F(ExposureKeeper, AppliesOnAttachAgainAfterASaveAndPublishesTheReadBack) {
@@ -161,7 +157,7 @@ TEST_F(ExposureKeeper, AppliesOnAttachAgainAfterASaveAndPublishesTheReadBack) {
     auto controls = std::make_shared<CSimulatedControls>();
     AttachSimulatedControls(source, controls);
 
-    CExposureKeeper keeper(m_app.Path(), Setup(), m_pErr);
+    CExposureKeeper keeper(m_app.Path(), Setup(), Say());
     keeper.Attach(1, source, "simulated:1");
     EXPECT_DOUBLE_EQ(controls->GetSetting().exposureMs, 120.0);
     EXPECT_DOUBLE_EQ(controls->GetSetting().gain, 400.0);
@@ -183,7 +179,7 @@ TEST_F(ExposureKeeper, AppliesOnAttachAgainAfterASaveAndPublishesTheReadBack) {
     EXPECT_EQ(status.nGainRequested, 100);
     EXPECT_EQ(status.nGainActual, 100);
     EXPECT_DOUBLE_EQ(controls->GetSetting().exposureMs, 10000.0);
-    EXPECT_EQ(ErrText(), "") << "a camera that took every value is not reported";
+    EXPECT_EQ(m_strSaid, "") << "a camera that took every value is not reported";
 
     keeper.Detach(1);
     status = StatusOf(1);
@@ -201,7 +197,7 @@ TEST_F(ExposureKeeper, ASourceWithoutControlsIsReportedOnceAndKeepsRunning) {
     GstElement* source = gst_element_factory_make("fakesrc", nullptr);
     ASSERT_NE(source, nullptr);
     gst_object_ref_sink(source);
-    CExposureKeeper keeper(m_app.Path(), Setup(), m_pErr);
+    CExposureKeeper keeper(m_app.Path(), Setup(), Say());
     keeper.Attach(0, source, "/dev/video7");
     SControlReadBack status = StatusOf(0);
     EXPECT_EQ(status.nFlags, 0u);
@@ -210,9 +206,34 @@ TEST_F(ExposureKeeper, ASourceWithoutControlsIsReportedOnceAndKeepsRunning) {
     EXPECT_EQ(status.nGainActual, -1);
     WriteFileText(Bmp(), "[Cam_0]\nShutter=60\n");
     ASSERT_TRUE(PollUntil(keeper, [&] { return StatusOf(0).nExposureRequested == 60; }));
-    EXPECT_EQ(ErrText(), "Lensway: camera #0 (/dev/video7) has no exposure control, has no gain "
-                         "control\n");
+    EXPECT_EQ(m_strSaid, "slot 0 (/dev/video7) has no exposure control, has no gain control\n");
     gst_object_unref(source);
+}
+
+TEST(SourceControls, ControlsComeFromTheSimulatedCameraOrAnOpenV4l2Device) {
+    gst_init(nullptr, nullptr);
+    GstElement* simulated = gst_element_factory_make("appsrc", nullptr);
+    ASSERT_NE(simulated, nullptr);
+    gst_object_ref_sink(simulated);
+    auto controls = std::make_shared<CSimulatedControls>();
+    AttachSimulatedControls(simulated, controls);
+    const std::unique_ptr<CControlDevice> device = FindControlDevice(simulated);
+    ASSERT_NE(device, nullptr);
+    ASSERT_TRUE(device->Set(V4L2_CID_GAIN, 700));
+    EXPECT_EQ(controls->Get(V4L2_CID_GAIN), 700);
+    gst_object_unref(simulated);
+
+    // A v4l2src that has not opened its device (device-fd -1) and a source of another kind.
+    for (const char* factory : {"v4l2src", "videotestsrc"}) {
+        GstElement* element = gst_element_factory_make(factory, nullptr);
+        if (element == nullptr) {
+            continue; // plug-in not installed
+        }
+        gst_object_ref_sink(element);
+        EXPECT_EQ(FindControlDevice(element), nullptr) << factory;
+        gst_object_unref(element);
+    }
+    EXPECT_EQ(FindControlDevice(nullptr), nullptr);
 }
 
 TEST(ControlStatus, WritesUnderTheInfoSequenceAndReadsBackWhole) {
