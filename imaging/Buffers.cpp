@@ -113,7 +113,7 @@ bool SetBufferOption(Id buffer, long code, double value) {
     s.followWrites = value != 0;
     if (s.followWrites && s.pendingWrite) {
         s.pendingWrite = false;
-        Touched(s);
+        RepaintShowing(s);
     }
     return true;
 }
@@ -124,8 +124,14 @@ bool Clear(Id buffer, double colour) {
     if (!b)
         return false;
     cv::Scalar value = ColourOf(*b, colour);
+    Storage& s = *b->storage;
+    const bool whole = s.mat.channels() == 1 && b->rect == cv::Rect(0, 0, s.mat.cols, s.mat.rows);
+    if (whole && s.uniform == int(value[0]))
+        return true; // already so: no write, no repaint
     OnPixels(*b, true, [&](cv::Mat& m) { m.setTo(value); });
     Touched(*b);
+    if (whole)
+        s.uniform = int(value[0]);
     return true;
 }
 

@@ -1,7 +1,6 @@
 #include "imaging/Compose.h"
+#include "imaging/ConvertRows.h"
 #include "imaging/DisplayCore.h"
-
-#include <opencv2/imgproc.hpp>
 
 #include <cstring>
 #include <vector>
@@ -36,16 +35,20 @@ void OverlayRow(const std::uint8_t* ov, std::uint32_t* dst, int width, const std
             dst[x] = lut[ov[x]];
 }
 
+// Row by row on this thread: a frame is converted and merged while its rows are in the cache.
 void ComposeOneToOne(const Layers& l, const QRect& a, QImage* out) {
-    cv::Mat target(a.height(), a.width(), CV_8UC4, out->bits(), size_t(out->bytesPerLine()));
-    cv::Rect r(a.x(), a.y(), a.width(), a.height());
-    cv::cvtColor(l.image(r), target,
-                 l.image.channels() == 3 ? cv::COLOR_BGR2BGRA : cv::COLOR_GRAY2BGRA);
-    if (l.overlay.empty())
-        return;
-    for (int y = 0; y < a.height(); ++y)
-        OverlayRow(l.overlay.ptr<std::uint8_t>(a.y() + y) + a.x(),
-                   reinterpret_cast<std::uint32_t*>(out->scanLine(y)), a.width(), l.lut, l.key);
+    const int channels = l.image.channels();
+    for (int y = 0; y < a.height(); ++y) {
+        const std::uint8_t* src = l.image.ptr<std::uint8_t>(a.y() + y) + a.x() * channels;
+        auto* dst = reinterpret_cast<std::uint32_t*>(out->scanLine(y));
+        if (channels == 3)
+            BgrRowToRgb32(src, dst, a.width());
+        else
+            GreyRowToRgb32(src, dst, a.width());
+        if (!l.overlay.empty())
+            OverlayRow(l.overlay.ptr<std::uint8_t>(a.y() + y) + a.x(), dst, a.width(), l.lut,
+                       l.key);
+    }
 }
 
 void ComposeZoomed(const Layers& l, const QRect& a, QImage* out) {

@@ -26,9 +26,11 @@ void EnsureOverlay(Id displayId, DisplayObj& d) {
     overlay->storage = std::make_shared<Storage>();
     overlay->storage->mat =
         cv::Mat(shown->rect.height, shown->rect.width, CV_8UC1, cv::Scalar(double(d.key)));
+    overlay->storage->uniform = int(d.key);
     overlay->rect = cv::Rect(0, 0, shown->rect.width, shown->rect.height);
     overlay->attribute = kAttrImage;
     d.overlay = Add(std::move(overlay), displayId);
+    Changed(d);
 }
 
 cv::Mat PixelsOf(const BufferObj& b) {
@@ -41,11 +43,6 @@ cv::Mat PixelsOf(const BufferObj& b) {
 
 namespace {
 
-void Repaint(DisplayObj& d) {
-    if (d.presenter)
-        d.presenter->Invalidate();
-}
-
 bool SetLut(DisplayObj& d, Id table) {
     BufferObj* t = FindBuffer(table, "SetDisplayOption");
     if (!t)
@@ -53,12 +50,17 @@ bool SetLut(DisplayObj& d, Id table) {
     if (t->rect.width != 256)
         return Fail("SetDisplayOption", "a look-up table has 256 entries");
     cv::Mat row = PixelsOf(*t).row(0);
+    std::array<std::uint32_t, 256> lut;
     for (int i = 0; i < 256; ++i) {
         const std::uint8_t* p = row.ptr<std::uint8_t>(0) + i * row.channels();
         std::uint32_t r = row.channels() == 3 ? p[2] : p[0];
         std::uint32_t g = row.channels() == 3 ? p[1] : p[0];
         std::uint32_t b = p[0];
-        d.lut[i] = 0xFF000000u | r << 16 | g << 8 | b;
+        lut[size_t(i)] = 0xFF000000u | r << 16 | g << 8 | b;
+    }
+    if (lut != d.lut) {
+        d.lut = lut;
+        Changed(d);
     }
     return true;
 }
@@ -81,9 +83,13 @@ bool ZoomDisplay(Id display, long zoomX, long zoomY) {
         return false;
     if (std::labs(zoomX) > 64 || std::labs(zoomY) > 64)
         return Fail("ZoomDisplay", "zoom factors range from -64 to 64");
-    d->zoomX = (zoomX == 0 || zoomX == -1) ? 1 : zoomX;
-    d->zoomY = (zoomY == 0 || zoomY == -1) ? 1 : zoomY;
-    Repaint(*d);
+    zoomX = (zoomX == 0 || zoomX == -1) ? 1 : zoomX;
+    zoomY = (zoomY == 0 || zoomY == -1) ? 1 : zoomY;
+    if (zoomX != d->zoomX || zoomY != d->zoomY) {
+        d->zoomX = zoomX;
+        d->zoomY = zoomY;
+        Changed(*d);
+    }
     return true;
 }
 
@@ -99,29 +105,31 @@ bool SetDisplayOption(Id display, long code, double value) {
             return Fail(op, "overlay takes enable or disable");
         d->overlayWanted = value == kEnable;
         if (d->overlayWanted)
-            EnsureOverlay(display, *d);
+            EnsureOverlay(display, *d); // repaints when it adds one
         else if (d->overlay != kNone)
-            Remove(d->overlay);
-        break;
+            Remove(d->overlay); // repaints through the freed buffer
+        return true;
     case kDispOverlayShow:
         if (value != kEnable && value != kDisable)
             return Fail(op, "overlay showing takes enable or disable");
-        d->overlayShown = value == kEnable;
-        break;
+        if (d->overlayShown != (value == kEnable)) {
+            d->overlayShown = value == kEnable;
+            Changed(*d);
+        }
+        return true;
     case kDispOverlayLut:
-        if (!SetLut(*d, Id(value)))
-            return false;
-        break;
+        return SetLut(*d, Id(value));
     case kDispKeyColor:
         if (!(value >= 0 && value <= 255))
             return Fail(op, "key colour ranges from 0 to 255");
-        d->key = long(value);
-        break;
+        if (d->key != long(value)) {
+            d->key = long(value);
+            Changed(*d);
+        }
+        return true;
     default:
         return Fail(op, "unknown code " + std::to_string(code));
     }
-    Repaint(*d);
-    return true;
 }
 
 bool QueryDisplay(Id display, long code, long* value) {

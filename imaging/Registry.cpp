@@ -1,6 +1,7 @@
 #include "imaging/Registry.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <unordered_map>
 
@@ -53,18 +54,21 @@ void ForgetBuffer(Id id) {
     for (DisplayObj* d : Displays()) {
         if (d->shown == id) {
             d->shown = kNone;
-            if (d->presenter)
-                d->presenter->Invalidate();
+            Changed(*d);
         }
         if (d->overlay == id) {
             d->overlay = kNone;
-            if (d->presenter)
-                d->presenter->Invalidate();
+            Changed(*d);
         }
     }
 }
 
 } // namespace
+
+std::uint64_t NextStamp() {
+    static std::atomic<std::uint64_t> stamp{0};
+    return ++stamp;
+}
 
 std::recursive_mutex& Lock() {
     static std::recursive_mutex mutex;
@@ -178,15 +182,21 @@ std::vector<DisplayObj*> Displays() {
     return list;
 }
 
-void Touched(const Storage& storage) {
+void Touched(Storage& storage) {
+    storage.stamp = NextStamp();
+    storage.uniform = -1;
     if (!storage.followWrites) {
-        const_cast<Storage&>(storage).pendingWrite = true;
+        storage.pendingWrite = true;
         return;
     }
+    RepaintShowing(storage);
+}
+
+void RepaintShowing(const Storage& storage) {
     for (DisplayObj* d : Displays()) {
         if (!d->presenter)
             continue;
-        for (Id id : {d->shown, d->overlay}) {
+        for (Id id : {d->shown, d->overlayShown ? d->overlay : kNone}) {
             auto it = S().objects.find(id);
             if (id != kNone && it != S().objects.end() &&
                 static_cast<BufferObj*>(it->second.get())->storage.get() == &storage) {
@@ -199,6 +209,12 @@ void Touched(const Storage& storage) {
 
 void Touched(const BufferObj& buffer) {
     Touched(*buffer.storage);
+}
+
+void Changed(DisplayObj& display) {
+    display.stamp = NextStamp();
+    if (display.presenter)
+        display.presenter->Invalidate();
 }
 
 const std::array<std::uint32_t, 256>& StandardPalette() {

@@ -16,11 +16,20 @@ namespace img::detail {
 
 enum class Kind { Context, System, Display, Buffer, Graphics, Pattern };
 
+// A new value of the library-wide change stamp; no two calls give the same value.
+std::uint64_t NextStamp();
+
 // Pixel memory shared by a buffer and all its children.
 struct Storage {
     cv::Mat mat;              // CV_8UC1, or CV_8UC3 packed B,G,R
     bool followWrites = true; // displays repaint after each write
     bool pendingWrite = false;
+    // Renewed by every write: a display's composed picture is current while the stamps it was
+    // composed from are.
+    std::uint64_t stamp = NextStamp();
+    // 0..255 while every pixel of a one-band storage holds that value (a clear of the whole
+    // storage sets it), -1 after any other write: an overlay cleared to its key is empty.
+    int uniform = -1;
 };
 
 struct Object {
@@ -55,6 +64,7 @@ struct DisplayObj : Object {
     long zoomX = 1, zoomY = 1;
     long key = 0;
     std::array<std::uint32_t, 256> lut{}; // 0xFFRRGGBB
+    std::uint64_t stamp = NextStamp();    // renewed by every change of the fields above
     std::unique_ptr<Presenter> presenter;
     DisplayObj() : Object(Kind::Display) {}
 };
@@ -98,9 +108,16 @@ bool Remove(Id id);
 // All live displays (for write notification).
 std::vector<DisplayObj*> Displays();
 
-// After a write into a buffer's pixels: repaints the displays that show them.
+// After a write into a buffer's pixels: renews the storage's stamp, forgets that it was
+// uniform, and repaints the displays that show the pixels (their overlay only while shown).
 void Touched(const BufferObj& buffer);
-void Touched(const Storage& storage);
+void Touched(Storage& storage);
+// Repaints the displays that show the storage's pixels (a deferred write, see kBufFollow).
+void RepaintShowing(const Storage& storage);
+
+// After a change of what a display paints other than pixels (zoom, table, key, shown buffer or
+// overlay): renews its stamp and repaints it.
+void Changed(DisplayObj& display);
 
 // The 256-entry default overlay table: static colours at 0..9 and 246..255, grey elsewhere.
 const std::array<std::uint32_t, 256>& StandardPalette();

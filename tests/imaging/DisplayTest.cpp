@@ -5,6 +5,8 @@
 #include <QPaintEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 using namespace img;
@@ -210,4 +212,120 @@ TEST_F(DisplayWindow, ToImageGivesTheBufferAtAZoom) {
     EXPECT_EQ(twice.size(), QSize(2 * W, 2 * H));
     EXPECT_EQ(twice.pixel(7, 9), Source(3, 4));
     EXPECT_TRUE(ToImage(kNone).isNull());
+}
+
+// The shown picture is composed once per change and kept: every kind of change must show.
+TEST_F(DisplayWindow, EveryChangeOfImageOverlayOrTableShows) {
+    SetDisplayOption(display, kDispOverlay, kEnable);
+    ShowInWindow(display, image, window.get());
+    long key = 0;
+    QueryDisplay(display, kDispKeyColor, &key);
+    Id overlay = Overlay();
+    Clear(overlay, double(key));
+    EXPECT_EQ(Grab().pixel(8, 4), Source(8, 4));
+
+    Id region = NewRegion(image, 8, 4, 2, 2);
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        QRgb expected; // at (8, 4)
+    };
+    const std::uint8_t green[4 * 3] = {0, 200, 0, 0, 200, 0, 0, 200, 0, 0, 200, 0};
+    Id table = NewBuffer(system, 3, 256, 1, 8, kAttrTable);
+    Clear(table, 0x102030);
+    const Step steps[] = {
+        {"a write through a region child", [&] { PutBlock(region, 0, 0, 2, 2, green); },
+         qRgb(0, 200, 0)},
+        {"a new frame", [&] { PutFrame(image, kPackedBgrBottomUp, frame.data()); },
+         Source(8, H - 1 - 4)},
+        {"overlay drawing",
+         [&] {
+             SetDrawColor(gc, 249);
+             DrawLine(gc, overlay, 0, 4, W - 1, 4);
+         },
+         qRgb(255, 0, 0)},
+        {"another table", [&] { SetDisplayOption(display, kDispOverlayLut, table); },
+         qRgb(0x10, 0x20, 0x30)},
+        {"overlay hidden", [&] { SetDisplayOption(display, kDispOverlayShow, kDisable); },
+         Source(8, H - 1 - 4)},
+        {"overlay shown", [&] { SetDisplayOption(display, kDispOverlayShow, kEnable); },
+         qRgb(0x10, 0x20, 0x30)},
+        {"the line's value as key", [&] { SetDisplayOption(display, kDispKeyColor, 249); },
+         Source(8, H - 1 - 4)},
+        {"the old key back", [&] { SetDisplayOption(display, kDispKeyColor, double(key)); },
+         qRgb(0x10, 0x20, 0x30)},
+        {"overlay cleared", [&] { Clear(overlay, double(key)); }, Source(8, H - 1 - 4)},
+        {"shown buffer cleared", [&] { Clear(image, 0x405060); }, qRgb(0x40, 0x50, 0x60)},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(Grab().pixel(8, 4), step.expected) << step.what;
+    }
+}
+
+TEST_F(DisplayWindow, RepaintsOnlyWhenWhatItShowsChanged) {
+    SetDisplayOption(display, kDispOverlay, kEnable);
+    ShowInWindow(display, image, window.get());
+    window->show();
+    QWidget* view = window->findChild<QWidget*>();
+    ASSERT_NE(view, nullptr);
+    long key = 0;
+    QueryDisplay(display, kDispKeyColor, &key);
+    Id overlay = Overlay();
+    PaintCounter counter;
+    view->installEventFilter(&counter);
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    struct Step {
+        const char* what;
+        std::function<void()> action;
+        bool repaints;
+    };
+    const Step steps[] = {
+        {"clearing an empty overlay to its key", [&] { Clear(overlay, double(key)); }, false},
+        {"the same zoom", [&] { ZoomDisplay(display, 1, 1); }, false},
+        {"the same key", [&] { SetDisplayOption(display, kDispKeyColor, double(key)); }, false},
+        {"showing a shown overlay", [&] { SetDisplayOption(display, kDispOverlayShow, kEnable); },
+         false},
+        {"the same buffer in the same window", [&] { ShowInWindow(display, image, window.get()); },
+         false},
+        {"a new frame", [&] { PutFrame(image, kPackedBgr, frame.data()); }, true},
+        {"overlay drawing", [&] { DrawLine(gc, overlay, 0, 0, 5, 5); }, true},
+        {"clearing the drawn overlay", [&] { Clear(overlay, double(key)); }, true},
+        {"hiding the overlay", [&] { SetDisplayOption(display, kDispOverlayShow, kDisable); },
+         true},
+        {"drawing on the hidden overlay", [&] { DrawLine(gc, overlay, 0, 0, 5, 5); }, false},
+        {"another zoom", [&] { ZoomDisplay(display, 2, 2); }, true},
+    };
+    for (const Step& step : steps) {
+        counter.paints = 0;
+        step.action();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(counter.paints > 0, step.repaints) << step.what;
+    }
+}
+
+// The conversion works on several pixels at a time; every width must come out exact.
+TEST(DisplayPixels, EveryWidthConvertsExactly) {
+    test::App();
+    for (int w : {1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 16, 17, 31, 64, 641}) {
+        const std::vector<std::uint8_t> frame = test::PositionFrame(w, 3);
+        Id colour = NewBuffer(kDefault, 3, w, 3, 8, kAttrImage);
+        Id grey = NewBuffer(kDefault, 1, w, 3, 8, kAttrImage);
+        PutFrame(colour, kPackedBgr, frame.data());
+        FillRamp(grey, 0, 0.0, w - 1, double(w - 1));
+        const QImage c = ToImage(colour), g = ToImage(grey);
+        int wrong = 0;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint8_t* p = &frame[size_t((y * w + x) * 3)];
+                wrong += c.pixel(x, y) != qRgb(p[2], p[1], p[0]);
+                const int v = std::min(x, 255);
+                wrong += g.pixel(x, y) != qRgb(v, v, v);
+            }
+        EXPECT_EQ(wrong, 0) << "width " << w;
+        Release(colour);
+        Release(grey);
+    }
 }
