@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 std::size_t PublishFrame(int slot, const cv::Mat& frame) {
@@ -35,9 +37,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The heartbeat's pace (readers expect one at least every 100 ms) and the longest wait between
-// two questions to keepRunning.
+// The heartbeat's pace (readers expect one at least every 100 ms), the service loop's longest
+// sleep and the longest wait between two questions to keepRunning.
 constexpr std::chrono::milliseconds kHeartbeatInterval(50);
+constexpr std::chrono::milliseconds kLoopWake(50);
 constexpr std::chrono::milliseconds kLongestCycle(1000);
 
 // True when at least one camera delivers and every delivering one has grabbed a frame since
@@ -67,6 +70,40 @@ struct SStatusRelease {
     ~SStatusRelease() { ReleaseCaptureStatus(); }
 };
 
+// Renews the section's heartbeat on a thread of its own for as long as the object lives, so
+// readers see a living service also while cameras take their time to open.
+class CHeartbeat {
+public:
+    explicit CHeartbeat(SCaptureStatus* status) {
+        if (status != nullptr) {
+            m_thread = std::thread([this, status] {
+                std::unique_lock<std::mutex> lock(m_lock);
+                do {
+                    Heartbeat(*status);
+                } while (!m_stopped.wait_for(lock, kHeartbeatInterval, [this] { return m_bStop; }));
+            });
+        }
+    }
+    ~CHeartbeat() {
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_bStop = true;
+        }
+        m_stopped.notify_all();
+        if (m_thread.joinable()) {
+            m_thread.join();
+        }
+    }
+    CHeartbeat(const CHeartbeat&) = delete;
+    CHeartbeat& operator=(const CHeartbeat&) = delete;
+
+private:
+    std::mutex m_lock;
+    std::condition_variable m_stopped;
+    bool m_bStop = false;
+    std::thread m_thread;
+};
+
 } // namespace
 
 int RunCaptureService(CCameraSource& source, const SServiceOptions& options, std::FILE* out,
@@ -84,6 +121,7 @@ int RunCaptureService(CCameraSource& source, const SServiceOptions& options, std
                      GetCaptureStatusName().c_str());
         std::fflush(err);
     }
+    const CHeartbeat heartbeat(status);
     CCaptureHub hub(source, status, err, options.strCameraBindings);
     const CameraDeviceList devices = hub.ListDevices();
     const int count = static_cast<int>(devices.size());
@@ -127,6 +165,9 @@ int RunCaptureService(CCameraSource& source, const SServiceOptions& options, std
         std::string reason = "there is no video device at position " + std::to_string(slot);
         if (index >= 0) {
             const SDeviceIdentity& identity = identities[static_cast<std::size_t>(index)];
+            if (status != nullptr) {
+                WriteSlotInfo(*status, slot, identity, SStreamFormat()); // opening this one
+            }
             if (camera->OpenDevice(*devices[static_cast<std::size_t>(index)], kFrameWidth,
                                    kFrameHeight)) {
                 if (status != nullptr) {
@@ -146,9 +187,6 @@ int RunCaptureService(CCameraSource& source, const SServiceOptions& options, std
         return -1;
     }
 
-    if (status != nullptr) {
-        Heartbeat(*status);
-    }
     bool running;
     {
         std::lock_guard<std::mutex> guard(hub.PublishLock());
@@ -165,15 +203,12 @@ int RunCaptureService(CCameraSource& source, const SServiceOptions& options, std
         bool moved;
         {
             std::unique_lock<std::mutex> lock(hub.m_lock);
-            moved = hub.m_changed.wait_for(lock, kHeartbeatInterval,
+            moved = hub.m_changed.wait_for(lock, kLoopWake,
                                            [&] { return EveryCameraMoved(hub, seen); });
             if (moved || Clock::now() - lastAsked >= kLongestCycle) {
                 seen = hub.m_grabbed;
                 moved = true;
             }
-        }
-        if (status != nullptr) {
-            Heartbeat(*status);
         }
         if (moved) {
             lastAsked = Clock::now();

@@ -4,6 +4,7 @@
 #include "CaptureService.h"
 #include "CaptureSetting.h"
 #include "CaptureStatus.h"
+#include "RunningService.h"
 #include "ServiceSection.h"
 #include "SimulatedSource.h"
 
@@ -17,79 +18,6 @@
 #include <unistd.h>
 
 namespace {
-
-// A stream whose text the test reads back; written by the service's threads.
-class CCapturedStream {
-public:
-    CCapturedStream() : m_pFile(std::tmpfile()) {}
-    ~CCapturedStream() { std::fclose(m_pFile); }
-    std::FILE* File() const { return m_pFile; }
-    std::string Text() const {
-        std::fflush(m_pFile);
-        const long end = std::ftell(m_pFile);
-        std::string text(static_cast<std::size_t>(end), '\0');
-        std::FILE* copy =
-            std::fopen(("/proc/self/fd/" + std::to_string(fileno(m_pFile))).c_str(), "rb");
-        if (copy != nullptr) {
-            text.resize(std::fread(text.data(), 1, text.size(), copy));
-            std::fclose(copy);
-        }
-        return text;
-    }
-
-private:
-    std::FILE* m_pFile;
-};
-
-// RunCaptureService on a thread of its own, watched through the status section as the station
-// watches it; ended at the end of the scope.
-class CRunningService {
-public:
-    CRunningService(CCameraSource& source, const SServiceOptions& options)
-        : m_thread([this, &source, options] {
-              m_nResult = RunCaptureService(source, options, m_out.File(), m_err.File(),
-                                            [this] { return !m_bStop.load(); });
-              m_bEnded = true;
-          }) {}
-    ~CRunningService() { Stop(); }
-    int Stop() {
-        m_bStop = true;
-        if (m_thread.joinable()) {
-            m_thread.join();
-        }
-        return m_nResult;
-    }
-    bool HasEnded() const { return m_bEnded; }
-    std::string Err() const { return m_err.Text(); }
-
-    // The status section once the service has created it.
-    const SCaptureStatus* Status() {
-        m_reader.Map();
-        return m_reader.Get();
-    }
-    ECaptureState State(int slot) {
-        const SCaptureStatus* status = Status();
-        return status ? static_cast<ECaptureState>(status->slots[slot].nState.load())
-                      : ECaptureState::kOpening;
-    }
-    std::uint64_t Frames(int slot) {
-        const SCaptureStatus* status = Status();
-        return status ? PublishedFrames(*status, slot) : 0;
-    }
-    // Waits until `slot` has published `more` frames beyond what it had on entry.
-    bool KeepsPublishing(int slot, std::uint64_t more = 3, int ms = 5000) {
-        const std::uint64_t start = Frames(slot);
-        return WaitFor([&] { return Frames(slot) >= start + more; }, ms);
-    }
-
-private:
-    CCapturedStream m_out, m_err;
-    std::atomic<bool> m_bStop{false};
-    std::atomic<bool> m_bEnded{false};
-    int m_nResult = -2;
-    CCaptureStatusReader m_reader;
-    std::thread m_thread;
-};
 
 SSimulatedOptions Options(const std::string& stallFile = "") {
     SSimulatedOptions options;
@@ -197,6 +125,29 @@ TEST(CameraHealth, AbsentBoundCameraLeavesItsSlotWithoutADeviceAndTheOtherSlotLi
     EXPECT_NE(err.find("Lensway: slot 1 <- simulated:0 (Simulated camera 1)\n"), std::string::npos)
         << err;
     EXPECT_EQ(service.Stop(), 0);
+}
+
+TEST(CameraHealth, OneCameraWithTheOtherSlotBoundToAnAbsentOneRunsOn) {
+    CServiceSection section;
+    SSimulatedOptions simulated = Options();
+    simulated.nDeviceCount = 1;
+    CSimulatedSource source(simulated);
+    CCapturedStream out, err;
+    SServiceOptions options;
+    options.strCameraBindings = {"", "SN-2"};
+    int cycles = 0;
+    // Unbound, a single camera ends the service (see CaptureServiceTest); bound, the slot waits.
+    const int result = RunCaptureService(source, options, out.File(), err.File(), [&] {
+        const SCaptureStatus* status = GetWrittenCaptureStatus();
+        return ++cycles < 20 && status != nullptr &&
+               status->slots[1].nState.load() ==
+                   static_cast<std::uint32_t>(ECaptureState::kNoDevice);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(cycles, 20) << err.Text();
+    EXPECT_EQ(out.Text(), "仅搜索到1图像卡(需要2个同时安装)!");
+    EXPECT_EQ(err.Text(), "Lensway: slot 0 <- simulated:0 (Simulated camera 1)\n"
+                          "Lensway: slot 1 <- no device [Camera2=SN-2]\n");
 }
 
 TEST(CameraHealth, BoundCamerasLandInTheirSlotsByNameOrPath) {
