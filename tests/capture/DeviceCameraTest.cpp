@@ -3,7 +3,6 @@
 #include "DeviceSource.h"
 #include "FakeDevices.h"
 
-#include <gst/app/gstappsink.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -41,16 +40,18 @@ TEST(DeviceCamera, EveryCameraFillsTheImageWith640x480BgrOfItsPicture) {
     struct SCase {
         const char* what;
         std::string caps;
-        cv::Rect picture; // where the camera's picture lands
+        cv::Size delivered; // what the camera is asked for
+        cv::Rect picture;   // where its picture lands
     } cases[] = {
-        {"YUY2 640 x 480", kFakeCapsYuy2Vga, {0, 0, 640, 480}},
-        {"BGR 640 x 480", kFakeCapsBgrVga, {0, 0, 640, 480}},
-        {"1280 x 720 only", kFakeCapsYuy2Hd, {0, 60, 640, 360}},
+        {"YUY2 640 x 480", kFakeCapsYuy2Vga, {640, 480}, {0, 0, 640, 480}},
+        {"BGR 640 x 480", kFakeCapsBgrVga, {640, 480}, {0, 0, 640, 480}},
+        {"1280 x 720 only", kFakeCapsYuy2Hd, {1280, 720}, {0, 60, 640, 360}},
         {"640 x 480 among other sizes",
          std::string(kFakeCapsYuy2Hd) + "; " + kFakeCapsYuy2Vga,
+         {640, 480},
          {0, 0, 640, 480}},
-        {"MJPEG 640 x 480 only", kFakeCapsMjpegVga, {0, 0, 640, 480}},
-        {"MJPEG 1280 x 720 only", kFakeCapsMjpegHd, {0, 60, 640, 360}},
+        {"MJPEG 640 x 480 only", kFakeCapsMjpegVga, {640, 480}, {0, 0, 640, 480}},
+        {"MJPEG 1280 x 720 only", kFakeCapsMjpegHd, {1280, 720}, {0, 60, 640, 360}},
     };
     for (const SCase& c : cases) {
         CFakeDevices devices;
@@ -60,6 +61,9 @@ TEST(DeviceCamera, EveryCameraFillsTheImageWith640x480BgrOfItsPicture) {
         ASSERT_TRUE(camera.OpenCamera(0, 640, 480)) << c.what << ": " << camera.GetLastError();
         EXPECT_EQ(camera.GetWidth(), 640) << c.what;
         EXPECT_EQ(camera.GetHeight(), 480) << c.what;
+        EXPECT_EQ(cv::Size(camera.GetSourceFormat().nWidth, camera.GetSourceFormat().nHeight),
+                  c.delivered)
+            << c.what;
         for (int grab = 0; grab < 2; ++grab) {
             const cv::Mat& image = camera.GrabFrame();
             EXPECT_TRUE(image.isContinuous());
@@ -86,65 +90,35 @@ TEST(DeviceCamera, TwoCamerasOpenInPathOrderEachWithItsOwnPicture) {
     EXPECT_LT(blue[2], 50);
 }
 
-// A camera's source element on its own, with an appsink and the bus read by the test.
-class CBarePipeline {
-public:
-    explicit CBarePipeline(const CCameraDevice& device)
-        : m_pipeline(AdoptElement(gst_pipeline_new(nullptr))) {
-        GstElementPtr source = device.CreateSourceElement();
-        GstElementPtr sink = AdoptElement(gst_element_factory_make("appsink", nullptr));
-        if (!source || !sink) {
-            return;
-        }
-        g_object_set(sink.get(), "max-buffers", 1u, "drop", TRUE, "sync", FALSE, nullptr);
-        gst_bin_add_many(GST_BIN(m_pipeline.get()), source.get(), sink.get(), nullptr);
-        if (gst_element_link(source.get(), sink.get())) {
-            m_pSink = sink.get();
-            gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING);
-        }
+// Waits until the camera reports something other than a frame (frames on their way when the
+// camera changed come first); kFrame when it keeps delivering.
+EFrameWait WaitPastFrames(CFrameCamera& camera) {
+    EFrameWait result = EFrameWait::kFrame;
+    for (int k = 0; k < 100 && result == EFrameWait::kFrame; ++k) {
+        result = camera.WaitFrame(std::chrono::milliseconds(200));
     }
-    ~CBarePipeline() { gst_element_set_state(m_pipeline.get(), GST_STATE_NULL); }
+    return result;
+}
 
-    bool PullFrame(GstClockTime timeout) {
-        return m_pSink != nullptr &&
-               GstSamplePtr(gst_app_sink_try_pull_sample(GST_APP_SINK(m_pSink), timeout));
-    }
-    // The text of the first error on the bus within the time-out; empty when none came.
-    std::string WaitError(GstClockTime timeout) {
-        GstBusPtr bus(gst_element_get_bus(m_pipeline.get()));
-        GstMessagePtr message(gst_bus_timed_pop_filtered(bus.get(), timeout, GST_MESSAGE_ERROR));
-        if (!message) {
-            return std::string();
-        }
-        GError* raw = nullptr;
-        gst_message_parse_error(message.get(), &raw, nullptr);
-        GErrorPtr error(raw);
-        return error ? error->message : "?";
-    }
-
-private:
-    GstElementPtr m_pipeline;
-    GstElement* m_pSink = nullptr; // owned by m_pipeline
-};
-
-TEST(DeviceCamera, AVanishedCameraErrorsOutAndOpensAgainWhenItReturns) {
+TEST(DeviceCamera, AVanishedCameraStopsWithAReasonAndOpensAgainWhenItReturns) {
     CFakeDevices devices;
     devices.SetCameras({{"/dev/fake-video0", "A", "SN-A", kFakeCapsYuy2Vga, ""},
                         {"/dev/fake-video1", "B", "SN-B", kFakeCapsYuy2Vga, ""}});
     CDeviceSource source;
-    CameraDeviceList listed = source.ListDevices();
+    const CameraDeviceList listed = source.ListDevices();
     ASSERT_EQ(listed.size(), 2u);
-    CBarePipeline running(*listed[1]);
-    ASSERT_TRUE(running.PullFrame(5 * GST_SECOND));
+    CFrameCamera camera(source);
+    ASSERT_TRUE(camera.OpenCamera(1, 640, 480)) << camera.GetLastError();
+    ASSERT_EQ(camera.WaitFrame(std::chrono::seconds(5)), EFrameWait::kFrame);
 
     devices.Unplug("/dev/fake-video1");
-    EXPECT_NE(running.WaitError(5 * GST_SECOND).find("/dev/fake-video1 has gone"),
-              std::string::npos);
-    CFrameCamera camera(source);
-    EXPECT_FALSE(camera.OpenCamera(1, 640, 480));
-    CBarePipeline stale(*listed[1]); // listed before it vanished
-    EXPECT_FALSE(stale.PullFrame(5 * GST_SECOND));
-    EXPECT_NE(stale.WaitError(0).find("has gone"), std::string::npos);
+    EXPECT_EQ(WaitPastFrames(camera), EFrameWait::kStopped);
+    EXPECT_NE(camera.GetStopReason().find("/dev/fake-video1 has gone"), std::string::npos)
+        << camera.GetStopReason();
+    CFrameCamera again(source);
+    EXPECT_FALSE(again.OpenCamera(1, 640, 480));          // no longer listed
+    EXPECT_FALSE(again.OpenDevice(*listed[1], 640, 480)); // listed before it vanished
+    EXPECT_NE(again.GetLastError().find("has gone"), std::string::npos) << again.GetLastError();
 
     devices.Plug("/dev/fake-video1");
     ASSERT_TRUE(camera.OpenCamera(1, 640, 480)) << camera.GetLastError();
@@ -155,19 +129,17 @@ TEST(DeviceCamera, AStalledCameraDeliversNothingWithoutErrorUntilItResumes) {
     CFakeDevices devices;
     devices.SetCameras({{"/dev/fake-video0", "A", "SN-A", kFakeCapsYuy2Vga, ""}});
     CDeviceSource source;
-    const CameraDeviceList listed = source.ListDevices();
-    ASSERT_EQ(listed.size(), 1u);
-    CBarePipeline pipeline(*listed[0]);
-    ASSERT_TRUE(pipeline.PullFrame(5 * GST_SECOND));
+    CFrameCamera camera(source);
+    ASSERT_TRUE(camera.OpenCamera(0, 640, 480)) << camera.GetLastError();
 
     devices.SetStalled("/dev/fake-video0", true);
-    pipeline.PullFrame(200 * GST_MSECOND); // a frame may have been on its way
-    EXPECT_FALSE(pipeline.PullFrame(500 * GST_MSECOND));
-    EXPECT_EQ(pipeline.WaitError(0), "");
+    EXPECT_EQ(WaitPastFrames(camera), EFrameWait::kNoFrame);
+    EXPECT_EQ(camera.WaitFrame(std::chrono::milliseconds(300)), EFrameWait::kNoFrame);
+    EXPECT_EQ(camera.GetStopReason(), "");
     EXPECT_EQ(source.ListDevices().size(), 1u);
 
     devices.SetStalled("/dev/fake-video0", false);
-    EXPECT_TRUE(pipeline.PullFrame(5 * GST_SECOND));
+    EXPECT_EQ(camera.WaitFrame(std::chrono::seconds(5)), EFrameWait::kFrame);
 }
 
 } // namespace
