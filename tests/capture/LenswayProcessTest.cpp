@@ -2,6 +2,7 @@
 // watched through the frame section and its standard output and error.
 #include "CaptureStatus.h"
 #include "DeviceSource.h"
+#include "FakeDevices.h"
 #include "FrameSection.h"
 #include "ServiceSection.h"
 
@@ -312,6 +313,29 @@ TEST(Lensway, AbsentBoundCameraLeavesItsSlotWithoutADeviceAndTheServiceRunsOn) {
     EXPECT_EQ(PublishedFrames(*reader.Get(), 1), 0u);
     EXPECT_EQ(lensway.Err(), "Lensway: slot 0 <- simulated:0 (Simulated camera 1)\n"
                              "Lensway: slot 1 <- no device [Camera2=simulated:5]\n");
+    EXPECT_EQ(lensway.Out(), "");
+    EXPECT_TRUE(lensway.Kill());
+}
+
+TEST(Lensway, BoundCameraOfTheDeviceMonitorLandsInItsSlotAndTheChoiceIsSaid) {
+    CServiceSection section;
+    CFakeDevices devices; // its environment reaches the child
+    devices.SetCameras({{"/dev/fake-video0", "Bench A", "SN-A", kFakeCapsYuy2Vga, ""},
+                        {"/dev/fake-video1", "Bench B", "SN-B", kFakeCapsMjpegVga, ""}});
+    CLensway lensway("[Capture]\nCamera1 = SN-B\n");
+    ASSERT_TRUE(lensway.Start());
+    CCaptureStatusReader reader;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            return reader.Map() && SlotState(reader, 0) == ECaptureState::kLive &&
+                   SlotState(reader, 1) == ECaptureState::kLive;
+        },
+        15000))
+        << lensway.Err();
+    EXPECT_STREQ(reader.Get()->slots[0].szDevicePath, "/dev/fake-video1");
+    EXPECT_STREQ(reader.Get()->slots[1].szDevicePath, "/dev/fake-video0");
+    EXPECT_EQ(lensway.Err(), "Lensway: slot 0 <- /dev/fake-video1 (Bench B, SN-B) [Camera1=SN-B]\n"
+                             "Lensway: slot 1 <- /dev/fake-video0 (Bench A, SN-A)\n");
     EXPECT_EQ(lensway.Out(), "");
     EXPECT_TRUE(lensway.Kill());
 }
