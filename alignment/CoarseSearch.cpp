@@ -1,0 +1,174 @@
+#include "CoarseSearch.h"
+
+#include "Warp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr int kDirections = 360; // rows of the polar spectrum: one degree each
+constexpr double kPi = 3.14159265358979323846;
+// Turn peaks of the spectra that are tried.
+constexpr int kTurnCandidates = 3;
+constexpr double kSamePeakDeg = 3;
+
+// Swaps the quadrants so that the zero frequency lies in the middle.
+void CentreSpectrum(cv::Mat& spectrum) {
+    const int cx = spectrum.cols / 2, cy = spectrum.rows / 2;
+    cv::Mat q0(spectrum, cv::Rect(0, 0, cx, cy)), q1(spectrum, cv::Rect(cx, 0, cx, cy));
+    cv::Mat q2(spectrum, cv::Rect(0, cy, cx, cy)), q3(spectrum, cv::Rect(cx, cy, cx, cy));
+    cv::Mat swap;
+    q0.copyTo(swap);
+    q3.copyTo(q0);
+    swap.copyTo(q3);
+    q1.copyTo(swap);
+    q2.copyTo(q1);
+    swap.copyTo(q2);
+}
+
+double WrapDeg(double angle) {
+    while (angle > 180) {
+        angle -= 360;
+    }
+    while (angle <= -180) {
+        angle += 360;
+    }
+    return angle;
+}
+
+} // namespace
+
+cv::Mat PolarSpectrum(const cv::Mat& coarse) {
+    // A square, even-sized frame keeps the frequency grid the same in both directions, so a turn
+    // of the picture turns its spectrum by the same angle.
+    int side = cv::getOptimalDFTSize(std::max(coarse.cols, coarse.rows));
+    side += side % 2;
+    cv::Mat window;
+    cv::createHanningWindow(window, coarse.size(), CV_32F);
+    cv::Mat square = cv::Mat::zeros(side, side, CV_32F);
+    cv::multiply(coarse, window,
+                 square(cv::Rect((side - coarse.cols) / 2, (side - coarse.rows) / 2, coarse.cols,
+                                 coarse.rows)));
+    cv::Mat complex;
+    cv::dft(square, complex, cv::DFT_COMPLEX_OUTPUT);
+    cv::Mat planes[2];
+    cv::split(complex, planes);
+    cv::Mat magnitude;
+    cv::magnitude(planes[0], planes[1], magnitude);
+    magnitude += 1.0f;
+    cv::log(magnitude, magnitude);
+    CentreSpectrum(magnitude);
+    const double radius = side / 2.0;
+    cv::Mat polar;
+    cv::warpPolar(magnitude, polar, cv::Size(int(radius), kDirections),
+                  cv::Point2f(float(side / 2), float(side / 2)), radius,
+                  cv::INTER_LINEAR | cv::WARP_POLAR_LINEAR);
+    // The lowest frequencies belong to the picture's frame and brightness, the highest mostly
+    // to noise: keep the band between.
+    const int from = std::max(2, int(radius * 0.08)), to = int(radius * 0.8);
+    return polar.colRange(from, to).clone();
+}
+
+namespace {
+
+// The strongest peaks of the circular phase correlation of two polar spectra along the
+// direction axis (no shift along the frequency axis), in degrees, strongest first.
+std::vector<double> TurnPeaksDeg(const cv::Mat& targetSpectrum, const cv::Mat& liveSpectrum,
+                                 int count) {
+    cv::Mat a, b, cross;
+    cv::dft(targetSpectrum, a, cv::DFT_COMPLEX_OUTPUT);
+    cv::dft(liveSpectrum, b, cv::DFT_COMPLEX_OUTPUT);
+    cv::mulSpectrums(b, a, cross, 0, true);
+    cv::Mat planes[2];
+    cv::split(cross, planes);
+    cv::Mat size;
+    cv::magnitude(planes[0], planes[1], size);
+    size += 1e-9f;
+    cv::divide(planes[0], size, planes[0]);
+    cv::divide(planes[1], size, planes[1]);
+    cv::merge(planes, 2, cross);
+    cv::Mat surface;
+    cv::idft(cross, surface, cv::DFT_REAL_OUTPUT | cv::DFT_SCALE);
+    // Column 0 is "no shift along the frequency axis"; its direct neighbours take up what
+    // interpolation spreads.
+    const int rows = surface.rows;
+    std::vector<double> profile(rows);
+    for (int r = 0; r < rows; ++r) {
+        profile[r] = surface.at<float>(r, 0) +
+                     0.5 * (surface.at<float>(r, 1) + surface.at<float>(r, surface.cols - 1));
+    }
+    std::vector<std::pair<double, double>> peaks; // strength, row with sub-row offset
+    for (int r = 0; r < rows; ++r) {
+        const double before = profile[(r + rows - 1) % rows], here = profile[r],
+                     after = profile[(r + 1) % rows];
+        if (here > before && here >= after) {
+            const double curve = before - 2 * here + after;
+            const double offset = curve < 0 ? 0.5 * (before - after) / curve : 0;
+            peaks.emplace_back(here, r + offset);
+        }
+    }
+    std::sort(peaks.begin(), peaks.end(), [](const auto& x, const auto& y) { return x > y; });
+    std::vector<double> turns;
+    for (const auto& peak : peaks) {
+        // Rows count directions clockwise on screen (y points down); turns count the other way.
+        const double turn = WrapDeg(-peak.second * 360.0 / rows);
+        // Each turn is tried with its half-turn partner: skip peaks close to a stronger one.
+        const bool bNear = std::any_of(turns.begin(), turns.end(), [turn](double other) {
+            const double apart = std::abs(WrapDeg(turn - other));
+            return std::min(apart, 180 - apart) < kSamePeakDeg;
+        });
+        if (!bNear) {
+            turns.push_back(turn);
+        }
+        if (int(turns.size()) == count) {
+            break;
+        }
+    }
+    return turns;
+}
+
+// Normalised correlation of the target and the live picture brought back by `motion`; -1 when
+// they hardly overlap.
+double Agreement(const cv::Mat& target, const cv::Mat& live, const SMotion& motion) {
+    SWarped back;
+    WarpLive(live, motion, back);
+    return Overlap(back) < 0.25 ? -1 : Correlation(target, back);
+}
+
+} // namespace
+
+std::vector<SCandidate> CoarseCandidates(const cv::Mat& target, const cv::Mat& targetSpectrum,
+                                         const cv::Mat& live, const cv::Mat& liveSpectrum) {
+    // A magnitude spectrum is symmetric, so each turn is known up to half a turn; symmetric
+    // parts (a hexagon recess) give several peaks. Each candidate gets its shift from the
+    // turned-back live picture and is judged by what remains unexplained (1 - correlation).
+    // cv::phaseCorrelate (OpenCV 4.6) multiplies float inputs by its window in place, so the
+    // window is applied here to copies and none is passed.
+    cv::Mat window, targetWindowed;
+    cv::createHanningWindow(window, target.size(), CV_32F);
+    cv::multiply(target, window, targetWindowed);
+    const cv::Point2d centre = CentreOf(target.size());
+    std::vector<SCandidate> candidates;
+    for (double peakDeg : TurnPeaksDeg(targetSpectrum, liveSpectrum, kTurnCandidates)) {
+        for (double angleDeg : {peakDeg, WrapDeg(peakDeg + 180)}) {
+            SMotion motion{angleDeg * kPi / 180, 0, 0};
+            cv::Mat turnedBack;
+            cv::warpAffine(live, turnedBack, MotionMatrix(motion, centre), live.size(),
+                           cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, 0);
+            cv::multiply(turnedBack, window, turnedBack);
+            const cv::Point2d shift = cv::phaseCorrelate(targetWindowed, turnedBack);
+            // turnedBack(q) = target(q - R^-1 d): the shift found is R^-1 d.
+            const double c = std::cos(motion.angleRad), s = std::sin(motion.angleRad);
+            motion.dx = c * shift.x + s * shift.y;
+            motion.dy = -s * shift.x + c * shift.y;
+            candidates.push_back({motion, 1 - Agreement(target, live, motion)});
+        }
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const SCandidate& a, const SCandidate& b) { return a.remainder < b.remainder; });
+    return candidates;
+}

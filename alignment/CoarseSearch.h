@@ -1,0 +1,21 @@
+#pragma once
+// The first, coarse guess of the motion on a small copy of both pictures: the turn from the
+// magnitude spectra in polar form (which a shift leaves alone), then the shift of the
+// turned-back live picture, both by phase correlation.
+#include "Motion.h"
+
+#include <opencv2/core.hpp>
+#include <vector>
+
+// The polar magnitude spectrum of a coarse level: rows are directions over the full turn,
+// columns the useful frequency band. Both pictures of a pair must use the same size.
+cv::Mat PolarSpectrum(const cv::Mat& coarse);
+
+struct SCandidate {
+    SMotion motion;   // in the coarse level's pixels
+    double remainder; // 1 - normalised correlation of the pictures aligned by it
+};
+
+// The motions worth refining, the best first.
+std::vector<SCandidate> CoarseCandidates(const cv::Mat& target, const cv::Mat& targetSpectrum,
+                                         const cv::Mat& live, const cv::Mat& liveSpectrum);

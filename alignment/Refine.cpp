@@ -1,0 +1,103 @@
+#include "Refine.h"
+
+#include "Warp.h"
+
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+namespace {
+
+// The motion followed by the inverse of a small step on the target's side.
+SMotion ComposeInverse(const SMotion& motion, const cv::Vec3d& step, cv::Point2d centre) {
+    const cv::Matx23d m = MotionMatrix(motion, centre);
+    const cv::Matx23d s = MotionMatrix({step[0], step[1], step[2]}, centre);
+    const cv::Matx33d m3(m(0, 0), m(0, 1), m(0, 2), m(1, 0), m(1, 1), m(1, 2), 0, 0, 1);
+    const cv::Matx33d s3(s(0, 0), s(0, 1), s(0, 2), s(1, 0), s(1, 1), s(1, 2), 0, 0, 1);
+    const cv::Matx33d next = m3 * s3.inv();
+    return MotionOf(
+        cv::Matx23d(next(0, 0), next(0, 1), next(0, 2), next(1, 0), next(1, 1), next(1, 2)),
+        centre);
+}
+
+double MaskedDot(const cv::Mat& a, const cv::Mat& b, const cv::Mat& maskF) {
+    cv::Mat product;
+    cv::multiply(a, b, product);
+    return product.dot(maskF);
+}
+
+} // namespace
+
+SRefineLevel PrepareRefineLevel(const cv::Mat& target) {
+    SRefineLevel level;
+    level.image = target;
+    level.centre = CentreOf(target.size());
+    cv::Sobel(target, level.byX, CV_32F, 1, 0, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
+    cv::Sobel(target, level.byY, CV_32F, 0, 1, 3, 1.0 / 8, 0, cv::BORDER_REPLICATE);
+    // d/dangle of R(p - c) at angle 0 is (y - cy, -(x - cx)).
+    level.byAngle.create(target.size(), CV_32F);
+    for (int y = 0; y < target.rows; ++y) {
+        const float* gx = level.byX.ptr<float>(y);
+        const float* gy = level.byY.ptr<float>(y);
+        float* out = level.byAngle.ptr<float>(y);
+        const float ry = float(y - level.centre.y);
+        for (int x = 0; x < target.cols; ++x) {
+            out[x] = gx[x] * ry - gy[x] * float(x - level.centre.x);
+        }
+    }
+    return level;
+}
+
+SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMotion motion,
+                           int maxSteps, double donePx, bool bMeasure) {
+    SRefineResult result;
+    // A turn that moves the picture's corners by less than donePx counts as done, too.
+    const double doneAngleRad = donePx / std::hypot(target.centre.x, target.centre.y);
+    const cv::Mat* steepest[3] = {&target.byAngle, &target.byX, &target.byY};
+    cv::Matx33d hessianInverse;
+    SWarped warped;
+    cv::Mat error;
+    for (int step = 0; step < maxSteps; ++step) {
+        WarpLive(live, motion, warped);
+        if (step == 0) {
+            // The overlap hardly changes during the steps: one Hessian per level.
+            cv::Mat maskF;
+            warped.mask.convertTo(maskF, CV_32F, 1.0 / 255);
+            cv::Matx33d hessian;
+            for (int i = 0; i < 3; ++i) {
+                for (int j = i; j < 3; ++j) {
+                    hessian(i, j) = hessian(j, i) = MaskedDot(*steepest[i], *steepest[j], maskF);
+                }
+            }
+            if (!(std::abs(cv::determinant(hessian)) > 1e-12)) {
+                return result;
+            }
+            hessianInverse = hessian.inv();
+        }
+        cv::subtract(warped.image, target.image, error);
+        error.setTo(0, ~warped.mask);
+        const cv::Vec3d b(steepest[0]->dot(error), steepest[1]->dot(error),
+                          steepest[2]->dot(error));
+        const cv::Vec3d delta = hessianInverse * b;
+        motion = ComposeInverse(motion, delta, target.centre);
+        if (!std::isfinite(motion.angleRad) || !std::isfinite(motion.dx) ||
+            !std::isfinite(motion.dy)) {
+            return result;
+        }
+        if (std::abs(delta[0]) < doneAngleRad && std::abs(delta[1]) < donePx &&
+            std::abs(delta[2]) < donePx) {
+            result.bConverged = true;
+            break;
+        }
+    }
+    result.motion = motion;
+    if (bMeasure) {
+        // After convergence the last step was below donePx: the last warp measures well
+        // enough; otherwise warp once more.
+        if (!result.bConverged || warped.image.empty()) {
+            WarpLive(live, motion, warped);
+        }
+        result.overlap = Overlap(warped);
+        result.correlation = result.overlap > 0 ? Correlation(target.image, warped) : 0;
+    }
+    return result;
+}

@@ -1,0 +1,30 @@
+#pragma once
+// Refinement of a motion guess on one pyramid level by Gauss-Newton steps (inverse
+// compositional: the target's gradients are computed once, each step warps only the live
+// picture), and the normalised correlation of the aligned pair as confidence.
+#include "Motion.h"
+
+#include <opencv2/core.hpp>
+
+// What one target level needs for the steps: the picture, its centre and the three images of
+// how each pixel changes with the turn and the two shifts.
+struct SRefineLevel {
+    cv::Mat image;
+    cv::Point2d centre;
+    cv::Mat byAngle, byX, byY; // CV_32F
+};
+
+SRefineLevel PrepareRefineLevel(const cv::Mat& target);
+
+struct SRefineResult {
+    SMotion motion;
+    bool bConverged = false;
+    double correlation = 0; // normalised correlation over the overlap, -1..1
+    double overlap = 0;     // share of the target's pixels that the live picture covers
+};
+
+// Steps until one moves by less than donePx (or maxSteps were made). Correlation and overlap
+// are only measured when bMeasure is set. A motion that becomes unusable (no texture, numbers
+// running away) gives a result with correlation 0.
+SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMotion motion,
+                           int maxSteps, double donePx, bool bMeasure);

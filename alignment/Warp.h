@@ -1,0 +1,21 @@
+#pragma once
+// The live picture brought back onto the target's pixels by a motion, and how well the two
+// then agree.
+#include "Motion.h"
+
+#include <opencv2/core.hpp>
+
+struct SWarped {
+    cv::Mat image; // CV_32F, the live picture sampled at the target's pixels
+    cv::Mat mask;  // CV_8U, 255 where the live picture covers the target's pixel
+};
+
+// Writes into `warped`'s buffers, which keep their memory from call to call.
+void WarpLive(const cv::Mat& live, const SMotion& motion, SWarped& warped);
+
+// Normalised correlation (-1..1) of the target and the warped live picture over its mask; 0
+// when either has no spread there.
+double Correlation(const cv::Mat& target, const SWarped& warped);
+
+// Share of the target's pixels that the warped live picture covers.
+double Overlap(const SWarped& warped);
