@@ -171,7 +171,7 @@ void CCameraSlot::TryReopen() {
         return;
     }
     m_hub.Say("slot " + std::to_string(m_nSlot) + " <- " + DescribeDevice(identity) +
-              " (opened again)");
+              (m_identity.strPath.empty() ? ", found and opened" : ", opened again"));
     m_identity = identity;
     if (!m_want.IsBound()) {
         m_want.kept = identity;

@@ -24,15 +24,17 @@ struct SServiceOptions {
 };
 
 // Runs the service with the cameras of `source`. Messages go to `out` and `err` exactly as the
-// operator knows them, plus one line per slot on `err` saying which device it took, and lines
-// when a camera stops and is opened again. Returns -1 when there is no camera at all, or a
-// slot's camera cannot be opened at start (a bound slot whose camera is absent is not a
-// failure: it waits for it). Otherwise each slot's thread publishes its camera's frames while
-// the calling thread renews the status section's heartbeat and asks keepRunning(): once before
-// the first frame, then whenever every delivering camera has published a new frame, at the
-// latest every second; frames are never being copied while it runs. When it says false, the
-// threads end and 0 is returned. The program passes a keepRunning that is always true: it
-// ends only by being killed.
+// operator knows them, plus one line per slot on `err` saying which device it took
+// ("Lensway: slot 0 <- /dev/video0 (name, serial)"), and lines when a camera stops and when it
+// is opened again. Returns -1 when there is no camera at all, when a slot without a binding
+// finds no camera, or when a slot's camera cannot be opened at start; a bound slot whose camera
+// is absent is no failure: it waits for it ("no device"). Otherwise each slot's thread
+// publishes its camera's frames (see CameraSlot.h), a heartbeat thread renews the status
+// section, and the calling thread asks keepRunning(): once before the first frame, then
+// whenever every delivering camera has published a new frame, at the latest every second;
+// frames are never being copied while it runs. When it says false, the threads end and 0 is
+// returned. The program passes a keepRunning that is always true: it ends only by being
+// killed.
 int RunCaptureService(CCameraSource& source, const SServiceOptions& options, std::FILE* out,
                       std::FILE* err, const std::function<bool()>& keepRunning);
 int RunCaptureService(CCameraSource& source, std::FILE* out, std::FILE* err,

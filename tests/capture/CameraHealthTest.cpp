@@ -58,7 +58,7 @@ TEST(CameraHealth, StalledCameraIsMarkedStoppedAndLiveAgainWhileTheOtherSlotGoes
         << service.Err();
     EXPECT_TRUE(service.KeepsPublishing(1));
     EXPECT_TRUE(service.KeepsPublishing(0));
-    EXPECT_NE(service.Err().find("slot 1 <- simulated:1 (Simulated camera 2) (opened again)"),
+    EXPECT_NE(service.Err().find("slot 1 <- simulated:1 (Simulated camera 2), opened again"),
               std::string::npos)
         << service.Err();
     EXPECT_EQ(service.Stop(), 0);

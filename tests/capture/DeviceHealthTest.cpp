@@ -86,7 +86,7 @@ TEST(DeviceHealth, VanishedCameraIsMarkedStoppedAndReopenedWhenItReturns) {
     EXPECT_TRUE(service.KeepsPublishing(1));
     EXPECT_STREQ(service.Status()->slots[1].szDevicePath, "/dev/fake-video1");
     EXPECT_STREQ(service.Status()->slots[0].szDevicePath, "/dev/fake-video0");
-    EXPECT_NE(service.Err().find("slot 1 <- /dev/fake-video1 (Bench B, SN-B) (opened again)"),
+    EXPECT_NE(service.Err().find("slot 1 <- /dev/fake-video1 (Bench B, SN-B), opened again"),
               std::string::npos)
         << service.Err();
 }
@@ -138,6 +138,10 @@ TEST(DeviceHealth, BoundCameraThatTurnsUpLaterIsTakenIntoItsSlot) {
         << service.Err();
     EXPECT_STREQ(service.Status()->slots[0].szDevicePath, "/dev/fake-video0");
     EXPECT_STREQ(service.Status()->slots[1].szDevicePath, "/dev/fake-video1");
+    EXPECT_NE(service.Err().find("Lensway: slot 0 <- /dev/fake-video0 (Bench A, SN-A), found and "
+                                 "opened\n"),
+              std::string::npos)
+        << service.Err();
     EXPECT_TRUE(service.KeepsPublishing(0));
     EXPECT_TRUE(service.KeepsPublishing(1));
 }
