@@ -1,4 +1,7 @@
 // The station's frame tick on Qt's offscreen platform with a 1024 x 768 screen, layout "左右".
+// CaptureStatus.h before any Qt header: its member `slots` is also the name of a Qt macro.
+#include "CaptureStatus.h"
+
 #include "AppUtil.h"
 #include "CCDViews.h"
 #include "DisplayCtrl.h"
@@ -9,10 +12,14 @@
 #include "UserDatabase.h"
 
 #include <QApplication>
+#include <atomic>
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sys/mman.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -49,6 +56,41 @@ void BM_FrameTick(benchmark::State& state, Station* station, bool mirrored) {
         station->frame->m_pView1->DisplayControl()->repaint();
         station->frame->m_pView2->DisplayControl()->repaint();
     }
+}
+
+// The camera-health check that follows each frame tick (status section read, marks kept, the
+// rates every 500 ms), while a thread plays the capture service: both slots live, a frame
+// each 33 ms, or none when `stalled` (both views then carry their mark).
+void BM_HealthCheck(benchmark::State& state, Station* station, bool stalled) {
+    SCaptureStatus* status = CreateCaptureStatus();
+    if (!status) {
+        state.SkipWithError("no status section");
+        return;
+    }
+    for (int slot = 0; slot < kCaptureStatusSlots; ++slot)
+        SetSlotState(*status, slot, ECaptureState::kLive);
+    std::atomic<bool> stop{false};
+    std::thread service([&] {
+        while (!stop.load()) {
+            Heartbeat(*status);
+            for (int slot = 0; slot < kCaptureStatusSlots && !stalled; ++slot) {
+                BeginSlotWrite(*status, slot);
+                EndSlotWrite(*status, slot);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(33));
+        }
+    });
+    CTorvaneView* view = station->frame->MainView();
+    for (int warm = 0; warm < 150; ++warm) { // past the first second: the marks as they stay
+        view->CheckCameraHealth();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    for (auto _ : state)
+        view->CheckCameraHealth();
+    stop = true;
+    service.join();
+    ReleaseCaptureStatus();
+    shm_unlink(GetCaptureStatusName().c_str());
 }
 
 } // namespace
@@ -89,6 +131,8 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark("BM_Memcpy921600", BM_Memcpy921600);
     benchmark::RegisterBenchmark("BM_FrameTick", BM_FrameTick, &station, false);
     benchmark::RegisterBenchmark("BM_FrameTickBothFlips", BM_FrameTick, &station, true);
+    benchmark::RegisterBenchmark("BM_HealthCheckLive", BM_HealthCheck, &station, false);
+    benchmark::RegisterBenchmark("BM_HealthCheckMarked", BM_HealthCheck, &station, true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

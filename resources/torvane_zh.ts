@@ -453,6 +453,25 @@
     </message>
 </context>
 <context>
+    <name>CameraHealth</name>
+    <message>
+        <source>%1 — NO SIGNAL</source>
+        <translation>%1 — 无信号</translation>
+    </message>
+    <message>
+        <source>%1 — capture service not running</source>
+        <translation>%1 — 采集服务未运行</translation>
+    </message>
+    <message>
+        <source>%1 no frames</source>
+        <translation>%1 无图像</translation>
+    </message>
+    <message>
+        <source>%1 %2 fps, %3 ms</source>
+        <translation>%1 %2 帧/秒, %3 毫秒</translation>
+    </message>
+</context>
+<context>
     <name>CameraMenu</name>
     <message>
         <source>Left - Right View</source>

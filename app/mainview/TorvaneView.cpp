@@ -5,17 +5,22 @@
 #include "CCDViews.h"
 #include "ClockText.h"
 #include "CommandIds.h"
+#include "DisplayCtrl.h"
 #include "FrameSection.h"
 #include "FrameTransfer.h"
 #include "Globals.h"
+#include "HealthText.h"
 #include "MainFrame.h"
 #include "NoticeDlg.h"
 #include "RuntimeDir.h"
 #include "SerialPortOpen.h"
+#include "ServiceWatchdog.h"
 #include "SetupFile.h"
+#include "SignalMark.h"
 #include "Skin.h"
 #include "TargetWnd.h"
 #include "TimerTable.h"
+#include "TorvaneApp.h"
 #include "TorvaneDoc.h"
 
 #include <QContextMenuEvent>
@@ -23,6 +28,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QStringList>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -41,6 +47,8 @@ CTorvaneView::CTorvaneView(CTorvaneDoc* doc, QWidget* parent)
     layout->addStretch();
 }
 
+CTorvaneView::~CTorvaneView() = default;
+
 bool CTorvaneView::OnInitialUpdate() {
     const std::optional<QString> skin = LoadSkin(CAppUtil::LocateFile("eSkin.sdt"));
     if (!skin) {
@@ -53,6 +61,8 @@ bool CTorvaneView::OnInitialUpdate() {
 
     if (MapFrameSection()) {
         m_pTimers->SetTimer(kTimerFrames, 10);
+        m_pWatchdog = MakeServiceWatchdog(kCaptureServiceName,
+                                          CAppUtil::GetAppFolder() + kCaptureServiceName);
     } else {
         std::printf("缓冲初始化错!\n");
         std::fflush(stdout);
@@ -72,6 +82,7 @@ void CTorvaneView::OnTimer(int id) {
     case kTimerFrames:
         m_pTimers->KillTimer(kTimerFrames);
         TransferFrames();
+        CheckCameraHealth();
         // Re-armed with the shortest interval that does not keep a core busy.
         m_pTimers->SetTimer(kTimerFrames, 10);
         break;
@@ -110,6 +121,41 @@ void CTorvaneView::TransferFrames() {
         transfer(g_pCCDView3, 1, 2);
     else
         transfer(g_pCCDView2, 1, 1);
+}
+
+void CTorvaneView::CheckCameraHealth() {
+    if (g_pMainFrame && g_pMainFrame->IsClosing())
+        return; // the station has ended the service itself
+    m_health.Poll();
+    if (m_pWatchdog)
+        m_pWatchdog->Poll();
+    const bool upDown = m_pDoc->m_strDisplayMode == "上下";
+    CCameraView* const two = g_pCCDView2;
+    CCameraView* const three = g_pCCDView3;
+    const std::pair<CCameraView*, int> views[] = {
+        {g_pCCDView1, 0}, {upDown ? three : two, 1}, {upDown ? two : three, -1}};
+    const std::int64_t now = m_health.Now();
+    // The status bar changes at most twice a second.
+    const bool rates = now - m_nRatesNs >= 500000000;
+    QStringList text;
+    for (const auto& [view, slot] : views) {
+        if (!view)
+            continue;
+        const bool shown = slot >= 0 && view->m_bLive && view->isVisible();
+        const char* name = view->ViewTraits().readoutName;
+        CSignalMark::Show(view->viewport(), view->DisplayControl()->geometry(), name,
+                          shown ? m_health.Health(slot) : ESlotHealth::kLive);
+        if (shown && rates)
+            text << CameraRateText(QString::fromLatin1(name), m_health.FramesPerSecond(slot),
+                                   m_health.FrameAgeMs(slot));
+    }
+    if (rates) {
+        m_nRatesNs = now;
+        if (text.join("  ") != m_strRates) {
+            m_strRates = text.join("  ");
+            emit CameraRatesChanged(m_strRates);
+        }
+    }
 }
 
 void CTorvaneView::PollCarrier() {

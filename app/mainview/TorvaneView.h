@@ -5,11 +5,14 @@
 // pattern (1), runs the deferred start-up (300) and polls the serial line's carrier detect,
 // which locks and clears the targets (860). GUI thread only.
 #include "CarrierTrigger.h"
+#include "HealthMonitor.h"
 #include "SerialLine.h"
 
 #include <QWidget>
 #include <memory>
 
+class CCameraView;
+class CServiceWatchdog;
 class CTimerTable;
 class CTorvaneDoc;
 class QLabel;
@@ -28,6 +31,7 @@ public:
     };
 
     explicit CTorvaneView(CTorvaneDoc* doc, QWidget* parent = nullptr);
+    ~CTorvaneView() override;
 
     // False when the skin could not be loaded: the main window has been asked to close.
     bool OnInitialUpdate();
@@ -35,6 +39,10 @@ public:
 
     // One frame tick: slot 0 to CCD1, slot 1 to CCD2 (CCD3 in the up-down layout), live views only.
     void TransferFrames();
+    // After each frame tick: marks the shown camera views whose slot is not live, keeps the
+    // capture service running (not while the station closes) and, every 500 ms, the rates.
+    void CheckCameraHealth();
+    CHealthMonitor& Health() { return m_health; }
     void UpdateClock();
     void DeferredStartUp();
     // Timer 860: one poll of the serial line's carrier detect; locks or clears the targets.
@@ -45,6 +53,10 @@ public:
 
     CTimerTable* Timers() const { return m_pTimers; }
 
+signals:
+    // The shown cameras' frames per second and frame age, when the text changes.
+    void CameraRatesChanged(const QString& text);
+
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -54,4 +66,8 @@ private:
     QLabel* m_pPictures[4];
     std::unique_ptr<CSerialLine> m_pSerialLine;
     CCarrierTrigger m_carrierTrigger;
+    CHealthMonitor m_health;
+    std::unique_ptr<CServiceWatchdog> m_pWatchdog;
+    std::int64_t m_nRatesNs = 0;
+    QString m_strRates;
 };

@@ -51,9 +51,9 @@ struct StatusPane {
 };
 
 const StatusPane kStatusPanes[] = {
-    {ID_PANE_CCD1, "CCD1(0000, 0000) = 000"},           {ID_PANE_CCD2, "CCD2(0000, 0000) = 000"},
-    {ID_PANE_CCD3, "CCD3(0000, 0000) = 000"},           {ID_PANE_CCD4, "CCD4(0000, 0000) = 000"},
-    {ID_PANE_CLOCK, "日期/时间:2011-06-15 08:30:58  "},
+    {ID_PANE_CCD1, "CCD1(0000, 0000) = 000"}, {ID_PANE_CCD2, "CCD2(0000, 0000) = 000"},
+    {ID_PANE_CCD3, "CCD3(0000, 0000) = 000"}, {ID_PANE_CCD4, "CCD4(0000, 0000) = 000"},
+    {CMainFrame::kPaneCameraRates, ""},       {ID_PANE_CLOCK, "日期/时间:2011-06-15 08:30:58  "},
 };
 
 } // namespace
@@ -139,6 +139,8 @@ bool CMainFrame::CreateClient() {
     m_wndOuterSplitter = new CThinSplitterWnd(2, 1);
     m_wndOuterSplitter->setObjectName("OuterSplitter");
     m_pMainView = new CTorvaneView(m_pDoc);
+    connect(m_pMainView, &CTorvaneView::CameraRatesChanged, this,
+            [this](const QString& text) { SetPaneText(kPaneCameraRates, text); });
     m_wndOuterSplitter->SetPane(1, 0, m_pMainView);
 
     m_wndResultSplitter = new CThinSplitterWnd(1, 2);

@@ -23,6 +23,9 @@ class QLabel;
 class CMainFrame : public QMainWindow {
     Q_OBJECT
 public:
+    // The status pane with the shown cameras' frames per second and frame age.
+    static constexpr int kPaneCameraRates = 61451;
+
     explicit CMainFrame(CTorvaneDoc* doc);
     ~CMainFrame() override;
 

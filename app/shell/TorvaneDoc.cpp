@@ -1,3 +1,6 @@
+// CaptureStatus.h before any Qt header: its member `slots` is also the name of a Qt macro.
+#include "CaptureStatus.h"
+
 #include "TorvaneDoc.h"
 
 #include "AboutDlg.h"
@@ -30,9 +33,11 @@ CTorvaneDoc::CTorvaneDoc() {
 CTorvaneDoc::~CTorvaneDoc() {
     WriteDisplayMode();
     UnmapFrameSection();
-    // The station is the section's last holder: it ended the capture service when it closed.
-    if (m_bRemoveFrameSection)
+    // The station is the sections' last holder: it ended the capture service when it closed.
+    if (m_bRemoveFrameSection) {
         UnlinkFrameSection();
+        UnlinkCaptureStatus();
+    }
     if (g_pDoc == this)
         g_pDoc = nullptr;
 }

@@ -1,0 +1,25 @@
+#include "HealthText.h"
+
+#include <QCoreApplication>
+
+QString SignalMarkText(const QString& name, ESlotHealth health) {
+    switch (health) {
+    case ESlotHealth::kLive:
+        return QString();
+    case ESlotHealth::kNoSignal:
+        return QCoreApplication::translate("CameraHealth", "%1 — NO SIGNAL").arg(name);
+    case ESlotHealth::kServiceDown:
+        break;
+    }
+    return QCoreApplication::translate("CameraHealth", "%1 — capture service not running")
+        .arg(name);
+}
+
+QString CameraRateText(const QString& name, double framesPerSecond, std::int64_t ageMs) {
+    if (ageMs < 0)
+        return QCoreApplication::translate("CameraHealth", "%1 no frames").arg(name);
+    return QCoreApplication::translate("CameraHealth", "%1 %2 fps, %3 ms")
+        .arg(name)
+        .arg(framesPerSecond, 0, 'f', 1)
+        .arg(ageMs);
+}

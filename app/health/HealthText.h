@@ -1,0 +1,13 @@
+#pragma once
+// Operator texts of camera health, translated (context "CameraHealth").
+#include "SlotHealth.h"
+
+#include <QString>
+#include <cstdint>
+
+// The mark's text for camera `name` ("CCD1"); empty for kLive.
+QString SignalMarkText(const QString& name, ESlotHealth health);
+
+// One camera's part of the status bar: "CCD1 29.9 fps, 33 ms", or "CCD1 no frames" while no
+// frame has been seen (ageMs < 0).
+QString CameraRateText(const QString& name, double framesPerSecond, std::int64_t ageMs);

@@ -1,0 +1,213 @@
+// The marks over the camera views and the rates pane, in a station on the offscreen platform,
+// with a status section written here with the service's writer functions.
+// CaptureStatus.h before any Qt header: its member `slots` is also the name of a Qt macro.
+#include "CaptureStatus.h"
+
+#include "../StationFixture.h"
+#include "DisplayCtrl.h"
+#include "SignalMark.h"
+
+#include <QEvent>
+#include <QImage>
+#include <QTranslator>
+#include <cstring>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr std::int64_t kMs = 1000000;
+
+// Counts the paint events a widget receives.
+class CPaintCounter : public QObject {
+public:
+    int m_nPaints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++m_nPaints;
+        return false;
+    }
+};
+
+class SignalMarkTest : public StationTest {
+protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        m_status = CreateCaptureStatus();
+        ASSERT_NE(m_status, nullptr);
+        for (int slot = 0; slot < kCaptureStatusSlots; ++slot)
+            SetSlotState(*m_status, slot, ECaptureState::kLive);
+    }
+    void TearDown() override {
+        StationTest::TearDown();
+        ReleaseCaptureStatus();
+        shm_unlink(GetCaptureStatusName().c_str());
+    }
+    void StartWithFakeClock() {
+        Start(true);
+        m_frame->MainView()->Health().SetClock([this] { return m_nNowNs; });
+    }
+    void Publish(int slot) {
+        BeginSlotWrite(*m_status, slot);
+        EndSlotWrite(*m_status, slot);
+    }
+    // One frame tick's health check at `ms` on the fake clock.
+    void Check(std::int64_t ms) {
+        if (SCaptureStatus* status = GetWrittenCaptureStatus())
+            Heartbeat(*status);
+        m_nNowNs = ms * kMs;
+        m_frame->MainView()->CheckCameraHealth();
+    }
+    // The service ends: its pid is gone, its section unmapped and removed.
+    void EndService() {
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(0);
+        waitpid(child, nullptr, 0);
+        m_status->header.nServicePid = child;
+        m_status->header.nServiceStartTicks = 0;
+        ReleaseCaptureStatus();
+        shm_unlink(GetCaptureStatusName().c_str());
+        m_status = nullptr;
+    }
+    static bool IsMarked(CCameraView* view) {
+        CSignalMark* mark = CSignalMark::Find(view->viewport());
+        return mark && mark->isVisible();
+    }
+    static QString MarkText(CCameraView* view) {
+        CSignalMark* mark = CSignalMark::Find(view->viewport());
+        return mark && mark->isVisible() ? mark->Text() : QString();
+    }
+
+    SCaptureStatus* m_status = nullptr;
+    std::int64_t m_nNowNs = 0;
+};
+
+TEST_F(SignalMarkTest, MarkAppearsAfterOneSecondWithoutFramesAndGoesWithTheNextFrame) {
+    StartWithFakeClock();
+    CCameraView* view1 = m_frame->m_pView1;
+    CCameraView* view2 = m_frame->m_pView2;
+    Check(0);
+    Publish(0);
+    Publish(1);
+    Check(10);
+    EXPECT_FALSE(IsMarked(view1));
+    EXPECT_FALSE(IsMarked(view2));
+
+    // Camera 1 stops; camera 2 goes on.
+    for (std::int64_t ms = 20; ms < 1010; ms += 10) {
+        Publish(1);
+        Check(ms);
+        ASSERT_FALSE(IsMarked(view1)) << ms;
+    }
+    Publish(1);
+    Check(1010);
+    EXPECT_EQ(MarkText(view1), "CCD1 — NO SIGNAL");
+    EXPECT_FALSE(IsMarked(view2));
+
+    // On screen: a red band across the top of the picture's visible part, the view otherwise
+    // unchanged.
+    CSignalMark* mark = CSignalMark::Find(view1->viewport());
+    const QRect picture =
+        view1->DisplayControl()->geometry().intersected(view1->viewport()->rect());
+    EXPECT_EQ(mark->geometry(), QRect(picture.topLeft(), QSize(picture.width(), 40)));
+    const QImage shot = view1->viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(mark->geometry().left() + 3, mark->geometry().top() + 3),
+              QColor(200, 0, 0));
+
+    Publish(0);
+    Check(1020);
+    EXPECT_FALSE(IsMarked(view1));
+}
+
+TEST_F(SignalMarkTest, StoppedCameraIsMarkedAtOnce) {
+    StartWithFakeClock();
+    Check(0);
+    Publish(0);
+    Publish(1);
+    SetSlotState(*m_status, 1, ECaptureState::kStopped);
+    Check(10);
+    EXPECT_FALSE(IsMarked(m_frame->m_pView1));
+    EXPECT_EQ(MarkText(m_frame->m_pView2), "CCD2 — NO SIGNAL");
+}
+
+TEST_F(SignalMarkTest, WithoutASectionBothViewsSayTheServiceIsNotRunning) {
+    ReleaseCaptureStatus();
+    shm_unlink(GetCaptureStatusName().c_str());
+    m_status = nullptr;
+    StartWithFakeClock();
+    Check(0);
+    EXPECT_EQ(MarkText(m_frame->m_pView1), "CCD1 — capture service not running");
+    EXPECT_EQ(MarkText(m_frame->m_pView2), "CCD2 — capture service not running");
+    EXPECT_FALSE(IsMarked(m_frame->m_pView3)); // not shown in this layout
+}
+
+TEST_F(SignalMarkTest, ChineseBuildShowsTheMarkInChinese) {
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QStringLiteral(":/i18n/torvane_zh.qm")));
+    QCoreApplication::installTranslator(&translator);
+    StartWithFakeClock();
+    Check(0);
+    SetSlotState(*m_status, 0, ECaptureState::kNoDevice);
+    Check(10);
+    const QString noSignal = MarkText(m_frame->m_pView1);
+    EndService();
+    Check(300);
+    const QString noService = MarkText(m_frame->m_pView1);
+    QCoreApplication::removeTranslator(&translator);
+    EXPECT_EQ(noSignal, "CCD1 — 无信号");
+    EXPECT_EQ(noService, "CCD1 — 采集服务未运行");
+}
+
+TEST_F(SignalMarkTest, MarkIsPaintedOnlyWhenItsStateChanges) {
+    StartWithFakeClock();
+    CCameraView* view = m_frame->m_pView1;
+    Check(0);
+    Publish(0);
+    Check(10);
+    Check(1100); // no signal
+    ASSERT_TRUE(IsMarked(view));
+    QApplication::processEvents();
+    CSignalMark* mark = CSignalMark::Find(view->viewport());
+    CPaintCounter counter;
+    mark->installEventFilter(&counter);
+
+    // The picture beneath changes and is repainted at every tick; the mark stays as it is.
+    CPaintCounter pictures;
+    for (QWidget* picture : view->DisplayControl()->findChildren<QWidget*>())
+        picture->installEventFilter(&pictures);
+    for (int tick = 0; tick < 20; ++tick) {
+        std::memset(GetFrameSlot(0), 10 * tick, kFrameSlotBytes);
+        m_frame->MainView()->TransferFrames();
+        Check(1110 + 10 * tick);
+        QApplication::processEvents();
+    }
+    EXPECT_GE(pictures.m_nPaints, 20);
+    EXPECT_EQ(counter.m_nPaints, 0);
+
+    // Another text is painted (once the event loop gets to it).
+    EndService();
+    Check(1500);
+    ASSERT_EQ(MarkText(view), "CCD1 — capture service not running");
+    QApplication::processEvents();
+    EXPECT_GE(counter.m_nPaints, 1);
+    mark->removeEventFilter(&counter);
+}
+
+TEST_F(SignalMarkTest, StatusBarShowsRateAndAgeOfTheShownCameras) {
+    StartWithFakeClock();
+    for (std::int64_t ms = 0; ms <= 1200; ms += 10) {
+        if (ms % 40 == 0) {
+            Publish(0);
+            Publish(1);
+        }
+        Check(ms);
+    }
+    EXPECT_EQ(m_frame->PaneText(CMainFrame::kPaneCameraRates),
+              "CCD1 25.0 fps, 0 ms  CCD2 25.0 fps, 0 ms");
+}
+
+} // namespace
