@@ -91,6 +91,7 @@ void CTorvaneView::OnTimer(int id) {
         break;
     case kTimerPattern:
         m_pTimers->KillTimer(kTimerPattern);
+        m_pDoc->m_productSettings.LoadHeadPattern();
         break;
     case kTimerStartUp:
         m_pTimers->KillTimer(kTimerStartUp);

@@ -15,6 +15,7 @@
 #include "MainFrame.h"
 #include "PortDlg.h"
 #include "SetupFile.h"
+#include "StationTeachViews.h"
 #include "TargetWnd.h"
 #include "ThinSplitterWnd.h"
 #include "ValueForms.h"
@@ -150,7 +151,9 @@ bool CTorvaneDoc::OnCommand(int id) {
         if (IsCommandEnabled(id) && AskLogout(g_pMainFrame))
             SetFlag(&CTorvaneDoc::m_bLoggedIn, false); // open tool windows stay open
         return true;
-    case ID_TEACH: // the teach sheet comes with the regions of interest
+    case ID_TEACH:
+        if (IsCommandEnabled(id))
+            OpenToolWindow(&CTorvaneDoc::m_bTeachOpen, NewTeachSheet(this, g_pMainFrame));
         return true;
     default:
         return false;

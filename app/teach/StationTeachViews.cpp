@@ -1,0 +1,105 @@
+#include "StationTeachViews.h"
+
+#include "CCDViews.h"
+#include "Globals.h"
+#include "TchSheet.h"
+#include "TorvaneDoc.h"
+#include "imaging/Imaging.h"
+
+namespace {
+
+CRoiRect* RoiOf(int camera) {
+    if (camera == 1)
+        return g_pCCDView2;
+    if (camera == 2)
+        return g_pCCDView3;
+    return nullptr;
+}
+
+CCameraView* ViewOf(int camera) {
+    if (camera == 1)
+        return g_pCCDView2;
+    if (camera == 2)
+        return g_pCCDView3;
+    return nullptr;
+}
+
+} // namespace
+
+void CStationTeachViews::ShowShapes(std::initializer_list<int> indexes, bool show) {
+    if (!g_pCCDView1)
+        return;
+    CShapeList& shapes = g_pCCDView1->m_shapes;
+    for (int index : indexes) {
+        if (index >= shapes.GetCount())
+            continue;
+        shapes.GetAt(index).m_bVisible = show;
+        if (show)
+            shapes.GetAt(index).Draw(false);
+    }
+    if (!show)
+        ClearActiveOverlay();
+}
+
+void CStationTeachViews::ShowHeadCircles(bool show) {
+    ShowShapes({0, 1}, show);
+}
+
+void CStationTeachViews::ShowPatternRegion(bool show) {
+    ShowShapes({2}, show);
+}
+
+void CStationTeachViews::EditRoi(int camera, bool edit) {
+    CRoiRect* roi = RoiOf(camera);
+    CCameraView* view = ViewOf(camera);
+    if (!roi || !view)
+        return;
+    if (edit) {
+        roi->m_rcEdit = roi->m_rcRoi;
+        DrawRoiRect(view->m_imlux, roi->m_rcEdit, view->m_nMagnify, false);
+        DrawRoiHandles(view->m_imlux, roi->m_rcEdit, view->m_nMagnify);
+        roi->m_bEditRoi = true;
+    } else {
+        roi->m_bEditRoi = false;
+        ClearActiveOverlay();
+    }
+}
+
+void CStationTeachViews::ClearActiveOverlay() {
+    CCameraView* view = m_pDoc ? m_pDoc->ActiveView() : nullptr;
+    if (view && view->m_imlux.m_lOverlay)
+        img::Clear(static_cast<img::Id>(view->m_imlux.m_lOverlay), view->m_imlux.m_lKeyColor);
+}
+
+void CStationTeachViews::SaveShapes() {
+    if (g_pCCDView1)
+        g_pCCDView1->SaveShapes();
+}
+
+void CStationTeachViews::TakeRoi(int camera) {
+    if (CRoiRect* roi = RoiOf(camera))
+        roi->m_rcRoi = roi->m_rcEdit;
+}
+
+void CStationTeachViews::SaveRoi(int camera) {
+    if (camera == 1 && g_pCCDView2)
+        g_pCCDView2->SaveRoi();
+    else if (camera == 2 && g_pCCDView3)
+        g_pCCDView3->SaveRoi();
+}
+
+QRect CStationTeachViews::PatternRect() const {
+    if (!g_pCCDView1 || g_pCCDView1->m_shapes.GetCount() < 3)
+        return QRect();
+    const ImageRect r = g_pCCDView1->GetShapeRect(2);
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+
+long CStationTeachViews::HeadImage() const {
+    return g_pCCDView1 ? g_pCCDView1->m_imlux.m_lImage : 0;
+}
+
+QDialog* NewTeachSheet(CTorvaneDoc* doc, QWidget* parent) {
+    return new CTchSheet(&doc->m_productSettings, std::make_unique<CStationTeachViews>(doc),
+                         parent);
+}

@@ -1,0 +1,137 @@
+// The teach sheet in the station: opened by the teach command, working on the live views.
+#include "../StationFixture.h"
+
+#include "CommandIds.h"
+#include "HeadPattern.h"
+#include "ProfileFile.h"
+#include "TchItemPage.h"
+#include "TchPageOther.h"
+#include "TchSheet.h"
+#include "imaging/Imaging.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+class StationTeach : public StationTest {
+protected:
+    // The station full screen with an operator logged in, and its teach sheet open.
+    CTchSheet& OpenSheet() {
+        Start();
+        m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+        m_doc->OnCommand(ID_TEACH);
+        CTchSheet* sheet = nullptr;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<CTchSheet*>(widget); found && found->isVisible())
+                sheet = found;
+        }
+        EXPECT_NE(sheet, nullptr);
+        m_sheet = sheet;
+        return *sheet;
+    }
+    CTchItemPage& ItemPage(int index) {
+        return *static_cast<CTchItemPage*>(m_sheet->GetPage(index));
+    }
+    std::string Roi(const char* section, const char* key) {
+        return ReadProfileString(m_app / "Prod/616405_001/ROI.ini", section, key, "missing");
+    }
+    void TearDown() override {
+        if (m_sheet)
+            m_sheet->close();
+        StationTest::TearDown();
+    }
+    QPointer<CTchSheet> m_sheet;
+};
+
+} // namespace
+
+TEST_F(StationTeach, TeachCommandOpensOneSheetOnTheScreenWhileLoggedIn) {
+    Start();
+    m_doc->OnCommand(ID_TEACH); // nobody logged in
+    EXPECT_FALSE(m_doc->m_bTeachOpen);
+    m_frame.reset();
+    m_doc.reset();
+
+    CTchSheet& sheet = OpenSheet();
+    EXPECT_TRUE(m_doc->m_bTeachOpen);
+    EXPECT_FALSE(m_doc->IsCommandEnabled(ID_TEACH));
+    const QRect screen = QApplication::primaryScreen()->geometry();
+    EXPECT_TRUE(screen.contains(sheet.frameGeometry()))
+        << sheet.frameGeometry().width() << " x " << sheet.frameGeometry().height();
+    sheet.CancelButton()->click();
+    EXPECT_TRUE(ProcessEventsUntil([this] { return !m_doc->m_bTeachOpen; }));
+    EXPECT_TRUE(m_doc->IsCommandEnabled(ID_TEACH));
+}
+
+// Checking an item shows the regions for editing; apply stores them in "ROI.ini".
+TEST_F(StationTeach, ItemPagesShowEditAndSaveTheViewsRegions) {
+    CTchSheet& sheet = OpenSheet();
+    ASSERT_TRUE(g_pCCDView1 && g_pCCDView2 && g_pCCDView3);
+    ASSERT_EQ(g_pCCDView1->m_shapes.GetCount(), 3);
+    EXPECT_FALSE(g_pCCDView1->m_shapes.GetAt(0).m_bVisible); // nothing checked yet
+    ItemPage(0).CheckBox(0)->click();
+    EXPECT_TRUE(g_pCCDView1->m_shapes.GetAt(0).m_bVisible);
+    EXPECT_TRUE(g_pCCDView1->m_shapes.GetAt(1).m_bVisible);
+    EXPECT_FALSE(g_pCCDView1->m_shapes.GetAt(2).m_bVisible);
+
+    ItemPage(1).CheckBox(1)->click();
+    EXPECT_TRUE(g_pCCDView2->m_bEditRoi);
+    EXPECT_EQ(g_pCCDView2->m_rcEdit, g_pCCDView2->m_rcRoi);
+    g_pCCDView2->m_rcEdit = ImageRect{20, 30, 200, 210}; // as a drag leaves it
+    sheet.SetActivePage(1);
+    sheet.ApplyButton()->click();
+    EXPECT_EQ(g_pCCDView2->m_rcRoi, (ImageRect{20, 30, 200, 210}));
+    EXPECT_EQ(Roi("Cammera_2", "RectLeft_0"), "20");
+    EXPECT_EQ(Roi("Cammera_2", "RectBottom_0"), "210");
+    EXPECT_EQ(Roi("Cammera_1", "CircleWidth_0"), "missing"); // page 0 did not show
+
+    ItemPage(1).CheckBox(1)->click();
+    EXPECT_FALSE(g_pCCDView2->m_bEditRoi);
+    ItemPage(0).CheckBox(0)->click();
+    EXPECT_FALSE(g_pCCDView1->m_shapes.GetAt(0).m_bVisible);
+
+    g_pCCDView1->m_shapes.GetAt(0).m_dW = 133.4;
+    sheet.SetActivePage(0);
+    sheet.ApplyButton()->click();
+    EXPECT_EQ(Roi("Cammera_1", "CircleWidth_0"), "133");
+    EXPECT_EQ(Roi("Cammera_1", "RectCenX_0"), "280");
+}
+
+// Apply on the pattern page teaches "R0"'s box (280, 280) 200 x 200 of the live CCD1 image.
+TEST_F(StationTeach, PatternPageTeachesFromTheLiveHeadImage) {
+    CTchSheet& sheet = OpenSheet();
+    auto& page = *static_cast<CTchPageOther*>(sheet.GetPage(3));
+    page.RegionCheck()->click();
+    EXPECT_TRUE(g_pCCDView1->m_shapes.GetAt(2).m_bVisible);
+    sheet.SetActivePage(3);
+    page.ScoreEdit()->setText("72.5");
+    sheet.ApplyButton()->click();
+    ASSERT_TRUE(std::filesystem::exists(m_app / "Prod/616405_001/HdPat.mod"));
+    const PatternQuery query = QueryPattern(&m_doc->m_productSettings.m_lHeadPattern);
+    EXPECT_EQ(query.score, 72.5);
+    EXPECT_EQ(query.width, 200);
+    EXPECT_EQ(query.height, 200);
+    EXPECT_TRUE(ProcessEventsUntil([&page] { return page.ScoreEdit()->text() == "72.50"; }));
+}
+
+// One second after start the station loads the product's head pattern.
+TEST_F(StationTeach, StartLoadsTheStoredHeadPattern) {
+    {
+        CProductSettings settings;
+        settings.LoadAll();
+        img::Id image = img::NewBuffer(img::kDefault, 1, 64, 64, 8, img::kAttrImage);
+        long model = TeachPattern(image, 0, 0, 40, 30);
+        ASSERT_TRUE(SavePattern(&model, PatternParams{61, true, 5, 0.5},
+                                settings.GetProductFolder() + "HdPat.mod"));
+        ReleasePattern(&model);
+        img::Release(image);
+    }
+    Start();
+    EXPECT_EQ(m_doc->m_productSettings.m_lHeadPattern, 0);
+    ASSERT_TRUE(
+        ProcessEventsUntil([this] { return m_doc->m_productSettings.m_lHeadPattern != 0; }));
+    EXPECT_EQ(QueryPattern(&m_doc->m_productSettings.m_lHeadPattern).width, 40);
+}
