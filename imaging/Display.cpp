@@ -1,5 +1,6 @@
 // Displays: allocation, zoom, overlay and look-up table controls, inquiries. The widget that
 // paints a display is in DisplayView.cpp.
+#include "imaging/Compose.h"
 #include "imaging/DisplayCore.h"
 #include "imaging/Pixels.h"
 
@@ -37,6 +38,45 @@ cv::Mat PixelsOf(const BufferObj& b) {
     cv::Mat out;
     OnPixels(b, false, [&](cv::Mat& m) { out = b.band < 0 ? m : m.clone(); });
     return out;
+}
+
+QRect Refresh(DisplayObj& d) {
+    BufferObj* b = PeekBuffer(d.shown);
+    if (!b)
+        return {};
+    BufferObj* ov = d.overlayShown ? PeekBuffer(d.overlay) : nullptr;
+    const QRect area = QRect(QPoint(0, 0), d.viewSize) &
+                       QRect(QPoint(0, 0), ShownSize(b->rect.size(), d.zoomX, d.zoomY));
+    if (area.isEmpty())
+        return {};
+    const std::array<std::uint64_t, 3> from{d.stamp, b->storage->stamp,
+                                            ov ? ov->storage->stamp : 0};
+    if (from == d.composedFrom && d.composed.size() == area.size())
+        return area;
+    Layers layers;
+    layers.image = PixelsOf(*b);
+    // An overlay that holds only the key shows nothing: no merge.
+    if (ov && ov->storage->uniform != int(d.key))
+        layers.overlay = PixelsOf(*ov);
+    layers.lut = d.lut.data();
+    layers.key = int(d.key);
+    layers.zoomX = d.zoomX;
+    layers.zoomY = d.zoomY;
+    if (d.composed.size() != area.size())
+        d.composed = QImage(area.size(), QImage::Format_RGB32);
+    Compose(layers, area, &d.composed);
+    d.composedFrom = from;
+    return area;
+}
+
+void ComposeShowing(const Storage& storage) {
+    if (!storage.followWrites)
+        return;
+    for (DisplayObj* d : Displays()) {
+        BufferObj* b = d->presenter ? PeekBuffer(d->shown) : nullptr;
+        if (b && b->storage.get() == &storage && !d->viewSize.isEmpty())
+            Refresh(*d);
+    }
 }
 
 } // namespace detail

@@ -36,67 +36,30 @@ protected:
         return false;
     }
 
-    // One blit of the composed picture; it is composed again only after a change.
+    // One copy of the composed picture to the screen; it is composed again only after a
+    // change (a new frame is composed when it is put).
     void paintEvent(QPaintEvent* event) override {
         QRect shown;
+        QImage picture; // shares the composed pixels; painted outside the lock
         {
             Guard g(Lock());
-            shown = Refresh();
+            if (DisplayObj* d = PeekDisplay(m_display)) {
+                d->viewSize = size();
+                shown = Refresh(*d);
+                picture = d->composed;
+            }
         }
         QPainter painter(this);
         const QRect exposed = event->rect() & shown;
         if (!exposed.isEmpty())
-            painter.drawImage(exposed.topLeft(), m_cache, exposed);
+            painter.drawImage(exposed.topLeft(), picture, exposed);
         QRegion rest = QRegion(event->rect()) - QRegion(exposed);
         for (const QRect& r : rest)
             painter.fillRect(r, Qt::black);
     }
 
 private:
-    // What m_cache was composed from: it is current while all of these are unchanged.
-    struct SSource {
-        std::uint64_t display = 0, image = 0, overlay = 0;
-        QSize area;
-        bool operator==(const SSource& o) const {
-            return display == o.display && image == o.image && overlay == o.overlay &&
-                   area == o.area;
-        }
-    };
-
-    // Composes the part of the widget that the image covers into m_cache unless it is current;
-    // gives that part (empty while nothing is shown). Under the library lock.
-    QRect Refresh() {
-        DisplayObj* d = PeekDisplay(m_display);
-        BufferObj* b = d ? PeekBuffer(d->shown) : nullptr;
-        if (!b)
-            return {};
-        BufferObj* ov = d->overlayShown ? PeekBuffer(d->overlay) : nullptr;
-        const QRect area =
-            rect() & QRect(QPoint(0, 0), ShownSize(b->rect.size(), d->zoomX, d->zoomY));
-        if (area.isEmpty())
-            return {};
-        SSource source{d->stamp, b->storage->stamp, ov ? ov->storage->stamp : 0, area.size()};
-        if (source == m_source)
-            return area;
-        Layers layers;
-        layers.image = PixelsOf(*b);
-        // An overlay that holds only the key shows nothing: no merge.
-        if (ov && ov->storage->uniform != int(d->key))
-            layers.overlay = PixelsOf(*ov);
-        layers.lut = d->lut.data();
-        layers.key = int(d->key);
-        layers.zoomX = d->zoomX;
-        layers.zoomY = d->zoomY;
-        if (m_cache.size() != area.size())
-            m_cache = QImage(area.size(), QImage::Format_RGB32);
-        Compose(layers, area, &m_cache);
-        m_source = source;
-        return area;
-    }
-
     Id m_display;
-    QImage m_cache; // the shown part of the widget, from (0, 0)
-    SSource m_source;
 };
 
 class ViewPresenter : public Presenter {

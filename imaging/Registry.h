@@ -66,6 +66,11 @@ struct DisplayObj : Object {
     std::array<std::uint32_t, 256> lut{}; // 0xFFRRGGBB
     std::uint64_t stamp = NextStamp();    // renewed by every change of the fields above
     std::unique_ptr<Presenter> presenter;
+    QSize viewSize; // of the widget that shows the display, as it last painted
+    // The shown part of the picture (from the widget's top-left corner) in the layout Qt draws
+    // directly, and the stamps of display, image and overlay it was composed from.
+    QImage composed;
+    std::array<std::uint64_t, 3> composedFrom{};
     DisplayObj() : Object(Kind::Display) {}
 };
 

@@ -1,4 +1,5 @@
 // Moving pixels in and out of buffers: frame and block puts, block and line reads, mirroring.
+#include "imaging/DisplayCore.h"
 #include "imaging/MirrorRows.h"
 #include "imaging/Pixels.h"
 
@@ -60,6 +61,7 @@ bool PutFrame(Id buffer, long format, const void* data) {
         return Fail("PutFrame", "unknown data format " + std::to_string(format));
     }
     Touched(*b);
+    ComposeShowing(*b->storage);
     return true;
 }
 
@@ -158,6 +160,7 @@ bool Mirror(Id source, Id destination, long mode) {
             cv::flip(from, m, flipCode);
     });
     Touched(*d);
+    ComposeShowing(*d->storage);
     return true;
 }
 
