@@ -39,8 +39,11 @@ protected:
         return ReadProfileString(m_app / "Prod/616405_001/ROI.ini", section, key, "missing");
     }
     void TearDown() override {
+        // The sheet goes before the main window: a tool window destroyed together with the
+        // main window tells the document while the window is half gone.
         if (m_sheet)
             m_sheet->close();
+        ProcessEventsUntil([this] { return m_sheet.isNull(); });
         StationTest::TearDown();
     }
     QPointer<CTchSheet> m_sheet;
