@@ -19,6 +19,11 @@ protected:
         StationTest::TearDown();
         CShape::SetDrawTarget(0, 0); // the overlay went with the view
     }
+    // Started and on the screen, so mouse events find their widgets.
+    void StartShown() {
+        Start();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_frame.get()));
+    }
     std::string RoiFile() const { return m_app / "Prod/616405_001/ROI.ini"; }
     void SetMagnify(CCameraView* view, int factor) {
         view->m_nMagnify = factor > 0 ? factor - 1 : factor + 1;
@@ -76,41 +81,45 @@ TEST_F(ShapeViewTest, InitialUpdateLoadsTheRegionsWithTheirLimits) {
 
 // Circle C0 (radius 120 at 320, 240) grabbed near its centre and moved by (30, 20), at 1:1 and
 // on a reduced picture (the enlarged one is larger than the pane; its conversion is tested above).
-TEST_F(ShapeViewTest, DraggingCircleC0WithTheMouseMovesIt) {
-    for (int factor : {1, -2}) {
-        Start();
-        CCDView1* view = m_frame->m_pView1;
-        SetMagnify(view, factor);
-        view->m_shapes.GetAt(0).m_bVisible = true;
-        QWidget* control = view->DisplayControl();
-        const QPoint press = ControlPoint(view, {326, 236});
-        const QPoint to = ControlPoint(view, {356, 256});
-        // The cursor shows the handle that the move before found.
-        QTest::mouseMove(control, press - QPoint(1, 1));
-        QTest::mouseMove(control, press);
-        EXPECT_EQ(view->m_shapes.m_nSelected, 0) << factor;
-        EXPECT_EQ(view->viewport()->cursor().shape(), Qt::SizeAllCursor) << factor;
-        QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, press);
-        QTest::mouseMove(control, to);
-        QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, to);
-        const CShape& c0 = view->m_shapes.GetAt(0);
-        EXPECT_EQ(c0.m_dX, 350) << factor;
-        EXPECT_EQ(c0.m_dY, 260) << factor;
-        EXPECT_EQ(c0.m_dW, 120) << factor;
-        // On the overlay: the ring at its new place, in green after the release; the old gone.
-        EXPECT_EQ(OverlayAt(view, 350 + 120, 260), 250) << factor;
-        EXPECT_EQ(OverlayAt(view, 320 - 120, 240), view->m_imlux.m_lKeyColor) << factor;
-        ASSERT_TRUE(view->SaveShapes());
-        EXPECT_EQ(ReadProfileString(RoiFile(), "Cammera_1", "CircleCenX_0", ""), "350");
-        EXPECT_EQ(ReadProfileString(RoiFile(), "Cammera_1", "CircleCenY_0", ""), "260");
-        Stop();
-        std::filesystem::remove(RoiFile());
-        CShape::ResetEditState();
-    }
+class ShapeDragViewTest : public ShapeViewTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ShapeDragViewTest, DraggingCircleC0WithTheMouseMovesIt) {
+    const int factor = GetParam();
+    StartShown();
+    CCDView1* view = m_frame->m_pView1;
+    SetMagnify(view, factor);
+    QApplication::processEvents();
+    view->m_shapes.GetAt(0).m_bVisible = true;
+    QWidget* control = view->DisplayControl();
+    const QPoint press = ControlPoint(view, {326, 236});
+    const QPoint to = ControlPoint(view, {356, 256});
+    // The cursor shows the handle that the move before found.
+    QTest::mouseMove(control, press - QPoint(1, 1));
+    QTest::mouseMove(control, press);
+    EXPECT_EQ(view->m_shapes.m_nSelected, 0);
+    EXPECT_EQ(view->viewport()->cursor().shape(), Qt::SizeAllCursor);
+    QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, press);
+    QTest::mouseMove(control, to);
+    QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, to);
+    const CShape& c0 = view->m_shapes.GetAt(0);
+    EXPECT_EQ(c0.m_dX, 350);
+    EXPECT_EQ(c0.m_dY, 260);
+    EXPECT_EQ(c0.m_dW, 120);
+    // On the overlay: the ring at its new place, in green after the release; the old gone.
+    EXPECT_EQ(OverlayAt(view, 350 + 120, 260), 250);
+    EXPECT_EQ(OverlayAt(view, 320 - 120, 240), view->m_imlux.m_lKeyColor);
+    ASSERT_TRUE(view->SaveShapes());
+    EXPECT_EQ(ReadProfileString(RoiFile(), "Cammera_1", "CircleCenX_0", ""), "350");
+    EXPECT_EQ(ReadProfileString(RoiFile(), "Cammera_1", "CircleCenY_0", ""), "260");
 }
 
+INSTANTIATE_TEST_SUITE_P(Factors, ShapeDragViewTest, ::testing::Values(1, -2),
+                         [](const auto& info) {
+                             return info.param < 0 ? std::string("reduced") : "full";
+                         });
+
 TEST_F(ShapeViewTest, ReleaseBeyondTheImageEndsTheDragOnTheView) {
-    Start();
+    StartShown();
     CCDView1* view = m_frame->m_pView1;
     view->m_shapes.GetAt(0).m_bVisible = true;
     view->m_shapes.GetAt(1).m_bVisible = true;
@@ -130,7 +139,7 @@ TEST_F(ShapeViewTest, ReleaseBeyondTheImageEndsTheDragOnTheView) {
 
 TEST_F(ShapeViewTest, RegionCentreDragMovesAllFourEdgesOnlyForALoggedInOperator) {
     for (bool loggedIn : {true, false}) {
-        Start();
+        StartShown();
         CCDView2* view = m_frame->m_pView2;
         SetMagnify(view, 1);
         m_doc->m_bLoggedIn = loggedIn;
@@ -160,7 +169,7 @@ TEST_F(ShapeViewTest, RegionCentreDragMovesAllFourEdgesOnlyForALoggedInOperator)
 }
 
 TEST_F(ShapeViewTest, RegionIgnoresTheMouseWhileEditingIsOff) {
-    Start();
+    StartShown();
     CCDView3* view = m_frame->m_pView3;
     SetMagnify(view, 1);
     m_doc->m_bLoggedIn = true;
