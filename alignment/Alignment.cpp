@@ -126,13 +126,17 @@ SAlignment CAlignmentEstimator::Estimate(const cv::Mat& live) const {
         CoarseCandidates(targets[coarsest].image, m_pTarget->coarseSpectrum,
                          pyramid[coarsest].image, PolarSpectrum(pyramid[coarsest].image));
     SMotion motion = ChooseMotion(m_pTarget->refine[coarsest], pyramid[coarsest].image, candidates);
+    // Below the coarsest level, what stayed put is left out: the part's motion counts, not
+    // that of the background under it.
     SRefineResult refined;
     for (int level = coarsest; level >= finest; --level) {
         const bool bFinest = level == finest;
         if (level < coarsest || bFinest) {
-            refined = RefineMotion(m_pTarget->refine[level], pyramid[level].image, motion,
-                                   bFinest ? kFineSteps : kMiddleSteps,
-                                   bFinest ? kFineDonePx : kCoarseDonePx, bFinest);
+            const SRefineLevel& target = m_pTarget->refine[level];
+            const cv::Mat& image = pyramid[level].image;
+            refined = RefineMotion(target, image, motion, bFinest ? kFineSteps : kMiddleSteps,
+                                   bFinest ? kFineDonePx : kCoarseDonePx, bFinest,
+                                   level < coarsest ? StayedDifference(target, image) : cv::Mat());
             motion = refined.motion;
         }
         if (!bFinest) {

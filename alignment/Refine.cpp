@@ -7,6 +7,12 @@
 
 namespace {
 
+// A pixel stayed put when its neighbourhood differs from the target, unmoved, by less than
+// it differs after the motion.
+constexpr int kNeighbourhoodPx = 5;
+// Fewer moving pixels than this share: the whole picture counts.
+constexpr double kMinMovingShare = 0.02;
+
 // The motion followed by the inverse of a small step on the target's side.
 SMotion ComposeInverse(const SMotion& motion, const cv::Vec3d& step, cv::Point2d centre) {
     const cv::Matx23d m = MotionMatrix(motion, centre);
@@ -17,12 +23,6 @@ SMotion ComposeInverse(const SMotion& motion, const cv::Vec3d& step, cv::Point2d
     return MotionOf(
         cv::Matx23d(next(0, 0), next(0, 1), next(0, 2), next(1, 0), next(1, 1), next(1, 2)),
         centre);
-}
-
-double MaskedDot(const cv::Mat& a, const cv::Mat& b, const cv::Mat& maskF) {
-    cv::Mat product;
-    cv::multiply(a, b, product);
-    return product.dot(maskF);
 }
 
 } // namespace
@@ -48,24 +48,48 @@ SRefineLevel PrepareRefineLevel(const cv::Mat& target) {
 }
 
 SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMotion motion,
-                           int maxSteps, double donePx, bool bMeasure) {
+                           int maxSteps, double donePx, bool bMeasure, const cv::Mat& stayed) {
     SRefineResult result;
     // A turn that moves the picture's corners by less than donePx counts as done, too.
     const double doneAngleRad = donePx / std::hypot(target.centre.x, target.centre.y);
     const cv::Mat* steepest[3] = {&target.byAngle, &target.byX, &target.byY};
+    cv::Mat weighted[3];
     cv::Matx33d hessianInverse;
     SWarped warped;
-    cv::Mat error;
+    double overlap = 0;
+    cv::Mat error, moved, used, maskF;
+    const auto measure = [&] {
+        // Over all the pixels both pictures cover: judged only where the motion fits best,
+        // even unrelated pictures would look alike.
+        result.overlap = overlap;
+        result.correlation = overlap > 0 ? Correlation(target.image, warped) : 0;
+    };
     for (int step = 0; step < maxSteps; ++step) {
         WarpLive(live, motion, warped);
-        if (step == 0) {
-            // The overlap hardly changes during the steps: one Hessian per level.
-            cv::Mat maskF;
-            warped.mask.convertTo(maskF, CV_32F, 1.0 / 255);
+        overlap = Overlap(warped);
+        cv::subtract(warped.image, target.image, error);
+        used = warped.mask;
+        if (!stayed.empty()) {
+            // Leave out what the motion explains worse than no motion at all.
+            cv::absdiff(error, cv::Scalar::all(0), moved);
+            moved.setTo(0, ~warped.mask);
+            cv::blur(moved, moved, cv::Size(kNeighbourhoodPx, kNeighbourhoodPx));
+            cv::Mat keep;
+            cv::compare(stayed, moved, keep, cv::CMP_GE);
+            cv::bitwise_and(keep, warped.mask, keep);
+            if (cv::countNonZero(keep) >= int(keep.total() * kMinMovingShare)) {
+                used = keep;
+            }
+        }
+        if (step == 0 || !stayed.empty()) {
+            used.convertTo(maskF, CV_32F, 1.0 / 255);
+            for (int i = 0; i < 3; ++i) {
+                cv::multiply(*steepest[i], maskF, weighted[i]);
+            }
             cv::Matx33d hessian;
             for (int i = 0; i < 3; ++i) {
                 for (int j = i; j < 3; ++j) {
-                    hessian(i, j) = hessian(j, i) = MaskedDot(*steepest[i], *steepest[j], maskF);
+                    hessian(i, j) = hessian(j, i) = weighted[i].dot(*steepest[j]);
                 }
             }
             if (!(std::abs(cv::determinant(hessian)) > 1e-12)) {
@@ -73,31 +97,33 @@ SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMot
             }
             hessianInverse = hessian.inv();
         }
-        cv::subtract(warped.image, target.image, error);
-        error.setTo(0, ~warped.mask);
-        const cv::Vec3d b(steepest[0]->dot(error), steepest[1]->dot(error),
-                          steepest[2]->dot(error));
+        error.setTo(0, ~used); // the Hessian's mask may be older than this step's
+        const cv::Vec3d b(weighted[0].dot(error), weighted[1].dot(error), weighted[2].dot(error));
         const cv::Vec3d delta = hessianInverse * b;
+        if (bMeasure && step + 1 == maxSteps) {
+            measure(); // the pictures as they were compared last
+        }
         motion = ComposeInverse(motion, delta, target.centre);
         if (!std::isfinite(motion.angleRad) || !std::isfinite(motion.dx) ||
             !std::isfinite(motion.dy)) {
-            return result;
+            return SRefineResult{};
         }
         if (std::abs(delta[0]) < doneAngleRad && std::abs(delta[1]) < donePx &&
             std::abs(delta[2]) < donePx) {
             result.bConverged = true;
+            if (bMeasure) {
+                measure(); // the last step was below donePx: these pictures measure it
+            }
             break;
         }
     }
     result.motion = motion;
-    if (bMeasure) {
-        // After convergence the last step was below donePx: the last warp measures well
-        // enough; otherwise warp once more.
-        if (!result.bConverged || warped.image.empty()) {
-            WarpLive(live, motion, warped);
-        }
-        result.overlap = Overlap(warped);
-        result.correlation = result.overlap > 0 ? Correlation(target.image, warped) : 0;
-    }
     return result;
+}
+
+cv::Mat StayedDifference(const SRefineLevel& target, const cv::Mat& live) {
+    cv::Mat stayed;
+    cv::absdiff(live, target.image, stayed);
+    cv::blur(stayed, stayed, cv::Size(kNeighbourhoodPx, kNeighbourhoodPx));
+    return stayed;
 }

@@ -23,8 +23,16 @@ struct SRefineResult {
     double overlap = 0;     // share of the target's pixels that the live picture covers
 };
 
-// Steps until one moves by less than donePx (or maxSteps were made). Correlation and overlap
-// are only measured when bMeasure is set. A motion that becomes unusable (no texture, numbers
-// running away) gives a result with correlation 0.
+// Steps until one moves by less than donePx (or maxSteps were made). With `stayed` (see
+// StayedDifference), each step leaves out the pixels that the motion explains worse than no
+// motion at all: what stayed put (the background under a moving part, an overlay burnt into
+// the picture) does not pull the part's motion towards zero; when nearly nothing moved the
+// whole picture counts. Correlation and overlap (both over all the pixels the live picture
+// covers) are only measured when bMeasure is set. A motion that becomes unusable (no texture,
+// numbers running away) gives a result with correlation 0.
 SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMotion motion,
-                           int maxSteps, double donePx, bool bMeasure);
+                           int maxSteps, double donePx, bool bMeasure,
+                           const cv::Mat& stayed = cv::Mat());
+
+// How much each pixel's neighbourhood differs between the target and the unmoved live picture.
+cv::Mat StayedDifference(const SRefineLevel& target, const cv::Mat& live);

@@ -17,15 +17,16 @@ void WarpLive(const cv::Mat& live, const SMotion& motion, SWarped& warped) {
 }
 
 double Correlation(const cv::Mat& target, const SWarped& warped) {
+    const cv::Mat& mask = warped.mask;
     cv::Scalar meanT, spreadT, meanL, spreadL;
-    cv::meanStdDev(target, meanT, spreadT, warped.mask);
-    cv::meanStdDev(warped.image, meanL, spreadL, warped.mask);
+    cv::meanStdDev(target, meanT, spreadT, mask);
+    cv::meanStdDev(warped.image, meanL, spreadL, mask);
     if (spreadT[0] <= 1e-6 || spreadL[0] <= 1e-6) {
         return 0;
     }
     cv::Mat product;
     cv::multiply(target, warped.image, product);
-    const double meanProduct = cv::mean(product, warped.mask)[0];
+    const double meanProduct = cv::mean(product, mask)[0];
     return (meanProduct - meanT[0] * meanL[0]) / (spreadT[0] * spreadL[0]);
 }
 
