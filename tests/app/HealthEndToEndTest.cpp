@@ -5,27 +5,34 @@
 
 #include "EndToEndFixture.h"
 
+#include <chrono>
+
+// The status section's member `slots`, not Qt's keyword macro (this file declares no Qt slots).
+#undef slots
+
 namespace {
 
 using namespace e2e;
 
 // "左右" at zoom 1: CCD1's picture fills x 0..511 and CCD2's x 513..1023, both 144 pixels
-// down; a mark is the red band over the top 40 rows of the picture.
-constexpr int kPictureTop = 144;
+// down; a mark is the red band over the top 40 rows of the picture. The samples keep clear of
+// the band's text, of the start-up banner (up to x 533, y 150) and of the service's red
+// "SIMULATED" label (x < 190 of each picture).
+constexpr int kBandRow = 144 + 36;
 constexpr int kView2Left = 513;
 
-// Of the pixels sampled along the band's top rows of one view, how many have the mark's red.
+// Of the pixels sampled along one view's band, how many have the mark's red.
 int MarkedPixels(const QImage& screen, int left) {
     int red = 0;
-    for (int x = left + 4; x < left + 508; x += 12)
-        red += (screen.pixel(x, kPictureTop + 3) & 0xFFFFFFu) == (qRgb(200, 0, 0) & 0xFFFFFFu);
+    for (int x = left + 200; x < left + 508; x += 12)
+        red += (screen.pixel(x, kBandRow) & 0xFFFFFFu) == (qRgb(200, 0, 0) & 0xFFFFFFu);
     return red;
 }
-constexpr int kSampled = 42;
+constexpr int kSampled = 26;
 
 class HealthEndToEnd : public StationEndToEnd {
 protected:
-    // Both slots of the service's status section live with frames moving.
+    // Both slots of the service's status section live with frames moving (looks for 200 ms).
     bool BothSlotsLive() {
         CCaptureStatusReader reader;
         if (!reader.Map() || !reader.IsServiceAlive())
@@ -34,26 +41,35 @@ protected:
         std::uint64_t before[2] = {PublishedFrames(*status, 0), PublishedFrames(*status, 1)};
         usleep(200 * 1000);
         for (int slot = 0; slot < 2; ++slot) {
-            if (status->slots[slot].nState.load() !=
+            if (status->slotStatus[slot].nState.load() !=
                     static_cast<std::uint32_t>(ECaptureState::kLive) ||
                 PublishedFrames(*status, slot) == before[slot])
                 return false;
         }
         return true;
     }
-    // Waits until the screen shows the marks as expected; the last screen.
+    bool WaitUntilBothLive(int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!BothSlotsLive()) {
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            usleep(50 * 1000);
+        }
+        return true;
+    }
+    // Waits (grabbing the screen again and again) until it shows the marks as expected, at most
+    // `ms`; the last screen.
     QImage WaitForMarks(bool view1, bool view2, int ms) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         QImage screen;
-        WaitFor(
-            [&] {
-                screen = GrabScreen();
-                return screen.size() == QSize(1024, 768) &&
-                       (MarkedPixels(screen, 0) == kSampled) == view1 &&
-                       (MarkedPixels(screen, kView2Left) == kSampled) == view2 &&
-                       (view1 || MarkedPixels(screen, 0) == 0) &&
-                       (view2 || MarkedPixels(screen, kView2Left) == 0);
-            },
-            ms);
+        do {
+            screen = GrabScreen();
+            if (screen.size() == QSize(1024, 768) &&
+                MarkedPixels(screen, 0) == (view1 ? kSampled : 0) &&
+                MarkedPixels(screen, kView2Left) == (view2 ? kSampled : 0))
+                break;
+            usleep(100 * 1000);
+        } while (std::chrono::steady_clock::now() < deadline);
         return screen;
     }
     void Save(const QImage& screen, const char* name) {
@@ -65,8 +81,7 @@ protected:
 TEST_F(HealthEndToEnd, KilledCaptureServiceIsStartedAgainOnceAndBothViewsGoLive) {
     m_station = StartStation();
     ASSERT_TRUE(WaitForVisibleStation()) << ReadFileText(m_app / "station.log");
-    ASSERT_TRUE(WaitFor([&] { return BothSlotsLive(); }, 20000))
-        << ReadFileText(m_app / "station.log");
+    ASSERT_TRUE(WaitUntilBothLive(20000)) << ReadFileText(m_app / "station.log");
     QImage screen = WaitForMarks(false, false, 10000);
     ASSERT_EQ(MarkedPixels(screen, 0), 0);
     const std::vector<pid_t> services = OurCaptureServices();
@@ -81,7 +96,7 @@ TEST_F(HealthEndToEnd, KilledCaptureServiceIsStartedAgainOnceAndBothViewsGoLive)
         },
         3000))
         << DescribeCaptureServices() << "\nstation: " << ReadFileText(m_app / "station.log");
-    ASSERT_TRUE(WaitFor([&] { return BothSlotsLive(); }, 10000));
+    ASSERT_TRUE(WaitUntilBothLive(10000));
     screen = WaitForMarks(false, false, 10000);
     EXPECT_EQ(MarkedPixels(screen, 0), 0);
     EXPECT_EQ(MarkedPixels(screen, kView2Left), 0);
@@ -105,13 +120,15 @@ TEST_F(HealthEndToEnd, StalledCameraTwoIsMarkedOnScreenWhileCameraOneStaysLive) 
                       "\n[RS232COM]\nPortNo=NONE\n[PortAddress]\nDevice=sim\n");
     m_station = StartStation();
     ASSERT_TRUE(WaitForVisibleStation()) << ReadFileText(m_app / "station.log");
-    ASSERT_TRUE(WaitFor([&] { return BothSlotsLive(); }, 20000));
-    WaitForMarks(false, false, 10000);
+    ASSERT_TRUE(WaitUntilBothLive(20000)) << ReadFileText(m_app / "station.log");
+    QImage screen = WaitForMarks(false, false, 10000);
+    ASSERT_EQ(MarkedPixels(screen, kView2Left), 0);
 
+    const std::vector<pid_t> services = OurCaptureServices();
     WriteFileText(stall, "2");
-    QImage screen = WaitForMarks(false, true, 10000);
+    screen = WaitForMarks(false, true, 10000);
     Save(screen, "health-camera2-stalled.png");
-    EXPECT_EQ(MarkedPixels(screen, kView2Left), kSampled);
+    EXPECT_EQ(MarkedPixels(screen, kView2Left), kSampled) << ReadFileText(m_app / "station.log");
     EXPECT_EQ(MarkedPixels(screen, 0), 0);
     // Camera 1 still delivers.
     CCaptureStatusReader reader;
@@ -119,6 +136,7 @@ TEST_F(HealthEndToEnd, StalledCameraTwoIsMarkedOnScreenWhileCameraOneStaysLive) 
     const std::uint64_t frames = PublishedFrames(*reader.Get(), 0);
     EXPECT_TRUE(WaitFor([&] { return PublishedFrames(*reader.Get(), 0) > frames + 5; }, 5000));
 
+    EXPECT_EQ(OurCaptureServices(), services) << ReadFileText(m_app / "station.log");
     WriteFileText(stall, "");
     screen = WaitForMarks(false, false, 10000);
     EXPECT_EQ(MarkedPixels(screen, kView2Left), 0);
