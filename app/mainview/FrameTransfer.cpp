@@ -1,5 +1,6 @@
 #include "FrameTransfer.h"
 
+#include "CaptureStatus.h"
 #include "FrameSection.h"
 #include "imaging/Imaging.h"
 
@@ -41,4 +42,40 @@ bool TransferSlot(const unsigned char* slot, long display, long stage, CFlipPair
     return img::PutFrame(static_cast<img::Id>(stage), format, frame) &&
            img::Mirror(static_cast<img::Id>(stage), static_cast<img::Id>(display),
                        img::kMirrorLeftRight);
+}
+
+SSlotTransfer TransferSlotConsistent(const SCaptureStatus* status, int slotIndex,
+                                     const unsigned char* slot, long display, long stage,
+                                     CFlipPair flips, int width, int height,
+                                     std::uint64_t shownSequence) {
+    SSlotTransfer answer;
+    answer.nSequence = shownSequence;
+    if (!status) {
+        answer.nSequence = kNoFrameSequence;
+        answer.eResult = TransferSlot(slot, display, stage, flips, width, height)
+                             ? ESlotTransfer::kShown
+                             : ESlotTransfer::kRefused;
+        return answer;
+    }
+    if (!slot || slotIndex < 0 || slotIndex >= kCaptureStatusSlots)
+        return answer;
+    // The last complete frame's sequence (a write under way does not count yet). Read through
+    // PublishedFrames: Qt's "slots" keyword macro hides the member of that name here.
+    const std::uint64_t complete = PublishedFrames(*status, slotIndex) * 2;
+    if (complete == shownSequence) {
+        answer.eResult = ESlotTransfer::kUnchanged;
+        return answer;
+    }
+    static std::vector<unsigned char> scratch(kFrameSlotBytes);
+    const std::uint64_t copied =
+        CopySlotConsistent(*status, slotIndex, slot, scratch.data(), kFrameSlotBytes);
+    if (copied & 1u) {
+        answer.eResult = ESlotTransfer::kBusy;
+        return answer;
+    }
+    if (!TransferSlot(scratch.data(), display, stage, flips, width, height))
+        return answer;
+    answer.eResult = ESlotTransfer::kShown;
+    answer.nSequence = copied;
+    return answer;
 }

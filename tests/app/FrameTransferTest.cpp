@@ -1,3 +1,6 @@
+// First: after any Qt header, Qt's "slots" keyword macro would hide the section's member.
+#include "CaptureStatus.h"
+
 #include "StationFixture.h"
 
 #include "ClockText.h"
@@ -14,8 +17,13 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QTimer>
+#include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -124,6 +132,118 @@ TEST_F(StationTest, FrameTimerShowsTheSlotsWithoutBeingCalled) {
     EXPECT_TRUE(m_frame->MainView()->Timers()->IsArmed(CTorvaneView::kTimerFrames));
     EXPECT_TRUE(ProcessEventsUntil(
         [&] { return PixelOf(m_frame->m_pView1->m_imlux.m_lImage, 1, 1)[2] == 42; }));
+}
+
+// A slot of the frame section with its status, in this process, and a view's two buffers.
+struct LockedSlot {
+    std::unique_ptr<SCaptureStatus> status = std::make_unique<SCaptureStatus>();
+    std::vector<unsigned char> slot = std::vector<unsigned char>(kFrameSlotBytes);
+    long display = img::NewBuffer(img::kDefault, 3, kFrameWidth, kFrameHeight, 8, img::kAttrImage);
+    long stage = img::NewBuffer(img::kDefault, 3, kFrameWidth, kFrameHeight, 8, img::kAttrImage);
+    ~LockedSlot() {
+        img::Release(static_cast<img::Id>(display));
+        img::Release(static_cast<img::Id>(stage));
+    }
+    void Publish(unsigned char value) {
+        BeginSlotWrite(*status, 1);
+        std::fill(slot.begin(), slot.end(), value);
+        EndSlotWrite(*status, 1);
+    }
+    SSlotTransfer Transfer(std::uint64_t shown, CFlipPair flips = {}) {
+        return TransferSlotConsistent(status.get(), 1, slot.data(), display, stage, flips,
+                                      kFrameWidth, kFrameHeight, shown);
+    }
+    std::vector<unsigned char> Shown() const {
+        std::vector<unsigned char> pixels(kFrameSlotBytes);
+        img::GetBlock(static_cast<img::Id>(display), 0, 0, kFrameWidth, kFrameHeight,
+                      pixels.data());
+        return pixels;
+    }
+    unsigned char ShownValue() const { return PixelOf(display, 320, 240)[0]; }
+};
+
+TEST(ConsistentTransfer, PutsOnlyNewWholeFrames) {
+    LockedSlot s;
+    s.Publish(10);
+    SSlotTransfer first = s.Transfer(kNoFrameSequence);
+    EXPECT_EQ(first.eResult, ESlotTransfer::kShown);
+    EXPECT_EQ(first.nSequence, 2u);
+    EXPECT_EQ(s.ShownValue(), 10);
+
+    // Unchanged: neither copied nor put (the mark the test leaves in the buffer stays).
+    img::Clear(static_cast<img::Id>(s.display), 0x030303);
+    SSlotTransfer again = s.Transfer(first.nSequence);
+    EXPECT_EQ(again.eResult, ESlotTransfer::kUnchanged);
+    EXPECT_EQ(again.nSequence, 2u);
+    EXPECT_EQ(s.ShownValue(), 3);
+
+    // A write under way is no new frame yet; forced (a changed view), the copy does not end in
+    // time and the last whole frame stays.
+    BeginSlotWrite(*s.status, 1);
+    std::fill(s.slot.begin(), s.slot.begin() + kFrameSlotBytes / 2, 20);
+    EXPECT_EQ(s.Transfer(first.nSequence).eResult, ESlotTransfer::kUnchanged);
+    SSlotTransfer busy = s.Transfer(kNoFrameSequence);
+    EXPECT_EQ(busy.eResult, ESlotTransfer::kBusy);
+    EXPECT_EQ(busy.nSequence, kNoFrameSequence);
+    EXPECT_EQ(s.ShownValue(), 3);
+    std::fill(s.slot.begin() + kFrameSlotBytes / 2, s.slot.end(), 20);
+    EndSlotWrite(*s.status, 1);
+
+    SSlotTransfer next = s.Transfer(first.nSequence, {true, true});
+    EXPECT_EQ(next.eResult, ESlotTransfer::kShown);
+    EXPECT_EQ(next.nSequence, 4u);
+    const std::vector<unsigned char> shown = s.Shown();
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 20), std::ptrdiff_t(kFrameSlotBytes));
+
+    // A changed view (flips) asks again with kNoFrameSequence and gets the same frame.
+    EXPECT_EQ(s.Transfer(kNoFrameSequence).eResult, ESlotTransfer::kShown);
+}
+
+TEST(ConsistentTransfer, WithoutAStatusSectionEverySlotIsPut) {
+    LockedSlot s;
+    std::fill(s.slot.begin(), s.slot.end(), 7);
+    for (int i = 0; i < 2; ++i) {
+        img::Clear(static_cast<img::Id>(s.display), 0);
+        SSlotTransfer t = TransferSlotConsistent(nullptr, 1, s.slot.data(), s.display, s.stage, {},
+                                                 kFrameWidth, kFrameHeight, 2);
+        EXPECT_EQ(t.eResult, ESlotTransfer::kShown);
+        EXPECT_EQ(t.nSequence, kNoFrameSequence);
+        EXPECT_EQ(s.ShownValue(), 7);
+    }
+    EXPECT_EQ(TransferSlotConsistent(nullptr, 1, s.slot.data(), 0, 0, {}, kFrameWidth, kFrameHeight)
+                  .eResult,
+              ESlotTransfer::kRefused);
+}
+
+// A writer fills the slot with one value per frame, a frame every few hundred microseconds (a
+// camera far faster than real ones); every frame the transfer shows holds one value only.
+TEST(ConsistentTransfer, AShownFrameNeverMixesTwoGrabs) {
+    LockedSlot s;
+    std::atomic<bool> stop{false};
+    std::thread writer([&] {
+        for (unsigned value = 1; !stop.load(); ++value) {
+            s.Publish(static_cast<unsigned char>(value));
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    });
+    std::uint64_t shown = kNoFrameSequence;
+    int frames = 0, mixed = 0;
+    for (int attempt = 0; attempt < 200000 && frames < 200; ++attempt) {
+        const SSlotTransfer t = s.Transfer(shown, {attempt % 2 == 1, attempt % 3 == 1});
+        if (t.eResult != ESlotTransfer::kShown) {
+            std::this_thread::sleep_for(std::chrono::microseconds(20)); // until the next frame
+            continue;
+        }
+        shown = t.nSequence;
+        ++frames;
+        const std::vector<unsigned char> pixels = s.Shown();
+        mixed +=
+            std::count(pixels.begin(), pixels.end(), pixels[0]) != std::ptrdiff_t(pixels.size());
+    }
+    stop = true;
+    writer.join();
+    EXPECT_GT(frames, 20);
+    EXPECT_EQ(mixed, 0) << "of " << frames << " frames shown";
 }
 
 TEST(StationClock, TwoDigitFieldsAndPlainYear) {
