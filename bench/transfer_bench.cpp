@@ -1,4 +1,5 @@
 // Costs of moving one 640 x 480 colour frame, compared with a plain copy of its bytes.
+// BM_PaintView and BM_PaintViewWithTarget repaint a picture that did not change.
 #include "imaging/Imaging.h"
 
 #include "AppUtil.h"
@@ -74,33 +75,88 @@ void BM_MirrorLeftRight(benchmark::State& state) {
     img::Release(shown);
 }
 
-// One synchronous repaint of a shown display with a few overlay figures, zoom 1.
-void BM_PaintDisplay(benchmark::State& state) {
+// A shown display at zoom 1 in a window of the frame's size, optionally with a few overlay
+// figures, and two frames to put by turns.
+struct DisplayBench {
+    explicit DisplayBench(bool figures) {
+        window.resize(int(W), int(H));
+        system = img::NewSystem();
+        display = img::NewDisplay(system, img::kDefault, "default", img::kDefault);
+        image = img::NewBuffer(system, 3, W, H, 8, img::kAttrImage);
+        frames[0] = Frame();
+        frames[1] = frames[0];
+        for (auto& byte : frames[1])
+            byte = std::uint8_t(byte ^ 0x55);
+        img::PutFrame(image, img::kPackedBgr, frames[0].data());
+        img::SetDisplayOption(display, img::kDispOverlay, img::kEnable);
+        img::ShowInWindow(display, image, &window);
+        long overlay = 0;
+        img::QueryDisplay(display, img::kDispOverlayId, &overlay);
+        if (figures) {
+            img::SetDrawColor(img::kDefault, 249);
+            img::DrawArc(img::kDefault, overlay, 320, 240, 120, 120, 0, 360);
+            img::SetDrawColor(img::kDefault, 251);
+            img::DrawRect(img::kDefault, overlay, 180, 180, 380, 380);
+            img::SetDrawColor(img::kDefault, 253);
+            img::DrawLine(img::kDefault, overlay, 100, 100, 130, 140);
+            img::DrawText(img::kDefault, overlay, 180, 165, "R0");
+        }
+        window.show();
+        QApplication::processEvents();
+        view = window.findChild<QWidget*>();
+    }
+    ~DisplayBench() { img::Release(system); }
+    // Puts the other frame: the next paint shows a new frame.
+    void PutNext() { img::PutFrame(image, img::kPackedBgr, frames[++turn % 2].data()); }
+
     QWidget window;
-    window.resize(int(W), int(H));
-    img::Id system = img::NewSystem();
-    img::Id display = img::NewDisplay(system, img::kDefault, "default", img::kDefault);
-    img::Id image = img::NewBuffer(system, 3, W, H, 8, img::kAttrImage);
-    auto src = Frame();
-    img::PutFrame(image, img::kPackedBgr, src.data());
-    img::SetDisplayOption(display, img::kDispOverlay, img::kEnable);
-    img::ShowInWindow(display, image, &window);
-    long overlay = 0;
-    img::QueryDisplay(display, img::kDispOverlayId, &overlay);
-    img::SetDrawColor(img::kDefault, 249);
-    img::DrawArc(img::kDefault, overlay, 320, 240, 120, 120, 0, 360);
-    img::SetDrawColor(img::kDefault, 251);
-    img::DrawRect(img::kDefault, overlay, 180, 180, 380, 380);
-    img::SetDrawColor(img::kDefault, 253);
-    img::DrawLine(img::kDefault, overlay, 100, 100, 130, 140);
-    img::DrawText(img::kDefault, overlay, 180, 165, "R0");
-    window.show();
-    QApplication::processEvents();
-    QWidget* view = window.findChild<QWidget*>();
-    for (auto _ : state)
-        view->repaint();
+    img::Id system = img::kNone, display = img::kNone, image = img::kNone;
+    std::vector<std::uint8_t> frames[2];
+    unsigned turn = 0;
+    QWidget* view = nullptr;
+};
+
+// One synchronous repaint of a shown display with a few overlay figures, zoom 1, showing a new
+// frame (the put itself is not timed; see BM_PutAndPaintDisplay).
+void BM_PaintDisplay(benchmark::State& state) {
+    DisplayBench bench(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.PutNext();
+        state.ResumeTiming();
+        bench.view->repaint();
+    }
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
-    img::Release(system);
+}
+
+// The same with an empty overlay (the station's usual case).
+void BM_PaintDisplayEmptyOverlay(benchmark::State& state) {
+    DisplayBench bench(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench.PutNext();
+        state.ResumeTiming();
+        bench.view->repaint();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
+}
+
+// A new frame from its put to the end of its paint.
+void BM_PutAndPaintDisplay(benchmark::State& state) {
+    DisplayBench bench(true);
+    for (auto _ : state) {
+        bench.PutNext();
+        bench.view->repaint();
+    }
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
+}
+
+// A repaint with nothing new (an expose, a window on top that changed).
+void BM_PaintDisplayUnchanged(benchmark::State& state) {
+    DisplayBench bench(true);
+    for (auto _ : state)
+        bench.view->repaint();
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
 }
 
 // The camera view CCD1 of the station at zoom 1 with a live frame, on its own.
@@ -166,6 +222,9 @@ BENCHMARK(BM_PutTopFirst);
 BENCHMARK(BM_PutBottomFirst);
 BENCHMARK(BM_MirrorLeftRight);
 BENCHMARK(BM_PaintDisplay);
+BENCHMARK(BM_PaintDisplayEmptyOverlay);
+BENCHMARK(BM_PutAndPaintDisplay);
+BENCHMARK(BM_PaintDisplayUnchanged);
 BENCHMARK(BM_PaintView);
 BENCHMARK(BM_PaintViewWithTarget);
 
