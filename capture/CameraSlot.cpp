@@ -27,7 +27,7 @@ void WriteSlotInfo(SCaptureStatus& status, int slot, const SDeviceIdentity& iden
     if (slot < 0 || slot >= kCaptureStatusSlots) {
         return;
     }
-    SCaptureSlotStatus& target = status.slots[slot];
+    SCaptureSlotStatus& target = status.slotStatus[slot];
     const std::uint32_t sequence = target.nInfoSequence.load(std::memory_order_relaxed) | 1u;
     target.nInfoSequence.store(sequence, std::memory_order_relaxed); // odd: being written
     std::atomic_thread_fence(std::memory_order_release);

@@ -110,7 +110,7 @@ SCaptureStatus* CreateCaptureStatus() {
     // value. The wake word survives, so a reader asleep on it is woken by the next frame.
     __atomic_store_n(&status->header.nMagic, 0u, __ATOMIC_RELEASE);
     const std::uint32_t wake = status->header.nWake.load(std::memory_order_relaxed);
-    for (SCaptureSlotStatus& slot : status->slots) {
+    for (SCaptureSlotStatus& slot : status->slotStatus) {
         slot.nInfoSequence.store(0, std::memory_order_relaxed);
         slot.nSequence.store(0, std::memory_order_relaxed);
         slot.nLastFrameNs.store(0, std::memory_order_relaxed);
@@ -172,7 +172,7 @@ void BeginSlotWrite(SCaptureStatus& status, int slot) {
     if (slot < 0 || slot >= kCaptureStatusSlots) {
         return;
     }
-    std::atomic<std::uint64_t>& sequence = status.slots[slot].nSequence;
+    std::atomic<std::uint64_t>& sequence = status.slotStatus[slot].nSequence;
     const std::uint64_t value = sequence.load(std::memory_order_relaxed);
     sequence.store(value | 1u, std::memory_order_relaxed); // odd: a write is under way
     std::atomic_thread_fence(std::memory_order_release);
@@ -182,7 +182,7 @@ void EndSlotWrite(SCaptureStatus& status, int slot) {
     if (slot < 0 || slot >= kCaptureStatusSlots) {
         return;
     }
-    SCaptureSlotStatus& target = status.slots[slot];
+    SCaptureSlotStatus& target = status.slotStatus[slot];
     const std::uint64_t value = target.nSequence.load(std::memory_order_relaxed);
     target.nSequence.store((value | 1u) + 1, std::memory_order_release); // even again, +2
     target.nLastFrameNs.store(CaptureClockNs(), std::memory_order_release);
@@ -192,7 +192,7 @@ void EndSlotWrite(SCaptureStatus& status, int slot) {
 
 void SetSlotState(SCaptureStatus& status, int slot, ECaptureState state) {
     if (slot >= 0 && slot < kCaptureStatusSlots) {
-        status.slots[slot].nState.store(static_cast<std::uint32_t>(state),
+        status.slotStatus[slot].nState.store(static_cast<std::uint32_t>(state),
                                         std::memory_order_release);
     }
 }
@@ -279,7 +279,7 @@ std::uint64_t PublishedFrames(const SCaptureStatus& status, int slot) {
     if (slot < 0 || slot >= kCaptureStatusSlots) {
         return 0;
     }
-    return status.slots[slot].nSequence.load(std::memory_order_acquire) / 2;
+    return status.slotStatus[slot].nSequence.load(std::memory_order_acquire) / 2;
 }
 
 std::uint64_t CopySlotConsistent(const SCaptureStatus& status, int slot,
@@ -288,7 +288,7 @@ std::uint64_t CopySlotConsistent(const SCaptureStatus& status, int slot,
     if (slot < 0 || slot >= kCaptureStatusSlots || source == nullptr || target == nullptr) {
         return 1;
     }
-    const std::atomic<std::uint64_t>& sequence = status.slots[slot].nSequence;
+    const std::atomic<std::uint64_t>& sequence = status.slotStatus[slot].nSequence;
     for (int attempt = 0; attempt < maxTries; ++attempt) {
         const std::uint64_t before = sequence.load(std::memory_order_acquire);
         if (before & 1u) {

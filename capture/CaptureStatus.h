@@ -88,7 +88,7 @@ struct SCaptureStatusHeader {
 
 struct SCaptureStatus {
     SCaptureStatusHeader header;
-    SCaptureSlotStatus slots[kCaptureStatusSlots];
+    SCaptureSlotStatus slotStatus[kCaptureStatusSlots];
     char szPadding[kCaptureStatusBytes - sizeof(SCaptureStatusHeader) -
                    kCaptureStatusSlots * sizeof(SCaptureSlotStatus)];
 };
@@ -96,7 +96,7 @@ struct SCaptureStatus {
 static_assert(sizeof(SCaptureSlotStatus) == 512, "a slot's status is 512 bytes");
 static_assert(sizeof(SCaptureStatusHeader) == 128, "the header is 128 bytes");
 static_assert(sizeof(SCaptureStatus) == kCaptureStatusBytes, "the section is one page");
-static_assert(offsetof(SCaptureStatus, slots) == 128, "slots follow the header");
+static_assert(offsetof(SCaptureStatus, slotStatus) == 128, "slots follow the header");
 static_assert(std::atomic<std::uint64_t>::is_always_lock_free, "shared atomics need no lock");
 static_assert(std::atomic<std::uint32_t>::is_always_lock_free, "shared atomics need no lock");
 

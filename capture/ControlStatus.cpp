@@ -6,7 +6,7 @@ void WriteControlStatus(SCaptureStatus& status, int slot, const SControlReadBack
     if (slot < 0 || slot >= kCaptureStatusSlots) {
         return;
     }
-    SCaptureSlotStatus& target = status.slots[slot];
+    SCaptureSlotStatus& target = status.slotStatus[slot];
     const std::uint32_t sequence = target.nInfoSequence.load(std::memory_order_relaxed);
     target.nInfoSequence.store(sequence | 1u, std::memory_order_relaxed); // odd: writing
     std::atomic_thread_fence(std::memory_order_release);
@@ -22,7 +22,7 @@ bool ReadControlStatus(const SCaptureStatus& status, int slot, SControlReadBack&
     if (slot < 0 || slot >= kCaptureStatusSlots) {
         return false;
     }
-    const SCaptureSlotStatus& source = status.slots[slot];
+    const SCaptureSlotStatus& source = status.slotStatus[slot];
     for (int attempt = 0; attempt < 64; ++attempt) {
         const std::uint32_t before = source.nInfoSequence.load(std::memory_order_acquire);
         if (before & 1u) {

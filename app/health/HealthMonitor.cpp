@@ -26,7 +26,7 @@ void CHealthMonitor::Poll() {
         reading.bServiceUp = m_bServiceUp && status != nullptr;
         if (reading.bServiceUp) {
             reading.nFrames = PublishedFrames(*status, slot);
-            reading.nState = status->slots[slot].nState.load(std::memory_order_acquire);
+            reading.nState = status->slotStatus[slot].nState.load(std::memory_order_acquire);
         }
         m_slots[slot].Update(now, reading);
     }

@@ -75,6 +75,10 @@ CMainFrame::CMainFrame(CTorvaneDoc* doc) : m_pDoc(doc) {
 }
 
 CMainFrame::~CMainFrame() {
+    // Tool windows still open tell the document as they go; its state signal must not reach
+    // this half-destroyed frame.
+    if (m_pDoc)
+        disconnect(m_pDoc, nullptr, this, nullptr);
     // Views go first, while the document still exists: they save their settings through it.
     delete m_wndOuterSplitter;
     m_wndOuterSplitter = nullptr;

@@ -115,8 +115,8 @@ TEST(CameraHealth, AbsentBoundCameraLeavesItsSlotWithoutADeviceAndTheOtherSlotLi
     EXPECT_EQ(service.Frames(0), 0u);
     // The free slot took the first camera nobody is bound to; the bound slot took none.
     const SCaptureStatus* status = service.Status();
-    EXPECT_STREQ(status->slots[1].szDevicePath, "simulated:0");
-    EXPECT_STREQ(status->slots[0].szDevicePath, "");
+    EXPECT_STREQ(status->slotStatus[1].szDevicePath, "simulated:0");
+    EXPECT_STREQ(status->slotStatus[0].szDevicePath, "");
     EXPECT_EQ(service.State(0), ECaptureState::kNoDevice);
     EXPECT_FALSE(service.HasEnded());
     const std::string err = service.Err();
@@ -140,7 +140,7 @@ TEST(CameraHealth, OneCameraWithTheOtherSlotBoundToAnAbsentOneRunsOn) {
     const int result = RunCaptureService(source, options, out.File(), err.File(), [&] {
         const SCaptureStatus* status = GetWrittenCaptureStatus();
         return ++cycles < 20 && status != nullptr &&
-               status->slots[1].nState.load() ==
+               status->slotStatus[1].nState.load() ==
                    static_cast<std::uint32_t>(ECaptureState::kNoDevice);
     });
     EXPECT_EQ(result, 0);
@@ -165,8 +165,8 @@ TEST(CameraHealth, BoundCamerasLandInTheirSlotsByNameOrPath) {
         15000))
         << service.Err();
     const SCaptureStatus* status = service.Status();
-    EXPECT_STREQ(status->slots[0].szDevicePath, "simulated:1");
-    EXPECT_STREQ(status->slots[1].szDevicePath, "simulated:0");
+    EXPECT_STREQ(status->slotStatus[0].szDevicePath, "simulated:1");
+    EXPECT_STREQ(status->slotStatus[1].szDevicePath, "simulated:0");
 }
 
 TEST(CameraHealth, StatusSectionNamesTheServiceTheDevicesAndTheirFormat) {
@@ -184,7 +184,7 @@ TEST(CameraHealth, StatusSectionNamesTheServiceTheDevicesAndTheirFormat) {
     EXPECT_EQ(status->header.nServicePid, getpid());
     EXPECT_GT(status->header.nServiceStartNs, 0);
     for (int slot = 0; slot < 2; ++slot) {
-        const SCaptureSlotStatus& info = status->slots[slot];
+        const SCaptureSlotStatus& info = status->slotStatus[slot];
         EXPECT_EQ(info.nInfoSequence.load() % 2, 0u);
         EXPECT_STREQ(info.szDevicePath, ("simulated:" + std::to_string(slot)).c_str());
         EXPECT_STREQ(info.szDeviceName, ("Simulated camera " + std::to_string(slot + 1)).c_str());
@@ -209,7 +209,7 @@ TEST(CameraHealth, FormatIsTheDevicesOwnBeforeScaling) {
     CRunningService service(source, SServiceOptions());
     ASSERT_TRUE(WaitFor([&] { return service.State(0) == ECaptureState::kLive; }, 15000))
         << service.Err();
-    const SCaptureSlotStatus& info = service.Status()->slots[0];
+    const SCaptureSlotStatus& info = service.Status()->slotStatus[0];
     EXPECT_EQ(info.nWidth, 800u);
     EXPECT_EQ(info.nHeight, 600u);
     EXPECT_EQ(info.nRateNumerator, 25u);
@@ -225,7 +225,7 @@ TEST(CameraHealth, ServiceThatCannotStartSaysSoInTheStatusSection) {
     EXPECT_EQ(RunCaptureService(source, out.File(), err.File(), [] { return true; }), -1);
     ASSERT_TRUE(reader.Map()); // the section stays for readers; its writer is gone
     for (int slot = 0; slot < 2; ++slot) {
-        EXPECT_EQ(reader.Get()->slots[slot].nState.load(),
+        EXPECT_EQ(reader.Get()->slotStatus[slot].nState.load(),
                   static_cast<std::uint32_t>(ECaptureState::kNoDevice));
     }
 }

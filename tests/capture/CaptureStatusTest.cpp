@@ -42,8 +42,8 @@ TEST_F(CaptureStatusTest, ReaderSeesWhatTheServiceWrote) {
     EXPECT_TRUE(reader.IsServiceAlive());
     EXPECT_EQ(PublishedFrames(status, 0), 0u);
     EXPECT_EQ(PublishedFrames(status, 1), 1u);
-    EXPECT_EQ(status.slots[1].nState.load(), static_cast<std::uint32_t>(ECaptureState::kLive));
-    EXPECT_GT(status.slots[1].nLastFrameNs.load(), 0);
+    EXPECT_EQ(status.slotStatus[1].nState.load(), static_cast<std::uint32_t>(ECaptureState::kLive));
+    EXPECT_GT(status.slotStatus[1].nLastFrameNs.load(), 0);
 
     struct stat info {};
     ASSERT_EQ(stat(("/dev/shm" + GetCaptureStatusName()).c_str(), &info), 0);

@@ -45,15 +45,15 @@ TEST(DeviceHealth, BindingByLinkOrSerialPutsTheNamedCameraInTheNamedSlot) {
         CRunningService service(source, options);
         ASSERT_TRUE(WaitFor([&] { return BothLive(service); }, 15000)) << service.Err();
         const SCaptureStatus* status = service.Status();
-        EXPECT_EQ(status->slots[0].szDevicePath, c.slot0);
-        EXPECT_EQ(status->slots[1].szDevicePath, c.slot1);
+        EXPECT_EQ(status->slotStatus[0].szDevicePath, c.slot0);
+        EXPECT_EQ(status->slotStatus[1].szDevicePath, c.slot1);
         // Size and rate as the device delivers them, before scaling to the slot.
         for (int slot = 0; slot < 2; ++slot) {
-            const bool hd = status->slots[slot].szDevicePath == nodes / "video1";
-            EXPECT_EQ(status->slots[slot].nWidth, hd ? 1280u : 640u);
-            EXPECT_EQ(status->slots[slot].nHeight, hd ? 720u : 480u);
-            EXPECT_EQ(status->slots[slot].nRateNumerator, hd ? 10u : 30u);
-            EXPECT_STREQ(status->slots[slot].szDeviceSerial, hd ? "SN-B" : "SN-A");
+            const bool hd = status->slotStatus[slot].szDevicePath == nodes / "video1";
+            EXPECT_EQ(status->slotStatus[slot].nWidth, hd ? 1280u : 640u);
+            EXPECT_EQ(status->slotStatus[slot].nHeight, hd ? 720u : 480u);
+            EXPECT_EQ(status->slotStatus[slot].nRateNumerator, hd ? 10u : 30u);
+            EXPECT_STREQ(status->slotStatus[slot].szDeviceSerial, hd ? "SN-B" : "SN-A");
         }
         EXPECT_NE(service.Err().find("Lensway: slot 0 <- " + c.slot0 + " (Bench "),
                   std::string::npos)
@@ -84,8 +84,8 @@ TEST(DeviceHealth, VanishedCameraIsMarkedStoppedAndReopenedWhenItReturns) {
     ASSERT_TRUE(WaitFor([&] { return service.State(1) == ECaptureState::kLive; }, 15000))
         << service.Err();
     EXPECT_TRUE(service.KeepsPublishing(1));
-    EXPECT_STREQ(service.Status()->slots[1].szDevicePath, "/dev/fake-video1");
-    EXPECT_STREQ(service.Status()->slots[0].szDevicePath, "/dev/fake-video0");
+    EXPECT_STREQ(service.Status()->slotStatus[1].szDevicePath, "/dev/fake-video1");
+    EXPECT_STREQ(service.Status()->slotStatus[0].szDevicePath, "/dev/fake-video0");
     EXPECT_NE(service.Err().find("slot 1 <- /dev/fake-video1 (Bench B, SN-B), opened again"),
               std::string::npos)
         << service.Err();
@@ -107,12 +107,12 @@ TEST(DeviceHealth, FreeSlotWhoseCameraVanishedNeverTakesAnotherOne) {
     EXPECT_TRUE(service.KeepsPublishing(1, 3, 5000));
     std::this_thread::sleep_for(std::chrono::milliseconds(2500)); // at least one more look
     EXPECT_EQ(service.State(0), ECaptureState::kStopped);
-    EXPECT_STREQ(service.Status()->slots[0].szDevicePath, "/dev/fake-video0");
+    EXPECT_STREQ(service.Status()->slotStatus[0].szDevicePath, "/dev/fake-video0");
 
     devices.Plug("/dev/fake-video0");
     EXPECT_TRUE(WaitFor([&] { return service.State(0) == ECaptureState::kLive; }, 15000))
         << service.Err();
-    EXPECT_STREQ(service.Status()->slots[0].szDevicePath, "/dev/fake-video0");
+    EXPECT_STREQ(service.Status()->slotStatus[0].szDevicePath, "/dev/fake-video0");
 }
 
 TEST(DeviceHealth, BoundCameraThatTurnsUpLaterIsTakenIntoItsSlot) {
@@ -128,7 +128,7 @@ TEST(DeviceHealth, BoundCameraThatTurnsUpLaterIsTakenIntoItsSlot) {
     ASSERT_TRUE(WaitFor([&] { return service.State(1) == ECaptureState::kLive; }, 15000))
         << service.Err();
     EXPECT_EQ(service.State(0), ECaptureState::kNoDevice);
-    EXPECT_STREQ(service.Status()->slots[1].szDevicePath, "/dev/fake-video1");
+    EXPECT_STREQ(service.Status()->slotStatus[1].szDevicePath, "/dev/fake-video1");
     EXPECT_NE(service.Err().find("Lensway: slot 0 <- no device [Camera1=SN-A]\n"),
               std::string::npos)
         << service.Err();
@@ -136,8 +136,8 @@ TEST(DeviceHealth, BoundCameraThatTurnsUpLaterIsTakenIntoItsSlot) {
     devices.Plug("/dev/fake-video0");
     ASSERT_TRUE(WaitFor([&] { return service.State(0) == ECaptureState::kLive; }, 15000))
         << service.Err();
-    EXPECT_STREQ(service.Status()->slots[0].szDevicePath, "/dev/fake-video0");
-    EXPECT_STREQ(service.Status()->slots[1].szDevicePath, "/dev/fake-video1");
+    EXPECT_STREQ(service.Status()->slotStatus[0].szDevicePath, "/dev/fake-video0");
+    EXPECT_STREQ(service.Status()->slotStatus[1].szDevicePath, "/dev/fake-video1");
     EXPECT_NE(service.Err().find("Lensway: slot 0 <- /dev/fake-video0 (Bench A, SN-A), found and "
                                  "opened\n"),
               std::string::npos)

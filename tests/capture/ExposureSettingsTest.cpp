@@ -170,7 +170,7 @@ TEST_F(ExposureKeeper, AppliesOnAttachAgainAfterASaveAndPublishesTheReadBack) {
     EXPECT_EQ(status.nGainActual, 400);
     EXPECT_EQ(status.nFlags, all);
     EXPECT_EQ(StatusOf(0).nExposureRequested, -1) << "slot 0 has no camera";
-    EXPECT_EQ(m_pStatus->slots[1].nInfoSequence.load() % 2, 0u);
+    EXPECT_EQ(m_pStatus->slotStatus[1].nInfoSequence.load() % 2, 0u);
 
     ReplaceFile(Bmp(), "[Cam_1]\nShutter=99999\nGain=abc\n");
     ASSERT_TRUE(PollUntil(keeper, [&] { return StatusOf(1).nExposureRequested == 10000; }));
@@ -238,9 +238,9 @@ TEST(SourceControls, ControlsComeFromTheSimulatedCameraOrAnOpenV4l2Device) {
 
 TEST(ControlStatus, WritesUnderTheInfoSequenceAndReadsBackWhole) {
     static SCaptureStatus status{};
-    const std::uint32_t before = status.slots[0].nInfoSequence.load();
+    const std::uint32_t before = status.slotStatus[0].nInfoSequence.load();
     WriteControlStatus(status, 0, {1200, 205, 600, 599, kControlExposureSupported});
-    EXPECT_EQ(status.slots[0].nInfoSequence.load(), before + 2);
+    EXPECT_EQ(status.slotStatus[0].nInfoSequence.load(), before + 2);
     SControlReadBack readBack;
     ASSERT_TRUE(ReadControlStatus(status, 0, readBack));
     EXPECT_EQ(readBack.nExposureRequested, 1200);
@@ -249,7 +249,7 @@ TEST(ControlStatus, WritesUnderTheInfoSequenceAndReadsBackWhole) {
     EXPECT_EQ(readBack.nGainActual, 599);
     EXPECT_EQ(readBack.nFlags, kControlExposureSupported);
     // A write that never finished: the reader does not take half of it.
-    status.slots[1].nInfoSequence.store(7);
+    status.slotStatus[1].nInfoSequence.store(7);
     readBack = SControlReadBack();
     EXPECT_FALSE(ReadControlStatus(status, 1, readBack));
     EXPECT_EQ(readBack.nExposureRequested, -1);

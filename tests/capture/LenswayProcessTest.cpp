@@ -151,7 +151,7 @@ const char* kSimulatedSlotLines = "Lensway: slot 0 <- simulated:0 (Simulated cam
                                   "Lensway: slot 1 <- simulated:1 (Simulated camera 2)\n";
 
 ECaptureState SlotState(const CCaptureStatusReader& reader, int slot) {
-    return static_cast<ECaptureState>(reader.Get()->slots[slot].nState.load());
+    return static_cast<ECaptureState>(reader.Get()->slotStatus[slot].nState.load());
 }
 
 TEST(Lensway, SimulatedPairKeepsBothSlotsChangingUntilKilled) {
@@ -267,10 +267,10 @@ TEST(Lensway, StatusSectionShowsTheServiceAndAStalledCameraWhileTheOtherGoesOn) 
     EXPECT_EQ(status.header.nServicePid, lensway.Pid());
     EXPECT_TRUE(reader.IsServiceAlive());
     for (int slot = 0; slot < 2; ++slot) {
-        EXPECT_STREQ(status.slots[slot].szDevicePath,
+        EXPECT_STREQ(status.slotStatus[slot].szDevicePath,
                      ("simulated:" + std::to_string(slot)).c_str());
-        EXPECT_EQ(status.slots[slot].nWidth, 640u);
-        EXPECT_EQ(status.slots[slot].nHeight, 480u);
+        EXPECT_EQ(status.slotStatus[slot].nWidth, 640u);
+        EXPECT_EQ(status.slotStatus[slot].nHeight, 480u);
     }
 
     WriteFileText(stall, "2");
@@ -332,8 +332,8 @@ TEST(Lensway, BoundCameraOfTheDeviceMonitorLandsInItsSlotAndTheChoiceIsSaid) {
         },
         15000))
         << lensway.Err();
-    EXPECT_STREQ(reader.Get()->slots[0].szDevicePath, "/dev/fake-video1");
-    EXPECT_STREQ(reader.Get()->slots[1].szDevicePath, "/dev/fake-video0");
+    EXPECT_STREQ(reader.Get()->slotStatus[0].szDevicePath, "/dev/fake-video1");
+    EXPECT_STREQ(reader.Get()->slotStatus[1].szDevicePath, "/dev/fake-video0");
     EXPECT_EQ(lensway.Err(), "Lensway: slot 0 <- /dev/fake-video1 (Bench B, SN-B) [Camera1=SN-B]\n"
                              "Lensway: slot 1 <- /dev/fake-video0 (Bench A, SN-A)\n");
     EXPECT_EQ(lensway.Out(), "");

@@ -61,7 +61,7 @@ public:
     }
     ECaptureState State(int slot) {
         const SCaptureStatus* status = Status();
-        return status ? static_cast<ECaptureState>(status->slots[slot].nState.load())
+        return status ? static_cast<ECaptureState>(status->slotStatus[slot].nState.load())
                       : ECaptureState::kOpening;
     }
     std::uint64_t Frames(int slot) {
