@@ -64,6 +64,22 @@ SMotion ChooseMotion(const SRefineLevel& target, const cv::Mat& live,
     if (refined.empty()) {
         return {};
     }
+    // A part with a symmetric recess fits as well turned by a half, a quarter or a sixth of a
+    // turn; the peaks need not include the smallest such turn, so try those that are smaller.
+    const SMotion best = std::min_element(refined.begin(), refined.end(),
+                                          [](const SCandidate& a, const SCandidate& b) {
+                                              return a.remainder < b.remainder;
+                                          })
+                             ->motion;
+    for (double turnDeg : {180.0, 90.0, -90.0, 60.0, -60.0, 120.0, -120.0}) {
+        SMotion other = best;
+        other.angleRad = std::remainder(best.angleRad + turnDeg * kPi / 180, 2 * kPi);
+        if (std::abs(other.angleRad) + 1e-9 < std::abs(best.angleRad)) {
+            const SRefineResult result =
+                RefineMotion(target, live, other, kCoarseSteps, kCoarseDonePx, true);
+            refined.push_back({result.motion, 1 - result.correlation});
+        }
+    }
     double least = refined.front().remainder;
     for (const SCandidate& candidate : refined) {
         least = std::min(least, candidate.remainder);

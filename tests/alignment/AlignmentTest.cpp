@@ -94,32 +94,43 @@ TEST(AlignmentAccuracy, GreyPicturesGiveTheEstimateOfTheirColourOnes) {
     EXPECT_NEAR(colour.dx, -3.5, 0.3);
 }
 
-// The next simulated thread lies elsewhere while the backlit background and the "SIMULATED"
-// banner stay put: the part's own motion is measured, not pulled towards no motion.
-TEST(AlignmentAccuracy, NextSimulatedThreadIsMeasuredAgainstTheFirst) {
-    for (std::uint32_t seed : {11u, 12u}) {
-        CSimulatedScene scene(ESceneKind::kThreadSide, seed);
-        const cv::Mat target = scene.Render(0);
-        const SPartPose first = scene.GetPose(0);
-        CAlignmentEstimator estimator;
-        ASSERT_TRUE(estimator.SetTarget(target));
-        for (std::int64_t part = 1; part <= 4; ++part) {
-            const std::int64_t frame = part * CSimulatedScene::kFramesPerPart;
-            const SPartPose next = scene.GetPose(frame);
-            // Each part turns about its own centre, (320, 240) plus its offset; the estimate
-            // turns about the picture's centre (319.5, 239.5).
-            const double angleDeg = next.angleDeg - first.angleDeg;
-            const double c = std::cos(angleDeg * kPi / 180), s = std::sin(angleDeg * kPi / 180);
-            const double ax = -0.5 - first.dxPx, ay = -0.5 - first.dyPx;
-            const double dx = c * ax + s * ay + 0.5 + next.dxPx;
-            const double dy = -s * ax + c * ay + 0.5 + next.dyPx;
-            SCOPED_TRACE(testing::Message() << "seed " << seed << " part " << part << ": dx " << dx
-                                            << " dy " << dy << " angle " << angleDeg);
-            const SAlignment found = estimator.Estimate(scene.Render(frame));
-            ASSERT_TRUE(found.bValid) << "confidence " << found.confidence;
-            EXPECT_NEAR(found.dx, dx, 0.3);
-            EXPECT_NEAR(found.dy, dy, 0.3);
-            EXPECT_NEAR(found.angleDeg, angleDeg, 0.1);
+// The next simulated part lies elsewhere while the background (backlight, conveyor bands) and
+// the "SIMULATED" banner stay put: the part's own motion is measured, not pulled towards no
+// motion. A round head shows its turn only through its recess (a cross or a hexagon, which
+// look alike turned by a quarter or a sixth of a turn: the smallest such turn is reported), so
+// its tolerances are wider.
+TEST(AlignmentAccuracy, NextSimulatedPartIsMeasuredAgainstTheFirst) {
+    const struct {
+        ESceneKind kind;
+        double tolerancePx, toleranceDeg;
+    } kinds[] = {{ESceneKind::kThreadSide, 0.3, 0.1}, {ESceneKind::kHeadTop, 0.5, 0.7}};
+    for (const auto& k : kinds) {
+        for (std::uint32_t seed : {12u, 13u, 14u}) { // cross, hexagon, cross recess
+            CSimulatedScene scene(k.kind, seed);
+            const cv::Mat target = scene.Render(0);
+            const SPartPose first = scene.GetPose(0);
+            CAlignmentEstimator estimator;
+            ASSERT_TRUE(estimator.SetTarget(target));
+            for (std::int64_t part = 1; part <= 6; ++part) {
+                const std::int64_t frame = part * CSimulatedScene::kFramesPerPart;
+                const SPartPose next = scene.GetPose(frame);
+                // Each part turns about its own centre, (320, 240) plus its offset; the
+                // estimate turns about the picture's centre (319.5, 239.5).
+                const double angleDeg = next.angleDeg - first.angleDeg;
+                const double c = std::cos(angleDeg * kPi / 180);
+                const double s = std::sin(angleDeg * kPi / 180);
+                const double ax = -0.5 - first.dxPx, ay = -0.5 - first.dyPx;
+                const double dx = c * ax + s * ay + 0.5 + next.dxPx;
+                const double dy = -s * ax + c * ay + 0.5 + next.dyPx;
+                SCOPED_TRACE(testing::Message()
+                             << KindName(k.kind) << " seed " << seed << " part " << part << ": dx "
+                             << dx << " dy " << dy << " angle " << angleDeg);
+                const SAlignment found = estimator.Estimate(scene.Render(frame));
+                ASSERT_TRUE(found.bValid) << "confidence " << found.confidence;
+                EXPECT_NEAR(found.dx, dx, k.tolerancePx);
+                EXPECT_NEAR(found.dy, dy, k.tolerancePx);
+                EXPECT_NEAR(found.angleDeg, angleDeg, k.toleranceDeg);
+            }
         }
     }
 }
