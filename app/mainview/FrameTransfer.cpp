@@ -59,8 +59,7 @@ SSlotTransfer TransferSlotConsistent(const SCaptureStatus* status, int slotIndex
     }
     if (!slot || slotIndex < 0 || slotIndex >= kCaptureStatusSlots)
         return answer;
-    // The last complete frame's sequence (a write under way does not count yet). Read through
-    // PublishedFrames: Qt's "slots" keyword macro hides the member of that name here.
+    // The last complete frame's sequence (a write under way does not count yet).
     const std::uint64_t complete = PublishedFrames(*status, slotIndex) * 2;
     if (complete == shownSequence) {
         answer.eResult = ESlotTransfer::kUnchanged;

@@ -1,8 +1,6 @@
-// First: after any Qt header, Qt's "slots" keyword macro would hide the section's member.
-#include "CaptureStatus.h"
-
 #include "StationFixture.h"
 
+#include "CaptureStatus.h"
 #include "ClockText.h"
 #include "CommandIds.h"
 #include "FlipDlg.h"
