@@ -29,6 +29,7 @@ struct CAlignmentEstimator::SPrepared {
     std::vector<SPyramidLevel> pyramid;
     cv::Mat coarseSpectrum;
     std::vector<SRefineLevel> refine; // per pyramid level that is refined on; empty ones skipped
+    mutable std::vector<SRefineScratch> scratch; // per pyramid level, for Estimate
 };
 
 namespace {
@@ -50,15 +51,15 @@ bool Usable(const cv::Mat& picture) {
 // the smallest remainder wins, and among remainders nearly as small the smallest turn, as the
 // operator would read a symmetric part (a round head with a hexagon recess).
 SMotion ChooseMotion(const SRefineLevel& target, const cv::Mat& live,
-                     const std::vector<SCandidate>& candidates) {
+                     const std::vector<SCandidate>& candidates, SRefineScratch& scratch) {
     std::vector<SCandidate> refined;
     for (const SCandidate& candidate : candidates) {
         if (int(refined.size()) == kMaxRefined ||
             candidate.remainder > candidates.front().remainder * kWorthRefining + 1e-6) {
             break;
         }
-        const SRefineResult result =
-            RefineMotion(target, live, candidate.motion, kCoarseSteps, kCoarseDonePx, true);
+        const SRefineResult result = RefineMotion(target, live, candidate.motion, kCoarseSteps,
+                                                  kCoarseDonePx, true, {}, scratch);
         refined.push_back({result.motion, 1 - result.correlation});
     }
     if (refined.empty()) {
@@ -76,7 +77,7 @@ SMotion ChooseMotion(const SRefineLevel& target, const cv::Mat& live,
         other.angleRad = std::remainder(best.angleRad + turnDeg * kPi / 180, 2 * kPi);
         if (std::abs(other.angleRad) + 1e-9 < std::abs(best.angleRad)) {
             const SRefineResult result =
-                RefineMotion(target, live, other, kCoarseSteps, kCoarseDonePx, true);
+                RefineMotion(target, live, other, kCoarseSteps, kCoarseDonePx, true, {}, scratch);
             refined.push_back({result.motion, 1 - result.correlation});
         }
     }
@@ -114,6 +115,7 @@ bool CAlignmentEstimator::SetTarget(const cv::Mat& target) {
     prepared->coarseSpectrum = PolarSpectrum(prepared->pyramid.back().image);
     const int finest = FinestLevel(prepared->pyramid, m_options);
     prepared->refine.resize(prepared->pyramid.size());
+    prepared->scratch.resize(prepared->pyramid.size());
     for (int level = int(prepared->pyramid.size()) - 1; level >= finest; --level) {
         prepared->refine[level] = PrepareRefineLevel(prepared->pyramid[level].image);
     }
@@ -141,7 +143,8 @@ SAlignment CAlignmentEstimator::Estimate(const cv::Mat& live) const {
     const std::vector<SCandidate> candidates =
         CoarseCandidates(targets[coarsest].image, m_pTarget->coarseSpectrum,
                          pyramid[coarsest].image, PolarSpectrum(pyramid[coarsest].image));
-    SMotion motion = ChooseMotion(m_pTarget->refine[coarsest], pyramid[coarsest].image, candidates);
+    SMotion motion = ChooseMotion(m_pTarget->refine[coarsest], pyramid[coarsest].image, candidates,
+                                  m_pTarget->scratch[coarsest]);
     // Below the coarsest level, what stayed put is left out: the part's motion counts, not
     // that of the background under it.
     SRefineResult refined;
@@ -152,7 +155,8 @@ SAlignment CAlignmentEstimator::Estimate(const cv::Mat& live) const {
             const cv::Mat& image = pyramid[level].image;
             refined = RefineMotion(target, image, motion, bFinest ? kFineSteps : kMiddleSteps,
                                    bFinest ? kFineDonePx : kCoarseDonePx, bFinest,
-                                   level < coarsest ? StayedDifference(target, image) : cv::Mat());
+                                   level < coarsest ? StayedDifference(target, image) : cv::Mat(),
+                                   m_pTarget->scratch[level]);
             motion = refined.motion;
         }
         if (!bFinest) {

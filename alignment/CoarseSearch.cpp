@@ -136,7 +136,8 @@ std::vector<double> TurnPeaksDeg(const cv::Mat& targetSpectrum, const cv::Mat& l
 double Agreement(const cv::Mat& target, const cv::Mat& live, const SMotion& motion) {
     SWarped back;
     WarpLive(live, motion, back);
-    return Overlap(back) < 0.25 ? -1 : Correlation(target, back);
+    cv::Mat product;
+    return Overlap(back) < 0.25 ? -1 : Correlation(target, back, product);
 }
 
 } // namespace

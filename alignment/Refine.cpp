@@ -48,21 +48,23 @@ SRefineLevel PrepareRefineLevel(const cv::Mat& target) {
 }
 
 SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMotion motion,
-                           int maxSteps, double donePx, bool bMeasure, const cv::Mat& stayed) {
+                           int maxSteps, double donePx, bool bMeasure, const cv::Mat& stayed,
+                           SRefineScratch& scratch) {
     SRefineResult result;
     // A turn that moves the picture's corners by less than donePx counts as done, too.
     const double doneAngleRad = donePx / std::hypot(target.centre.x, target.centre.y);
     const cv::Mat* steepest[3] = {&target.byAngle, &target.byX, &target.byY};
-    cv::Mat weighted[3];
+    cv::Mat* weighted = scratch.weighted;
+    SWarped& warped = scratch.warped;
+    cv::Mat &error = scratch.error, &moved = scratch.moved, &keep = scratch.keep;
     cv::Matx33d hessianInverse;
-    SWarped warped;
     double overlap = 0;
-    cv::Mat error, moved, used, maskF;
+    cv::Mat used;
     const auto measure = [&] {
         // Over all the pixels both pictures cover: judged only where the motion fits best,
         // even unrelated pictures would look alike.
         result.overlap = overlap;
-        result.correlation = overlap > 0 ? Correlation(target.image, warped) : 0;
+        result.correlation = overlap > 0 ? Correlation(target.image, warped, scratch.product) : 0;
     };
     for (int step = 0; step < maxSteps; ++step) {
         WarpLive(live, motion, warped);
@@ -72,9 +74,9 @@ SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMot
         if (!stayed.empty()) {
             // Leave out what the motion explains worse than no motion at all.
             cv::absdiff(error, cv::Scalar::all(0), moved);
-            moved.setTo(0, ~warped.mask);
+            cv::bitwise_not(warped.mask, scratch.outside);
+            moved.setTo(0, scratch.outside);
             cv::blur(moved, moved, cv::Size(kNeighbourhoodPx, kNeighbourhoodPx));
-            cv::Mat keep;
             cv::compare(stayed, moved, keep, cv::CMP_GE);
             cv::bitwise_and(keep, warped.mask, keep);
             if (cv::countNonZero(keep) >= int(keep.total() * kMinMovingShare)) {
@@ -82,9 +84,9 @@ SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMot
             }
         }
         if (step == 0 || !stayed.empty()) {
-            used.convertTo(maskF, CV_32F, 1.0 / 255);
+            used.convertTo(scratch.maskF, CV_32F, 1.0 / 255);
             for (int i = 0; i < 3; ++i) {
-                cv::multiply(*steepest[i], maskF, weighted[i]);
+                cv::multiply(*steepest[i], scratch.maskF, weighted[i]);
             }
             cv::Matx33d hessian;
             for (int i = 0; i < 3; ++i) {
@@ -97,7 +99,9 @@ SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMot
             }
             hessianInverse = hessian.inv();
         }
-        error.setTo(0, ~used); // the Hessian's mask may be older than this step's
+        // The Hessian's mask may be older than this step's.
+        cv::bitwise_not(used, scratch.outside);
+        error.setTo(0, scratch.outside);
         const cv::Vec3d b(weighted[0].dot(error), weighted[1].dot(error), weighted[2].dot(error));
         const cv::Vec3d delta = hessianInverse * b;
         if (bMeasure && step + 1 == maxSteps) {

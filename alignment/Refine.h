@@ -3,6 +3,7 @@
 // compositional: the target's gradients are computed once, each step warps only the live
 // picture), and the normalised correlation of the aligned pair as confidence.
 #include "Motion.h"
+#include "Warp.h"
 
 #include <opencv2/core.hpp>
 
@@ -15,6 +16,14 @@ struct SRefineLevel {
 };
 
 SRefineLevel PrepareRefineLevel(const cv::Mat& target);
+
+// Buffers the steps reuse from call to call (fresh large buffers cost a page fault each time
+// they are touched). One per pyramid level; one thread at a time.
+struct SRefineScratch {
+    SWarped warped;
+    cv::Mat error, moved, keep, outside, maskF, product;
+    cv::Mat weighted[3];
+};
 
 struct SRefineResult {
     SMotion motion;
@@ -31,8 +40,8 @@ struct SRefineResult {
 // covers) are only measured when bMeasure is set. A motion that becomes unusable (no texture,
 // numbers running away) gives a result with correlation 0.
 SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMotion motion,
-                           int maxSteps, double donePx, bool bMeasure,
-                           const cv::Mat& stayed = cv::Mat());
+                           int maxSteps, double donePx, bool bMeasure, const cv::Mat& stayed,
+                           SRefineScratch& scratch);
 
 // How much each pixel's neighbourhood differs between the target and the unmoved live picture.
 cv::Mat StayedDifference(const SRefineLevel& target, const cv::Mat& live);

@@ -16,7 +16,7 @@ void WarpLive(const cv::Mat& live, const SMotion& motion, SWarped& warped) {
     cv::compare(warped.image, kInsideAbove, warped.mask, cv::CMP_GT);
 }
 
-double Correlation(const cv::Mat& target, const SWarped& warped) {
+double Correlation(const cv::Mat& target, const SWarped& warped, cv::Mat& product) {
     const cv::Mat& mask = warped.mask;
     cv::Scalar meanT, spreadT, meanL, spreadL;
     cv::meanStdDev(target, meanT, spreadT, mask);
@@ -24,7 +24,6 @@ double Correlation(const cv::Mat& target, const SWarped& warped) {
     if (spreadT[0] <= 1e-6 || spreadL[0] <= 1e-6) {
         return 0;
     }
-    cv::Mat product;
     cv::multiply(target, warped.image, product);
     const double meanProduct = cv::mean(product, mask)[0];
     return (meanProduct - meanT[0] * meanL[0]) / (spreadT[0] * spreadL[0]);

@@ -14,8 +14,8 @@ struct SWarped {
 void WarpLive(const cv::Mat& live, const SMotion& motion, SWarped& warped);
 
 // Normalised correlation (-1..1) of the target and the warped live picture over its mask; 0
-// when either has no spread there.
-double Correlation(const cv::Mat& target, const SWarped& warped);
+// when either has no spread there. `product` is a buffer of the caller's.
+double Correlation(const cv::Mat& target, const SWarped& warped, cv::Mat& product);
 
 // Share of the target's pixels that the warped live picture covers.
 double Overlap(const SWarped& warped);

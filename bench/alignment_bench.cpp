@@ -76,11 +76,13 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            if (!run.error_occurred)
-                m_cpuNs[run.benchmark_name()] =
-                    run.GetAdjustedCPUTime() *
-                    benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                    benchmark::GetTimeUnitMultiplier(run.time_unit);
+            // Single runs, or the median of repetitions.
+            if (run.error_occurred ||
+                !(run.aggregate_name.empty() || run.aggregate_name == "median"))
+                continue;
+            m_cpuNs[run.run_name.str()] = run.GetAdjustedCPUTime() *
+                                          benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                                          benchmark::GetTimeUnitMultiplier(run.time_unit);
         }
     }
     void Finalize() override {
