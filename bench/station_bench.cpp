@@ -1,9 +1,7 @@
 // The station's frame tick on Qt's offscreen platform with a 1024 x 768 screen, layout "左右".
-// CaptureStatus.h before any Qt header: its member `slots` is also the name of a Qt macro.
-#include "CaptureStatus.h"
-
 #include "AppUtil.h"
 #include "CCDViews.h"
+#include "CaptureStatus.h"
 #include "DisplayCtrl.h"
 #include "FrameSection.h"
 #include "MainFrame.h"

@@ -1,7 +1,6 @@
 #pragma once
 // The health of one camera slot, decided from what the station sees at each frame tick. Pure
 // logic: the caller passes the time and the reading, so a test drives it with a fake clock.
-// (CaptureStatus.h stays out of this header: Qt's `slots` macro would break its layout.)
 #include <cstdint>
 
 enum class ESlotHealth {

@@ -1,12 +1,10 @@
-// CaptureStatus.h before any Qt header: its member `slots` is also the name of a Qt macro.
-#include "CaptureStatus.h"
-
 #include "TorvaneDoc.h"
 
 #include "AboutDlg.h"
 #include "CCDViews.h"
 #include "CameraMenu.h"
 #include "CameraSettingsDlg.h"
+#include "CaptureStatus.h"
 #include "CommandIds.h"
 #include "FlipDlg.h"
 #include "FrameSection.h"

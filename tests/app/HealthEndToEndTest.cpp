@@ -1,14 +1,10 @@
 // Camera health with the real programs on a private X server: the station starts a killed
 // capture service again, and marks the view of a camera that has stopped delivering.
-// CaptureStatus.h before any Qt header: its member `slots` is also the name of a Qt macro.
-#include "CaptureStatus.h"
-
 #include "EndToEndFixture.h"
 
-#include <chrono>
+#include "CaptureStatus.h"
 
-// The status section's member `slots`, not Qt's keyword macro (this file declares no Qt slots).
-#undef slots
+#include <chrono>
 
 namespace {
 

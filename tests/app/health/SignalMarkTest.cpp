@@ -1,9 +1,8 @@
 // The marks over the camera views and the rates pane, in a station on the offscreen platform,
 // with a status section written here with the service's writer functions.
-// CaptureStatus.h before any Qt header: its member `slots` is also the name of a Qt macro.
-#include "CaptureStatus.h"
-
 #include "../StationFixture.h"
+
+#include "CaptureStatus.h"
 #include "DisplayCtrl.h"
 #include "SignalMark.h"
 
