@@ -123,6 +123,18 @@ TEST_F(StationTest, ToolWindowsOpenOnceAndTheirCommandsFollowLoginAndClosing) {
     EXPECT_TRUE(ProcessEventsUntil([&] { return !m_doc->m_bCameraDlgOpen; }));
 }
 
+// Tool windows are children of the main window and tell the document as they go; the main
+// window must be past listening by then (this crashed with a double free).
+TEST_F(StationTest, EndingWithToolWindowsOpenEndsCleanly) {
+    Start();
+    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    for (int id : {ID_PORT_SETUP, ID_CAMERA_SETUP, ID_TEACH})
+        m_doc->OnCommand(id);
+    ASSERT_EQ(OpenWindows<CCameraSettingsDlg>().size(), 1u);
+    m_frame.reset();
+    EXPECT_FALSE(m_doc->m_bCameraDlgOpen || m_doc->m_bPortDlgOpen || m_doc->m_bTeachOpen);
+}
+
 TEST_F(StationTest, TheCloseRequestSwitchesTheOutputsOffFirst) {
     const std::string card = m_app / "card.txt";
     Setup("[OutputCard]\nDevice=sim:" + card + "\n");
