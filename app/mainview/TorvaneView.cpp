@@ -3,11 +3,13 @@
 #include "AppUtil.h"
 #include "BannerDlg.h"
 #include "CCDViews.h"
+#include "CaptureStatus.h"
 #include "ClockText.h"
 #include "CommandIds.h"
 #include "DisplayCtrl.h"
 #include "FrameSection.h"
 #include "FrameTransfer.h"
+#include "FrameWaker.h"
 #include "Globals.h"
 #include "HealthText.h"
 #include "MainFrame.h"
@@ -61,6 +63,7 @@ bool CTorvaneView::OnInitialUpdate() {
 
     if (MapFrameSection()) {
         m_pTimers->SetTimer(kTimerFrames, 10);
+        m_pWaker = std::make_unique<CFrameWaker>(this, [this] { TransferFrames(); });
         m_pWatchdog = MakeServiceWatchdog(kCaptureServiceName,
                                           CAppUtil::GetAppFolder() + kCaptureServiceName);
     } else {
@@ -108,14 +111,41 @@ void CTorvaneView::OnTimer(int id) {
     }
 }
 
+const SCaptureStatus* CTorvaneView::FrameStatus() {
+    if (!m_pFrameStatus)
+        m_pFrameStatus = std::make_unique<CCaptureStatusReader>();
+    if (!m_pFrameStatus->Get()) {
+        // Looked for five times a second: a service that starts later is found soon.
+        const std::int64_t now = CaptureClockNs();
+        if (now - m_nFrameStatusTryNs >= 200000000) {
+            m_nFrameStatusTryNs = now;
+            m_pFrameStatus->Map();
+        }
+    }
+    return m_pFrameStatus->Get();
+}
+
 void CTorvaneView::TransferFrames() {
     const CProductSettings& settings = m_pDoc->m_productSettings;
-    auto transfer = [&settings](CCameraView* view, int slot, int camera) {
-        if (!view || !view->m_bLive)
+    const SCaptureStatus* status = FrameStatus();
+    if (m_strShownMode != m_pDoc->m_strDisplayMode) {
+        m_strShownMode = m_pDoc->m_strDisplayMode;
+        for (SShownFrame& shown : m_shown)
+            shown = SShownFrame(); // a view that comes back shows the slot's frame at once
+    }
+    auto transfer = [&](CCameraView* view, int slot, int camera) {
+        if (!view || !view->m_bLive || view->m_nViewNo < 1 || view->m_nViewNo > 4)
             return;
-        CFlipPair flips{settings.m_bIsHrnFlip[camera], settings.m_bIsVrtFlip[camera]};
-        TransferSlot(GetFrameSlot(slot), view->m_imlux.m_lImage, view->m_lStage, flips,
-                     settings.m_nImageWidth, settings.m_nImageHeight);
+        const CFlipPair flips{settings.m_bIsHrnFlip[camera], settings.m_bIsVrtFlip[camera]};
+        SShownFrame& shown = m_shown[view->m_nViewNo];
+        const bool same = shown.flips.horizontal == flips.horizontal &&
+                          shown.flips.vertical == flips.vertical &&
+                          shown.lImage == view->m_imlux.m_lImage;
+        const SSlotTransfer result = TransferSlotConsistent(
+            status, slot, GetFrameSlot(slot), view->m_imlux.m_lImage, view->m_lStage, flips,
+            settings.m_nImageWidth, settings.m_nImageHeight,
+            same ? shown.nSequence : kNoFrameSequence);
+        shown = SShownFrame{result.nSequence, flips, view->m_imlux.m_lImage};
     };
     transfer(g_pCCDView1, 0, 0);
     if (m_pDoc->m_strDisplayMode == "上下")

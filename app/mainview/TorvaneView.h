@@ -5,6 +5,7 @@
 // pattern (1), runs the deferred start-up (300) and polls the serial line's carrier detect,
 // which locks and clears the targets (860). GUI thread only.
 #include "CarrierTrigger.h"
+#include "FrameTransfer.h"
 #include "HealthMonitor.h"
 #include "SerialLine.h"
 
@@ -12,6 +13,8 @@
 #include <memory>
 
 class CCameraView;
+class CCaptureStatusReader;
+class CFrameWaker;
 class CServiceWatchdog;
 class CTimerTable;
 class CTorvaneDoc;
@@ -38,6 +41,9 @@ public:
     void OnTimer(int id);
 
     // One frame tick: slot 0 to CCD1, slot 1 to CCD2 (CCD3 in the up-down layout), live views only.
+    // With a status section a view takes only a new, whole frame (or its frame again after a
+    // change of flips, buffer or layout); without one every tick copies, as peers expect.
+    // Also run at once when the capture service wakes the station with a new frame.
     void TransferFrames();
     // After each frame tick: marks the shown camera views whose slot is not live, keeps the
     // capture service running (not while the station closes) and, every 500 ms, the rates.
@@ -70,4 +76,17 @@ private:
     std::unique_ptr<CServiceWatchdog> m_pWatchdog;
     std::int64_t m_nRatesNs = 0;
     QString m_strRates;
+
+    // What each view (by number) shows, so an unchanged slot is neither copied nor repainted.
+    struct SShownFrame {
+        std::uint64_t nSequence = kNoFrameSequence;
+        CFlipPair flips;
+        long lImage = 0;
+    };
+    const SCaptureStatus* FrameStatus();
+    SShownFrame m_shown[5];
+    std::string m_strShownMode;
+    std::unique_ptr<CCaptureStatusReader> m_pFrameStatus;
+    std::int64_t m_nFrameStatusTryNs = 0;
+    std::unique_ptr<CFrameWaker> m_pWaker; // last: its thread stops before the rest goes
 };
