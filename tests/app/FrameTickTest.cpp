@@ -1,0 +1,130 @@
+// The frame tick of a running station against a status section written here with the capture
+// service's own writer functions: an unchanged slot is neither copied nor repainted, a new
+// frame is, a change of flips shows the same frame again, and a published frame reaches the
+// view without any frame tick.
+#include "StationFixture.h"
+
+#include "CCDViews.h"
+#include "CaptureStatus.h"
+#include "DisplayCtrl.h"
+#include "Globals.h"
+#include "TimerTable.h"
+#include "TorvaneView.h"
+#include "imaging/Imaging.h"
+
+#include <QEvent>
+#include <cstring>
+#include <functional>
+#include <sys/mman.h>
+
+namespace {
+
+class CPaintCounter : public QObject {
+public:
+    int m_nPaints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++m_nPaints;
+        return false;
+    }
+};
+
+class FrameTickTest : public StationTest {
+protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        m_status = CreateCaptureStatus();
+        ASSERT_NE(m_status, nullptr);
+        Start(true);
+        // The test runs every transfer itself.
+        m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerFrames);
+        ASSERT_NE(GetFrameSlot(0), nullptr);
+        ASSERT_NE(g_pCCDView1, nullptr);
+    }
+    void TearDown() override {
+        StationTest::TearDown();
+        ReleaseCaptureStatus();
+        shm_unlink(GetCaptureStatusName().c_str());
+    }
+    // Fills slot 0: the left half with `left`, the right half with `right`; under the sequence
+    // lock (a published frame) or behind its back.
+    void Fill(unsigned char left, unsigned char right, bool publish) {
+        if (publish)
+            BeginSlotWrite(*m_status, 0);
+        unsigned char* slot = GetFrameSlot(0);
+        for (int y = 0; y < kFrameHeight; ++y) {
+            std::memset(slot + FramePixelOffset(0, 0, y), left, kFrameRowBytes / 2);
+            std::memset(slot + FramePixelOffset(0, kFrameWidth / 2, y), right, kFrameRowBytes / 2);
+        }
+        if (publish)
+            EndSlotWrite(*m_status, 0);
+    }
+    // The blue value CCD1's image shows at (x, 10).
+    static int Shown(long x) {
+        unsigned char pixel[6] = {};
+        img::ReadLine(static_cast<img::Id>(g_pCCDView1->m_imlux.m_lImage), x, 10, x + 1, 10, pixel,
+                      sizeof(pixel));
+        return pixel[0];
+    }
+    int CountPaints(const std::function<void()>& action) {
+        CPaintCounter counter;
+        QWidget* control = g_pCCDView1->DisplayControl();
+        control->installEventFilter(&counter);
+        for (QWidget* child : control->findChildren<QWidget*>())
+            child->installEventFilter(&counter);
+        action();
+        for (int i = 0; i < 5; ++i)
+            QCoreApplication::processEvents();
+        return counter.m_nPaints;
+    }
+
+    SCaptureStatus* m_status = nullptr;
+};
+
+TEST_F(FrameTickTest, OnlyANewFrameIsCopiedAndRepainted) {
+    CTorvaneView* view = m_frame->MainView();
+    Fill(40, 40, true);
+    view->TransferFrames();
+    for (int i = 0; i < 5; ++i)
+        QCoreApplication::processEvents(); // the first picture's paints
+    ASSERT_EQ(Shown(10), 40);
+
+    // The slot's pixels change but no frame was published: nothing is copied or painted.
+    const int quiet = CountPaints([&] {
+        Fill(90, 90, false);
+        for (int tick = 0; tick < 10; ++tick)
+            view->TransferFrames();
+    });
+    EXPECT_EQ(quiet, 0);
+    EXPECT_EQ(Shown(10), 40);
+
+    const int shown = CountPaints([&] {
+        Fill(120, 120, true);
+        view->TransferFrames();
+    });
+    EXPECT_GE(shown, 1);
+    EXPECT_EQ(Shown(10), 120);
+}
+
+TEST_F(FrameTickTest, AChangeOfFlipsShowsTheSameFrameAgainMirrored) {
+    CTorvaneView* view = m_frame->MainView();
+    Fill(30, 200, true);
+    view->TransferFrames();
+    ASSERT_EQ(Shown(10), 30);
+    m_doc->m_productSettings.m_bIsHrnFlip[0] = true;
+    view->TransferFrames(); // no new frame, but other flips
+    EXPECT_EQ(Shown(10), 200);
+    m_doc->m_productSettings.m_bIsHrnFlip[0] = false;
+}
+
+TEST_F(FrameTickTest, APublishedFrameReachesTheViewWithoutAFrameTick) {
+    Fill(10, 10, true);
+    m_frame->MainView()->TransferFrames();
+    ASSERT_EQ(Shown(10), 10);
+    Fill(170, 170, true); // the waker's thread sees this and posts a transfer
+    EXPECT_TRUE(ProcessEventsUntil([] { return Shown(10) == 170; }));
+}
+
+} // namespace
