@@ -1,5 +1,6 @@
 #include "TorvaneView.h"
 
+#include "AlignmentFeed.h"
 #include "AppUtil.h"
 #include "BannerDlg.h"
 #include "CCDViews.h"
@@ -63,6 +64,7 @@ bool CTorvaneView::OnInitialUpdate() {
 
     if (MapFrameSection()) {
         m_pTimers->SetTimer(kTimerFrames, 10);
+        m_pAlignment = std::make_unique<CAlignmentFeed>(m_pDoc);
         m_pWaker = std::make_unique<CFrameWaker>(this, [this] { TransferFrames(); });
         m_pWatchdog = MakeServiceWatchdog(kCaptureServiceName,
                                           CAppUtil::GetAppFolder() + kCaptureServiceName);
@@ -133,9 +135,10 @@ void CTorvaneView::TransferFrames() {
         for (SShownFrame& shown : m_shown)
             shown = SShownFrame(); // a view that comes back shows the slot's frame at once
     }
+    // Returns whether the view took a new frame.
     auto transfer = [&](CCameraView* view, int slot, int camera) {
         if (!view || !view->m_bLive || view->m_nViewNo < 1 || view->m_nViewNo > 4)
-            return;
+            return false;
         const CFlipPair flips{settings.m_bIsHrnFlip[camera], settings.m_bIsVrtFlip[camera]};
         SShownFrame& shown = m_shown[view->m_nViewNo];
         const bool same = shown.flips.horizontal == flips.horizontal &&
@@ -146,12 +149,18 @@ void CTorvaneView::TransferFrames() {
             settings.m_nImageWidth, settings.m_nImageHeight,
             same ? shown.nSequence : kNoFrameSequence);
         shown = SShownFrame{result.nSequence, flips, view->m_imlux.m_lImage};
+        return result.eResult == ESlotTransfer::kShown;
     };
-    transfer(g_pCCDView1, 0, 0);
-    if (m_pDoc->m_strDisplayMode == "上下")
-        transfer(g_pCCDView3, 1, 2);
-    else
-        transfer(g_pCCDView2, 1, 1);
+    const bool upDown = m_pDoc->m_strDisplayMode == "上下";
+    CCameraView* const second =
+        upDown ? static_cast<CCameraView*>(g_pCCDView3) : static_cast<CCameraView*>(g_pCCDView2);
+    const int secondCamera = upDown ? 2 : 1;
+    const bool first = transfer(g_pCCDView1, 0, 0);
+    const bool other = transfer(second, 1, secondCamera);
+    if (m_pAlignment) {
+        m_pAlignment->OnFrame(0, g_pCCDView1, 0, first, status);
+        m_pAlignment->OnFrame(1, second, secondCamera, other, status);
+    }
 }
 
 void CTorvaneView::CheckCameraHealth() {

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <memory>
 
+class CAlignmentFeed;
 class CCameraView;
 class CCaptureStatusReader;
 class CFrameWaker;
@@ -49,6 +50,8 @@ public:
     // capture service running (not while the station closes) and, every 500 ms, the rates.
     void CheckCameraHealth();
     CHealthMonitor& Health() { return m_health; }
+    // The alignment figures of the locked targets; null before the frame section is mapped.
+    CAlignmentFeed* Alignment() const { return m_pAlignment.get(); }
     void UpdateClock();
     void DeferredStartUp();
     // Timer 860: one poll of the serial line's carrier detect; locks or clears the targets.
@@ -88,5 +91,6 @@ private:
     std::string m_strShownMode;
     std::unique_ptr<CCaptureStatusReader> m_pFrameStatus;
     std::int64_t m_nFrameStatusTryNs = 0;
-    std::unique_ptr<CFrameWaker> m_pWaker; // last: its thread stops before the rest goes
+    std::unique_ptr<CAlignmentFeed> m_pAlignment; // figures while the targets are locked
+    std::unique_ptr<CFrameWaker> m_pWaker;        // last: its thread stops before the rest goes
 };

@@ -1,0 +1,91 @@
+#include "AlignmentFeed.h"
+
+#include "AlignmentBadge.h"
+#include "CameraView.h"
+#include "CaptureStatus.h"
+#include "FrameSection.h"
+#include "TorvaneDoc.h"
+
+#include <cstring>
+
+CAlignmentFeed::CAlignmentFeed(CTorvaneDoc* doc, QObject* parent)
+    : QObject(parent), m_pDoc(doc), m_tolerance(ReadAlignTolerance()),
+      m_frame(kFrameHeight, kFrameWidth, CV_8UC3) {
+    connect(&m_worker, &CAlignmentWorker::Estimated, this, &CAlignmentFeed::OnEstimated);
+}
+
+CAlignmentFeed::~CAlignmentFeed() {
+    for (QPointer<CAlignmentBadge>& badge : m_pBadges)
+        delete badge.data();
+}
+
+// A whole frame of the slot into m_frame: under the sequence lock when there is a status
+// section, as it stands otherwise.
+bool CAlignmentFeed::CopyFrame(int slot, const SCaptureStatus* status) {
+    const unsigned char* pixels = GetFrameSlot(slot);
+    if (!pixels)
+        return false;
+    if (!status) {
+        std::memcpy(m_frame.data, pixels, kFrameSlotBytes);
+        return true;
+    }
+    return (CopySlotConsistent(*status, slot, pixels, m_frame.data, kFrameSlotBytes) & 1u) == 0;
+}
+
+void CAlignmentFeed::OnFrame(int slot, CCameraView* view, int camera, bool newFrame,
+                             const SCaptureStatus* status) {
+    if (slot < 0 || slot > 1)
+        return;
+    if (!m_pDoc->m_bTargetsShown) {
+        if (m_bLocked)
+            EndLock();
+        return;
+    }
+    m_bLocked = true;
+    if (view != m_pViews[slot] || camera != m_nCameras[slot]) {
+        // Another view shows the slot now (layout): the old badge and target go with it.
+        delete m_pBadges[slot].data();
+        m_pViews[slot] = view;
+        m_nCameras[slot] = camera;
+        m_bHasTarget[slot] = false;
+        m_worker.SetTarget(slot, cv::Mat());
+    }
+    if (!view)
+        return;
+    if (!m_pBadges[slot]) {
+        auto* badge = new CAlignmentBadge(view->viewport(), Qt::BottomLeftCorner);
+        badge->SetTolerance(m_tolerance);
+        badge->ShowNone();
+        badge->show();
+        m_pBadges[slot] = badge;
+    }
+    if (!m_bHasTarget[slot]) {
+        // The lock has just begun (or the view changed): the slot's frame now is its target.
+        if (CopyFrame(slot, status)) {
+            m_worker.SetTarget(slot, m_frame);
+            m_bHasTarget[slot] = true;
+        }
+        return;
+    }
+    if (newFrame && CopyFrame(slot, status))
+        m_worker.OfferFrame(slot, m_frame);
+}
+
+void CAlignmentFeed::EndLock() {
+    m_bLocked = false;
+    m_worker.ClearTargets();
+    for (int slot = 0; slot < 2; ++slot) {
+        delete m_pBadges[slot].data();
+        m_pViews[slot] = nullptr;
+        m_bHasTarget[slot] = false;
+    }
+}
+
+void CAlignmentFeed::OnEstimated(int slot, SAlignment estimate) {
+    if (slot < 0 || slot > 1 || !m_bLocked || !m_pBadges[slot])
+        return;
+    const CProductSettings& settings = m_pDoc->m_productSettings;
+    const int camera = m_nCameras[slot];
+    m_pBadges[slot]->ShowEstimate(
+        AsSeenFlipped(estimate, settings.m_bIsHrnFlip[camera], settings.m_bIsVrtFlip[camera]));
+}

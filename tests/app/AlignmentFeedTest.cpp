@@ -1,0 +1,89 @@
+// Alignment figures in a running station: the lock takes each shown camera's frame as its
+// target, a later frame of the part moved by a known amount shows the figures in CCD1's badge
+// (in the operator's axes after the flips), and the end of the lock takes the badges away.
+#include "StationFixture.h"
+
+#include "AlignmentBadge.h"
+#include "AlignmentFeed.h"
+#include "CCDViews.h"
+#include "CaptureStatus.h"
+#include "Globals.h"
+#include "TimerTable.h"
+#include "TorvaneView.h"
+
+#include <opencv2/imgproc.hpp>
+#include <sys/mman.h>
+
+namespace {
+
+class AlignmentFeedTest : public StationTest {
+protected:
+    void SetUp() override {
+        StationTest::SetUp();
+        m_status = CreateCaptureStatus();
+        ASSERT_NE(m_status, nullptr);
+        Start(true);
+        m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerFrames);
+        ASSERT_NE(GetFrameSlot(0), nullptr);
+        // A textured part: smoothed noise, the same for every run.
+        cv::RNG rng(7);
+        cv::Mat noise(kFrameHeight, kFrameWidth, CV_8UC3);
+        rng.fill(noise, cv::RNG::UNIFORM, 0, 255);
+        cv::GaussianBlur(noise, m_part, cv::Size(0, 0), 3.0);
+        cv::normalize(m_part, m_part, 0, 255, cv::NORM_MINMAX);
+    }
+    void TearDown() override {
+        StationTest::TearDown();
+        ReleaseCaptureStatus();
+        shm_unlink(GetCaptureStatusName().c_str());
+    }
+    // Publishes the part moved right by dx pixels into both slots and runs a transfer.
+    void Publish(double dx) {
+        const cv::Mat shift = (cv::Mat_<double>(2, 3) << 1, 0, dx, 0, 1, 0);
+        cv::Mat moved;
+        cv::warpAffine(m_part, moved, shift, m_part.size(), cv::INTER_LINEAR, cv::BORDER_REFLECT);
+        for (int slot = 0; slot < 2; ++slot) {
+            BeginSlotWrite(*m_status, slot);
+            std::memcpy(GetFrameSlot(slot), moved.data, kFrameSlotBytes);
+            EndSlotWrite(*m_status, slot);
+        }
+        m_frame->MainView()->TransferFrames();
+    }
+    CAlignmentBadge* Badge() const { return m_frame->MainView()->Alignment()->Badge(0); }
+
+    SCaptureStatus* m_status = nullptr;
+    cv::Mat m_part;
+};
+
+TEST_F(AlignmentFeedTest, LockedTargetsShowHowFarThePartIsAsTheOperatorSeesIt) {
+    struct Case {
+        bool flip;
+        const char* figures;
+    };
+    for (const Case& c : {Case{false, "Δx +6.0 px"}, Case{true, "Δx −6.0 px"}}) {
+        SCOPED_TRACE(c.flip);
+        m_doc->m_productSettings.m_bIsHrnFlip[0] = c.flip;
+        Publish(0);
+        m_doc->m_bTargetsShown = true; // the lock
+        m_frame->MainView()->TransferFrames();
+        ASSERT_NE(Badge(), nullptr);
+        EXPECT_EQ(Badge()->State(), CAlignmentBadge::EState::kNone);
+
+        Publish(6.0);
+        EXPECT_TRUE(ProcessEventsUntil([&] {
+            if (Badge()->State() == CAlignmentBadge::EState::kNone)
+                Publish(6.0); // the estimator takes a few frames a second
+            return Badge()->State() != CAlignmentBadge::EState::kNone;
+        }));
+        EXPECT_EQ(Badge()->State(), CAlignmentBadge::EState::kOutside); // 6 px > 2 px
+        EXPECT_TRUE(Badge()->text().contains(QString::fromUtf8(c.figures)))
+            << Badge()->text().toStdString();
+
+        m_doc->m_bTargetsShown = false; // the clear
+        m_frame->MainView()->TransferFrames();
+        EXPECT_EQ(Badge(), nullptr);
+    }
+    m_doc->m_productSettings.m_bIsHrnFlip[0] = false;
+}
+
+} // namespace
