@@ -17,6 +17,17 @@
     </message>
 </context>
 <context>
+    <name>CAlignmentBadge</name>
+    <message>
+        <source>—</source>
+        <translation>—</translation>
+    </message>
+    <message>
+        <source>Δx %1 px  Δy %2 px  ∠ %3°</source>
+        <translation>Δx %1 像素  Δy %2 像素  ∠ %3°</translation>
+    </message>
+</context>
+<context>
     <name>CCDView1</name>
     <message>
         <source>There is no private folder for the target pictures, so the targets cannot be locked. Set XDG_RUNTIME_DIR to a folder of this user with mode 0700.</source>
@@ -385,6 +396,256 @@
     <message>
         <source>Hide Target / Swicth Menu</source>
         <translation>隐藏目标 / 切换菜单</translation>
+    </message>
+</context>
+<context>
+    <name>CTchItemPage</name>
+    <message>
+        <source>最小值</source>
+        <translation>最小值</translation>
+    </message>
+    <message>
+        <source>最大值</source>
+        <translation>最大值</translation>
+    </message>
+    <message>
+        <source>修正</source>
+        <translation>修正</translation>
+    </message>
+    <message>
+        <source>检测成绩</source>
+        <translation>检测成绩</translation>
+    </message>
+    <message>
+        <source>实际尺寸</source>
+        <translation>实际尺寸</translation>
+    </message>
+    <message>
+        <source>图素尺寸</source>
+        <translation>图素尺寸</translation>
+    </message>
+    <message>
+        <source>测试</source>
+        <translation>测试</translation>
+    </message>
+    <message>
+        <source>校正</source>
+        <translation>校正</translation>
+    </message>
+    <message>
+        <source>头径尺寸</source>
+        <translation>头径尺寸</translation>
+    </message>
+    <message>
+        <source>电镀</source>
+        <translation>电镀</translation>
+    </message>
+    <message>
+        <source>真圆度</source>
+        <translation>真圆度</translation>
+    </message>
+    <message>
+        <source>表面检查1</source>
+        <translation>表面检查1</translation>
+    </message>
+    <message>
+        <source>表面检查2</source>
+        <translation>表面检查2</translation>
+    </message>
+    <message>
+        <source>针孔同心</source>
+        <translation>针孔同心</translation>
+    </message>
+    <message>
+        <source>断针</source>
+        <translation>断针</translation>
+    </message>
+    <message>
+        <source>塞孔</source>
+        <translation>塞孔</translation>
+    </message>
+    <message>
+        <source>头高</source>
+        <translation>头高</translation>
+    </message>
+    <message>
+        <source>头宽</source>
+        <translation>头宽</translation>
+    </message>
+    <message>
+        <source>头下长</source>
+        <translation>头下长</translation>
+    </message>
+    <message>
+        <source>总长</source>
+        <translation>总长</translation>
+    </message>
+    <message>
+        <source>牙外径</source>
+        <translation>牙外径</translation>
+    </message>
+    <message>
+        <source>牙品质</source>
+        <translation>牙品质</translation>
+    </message>
+    <message>
+        <source>尾部形状</source>
+        <translation>尾部形状</translation>
+    </message>
+    <message>
+        <source>内孔径</source>
+        <translation>内孔径</translation>
+    </message>
+    <message>
+        <source>同心度</source>
+        <translation>同心度</translation>
+    </message>
+    <message>
+        <source>倒角直径</source>
+        <translation>倒角直径</translation>
+    </message>
+    <message>
+        <source>表面特征1</source>
+        <translation>表面特征1</translation>
+    </message>
+    <message>
+        <source>特征2</source>
+        <translation>特征2</translation>
+    </message>
+    <message>
+        <source>对边</source>
+        <translation>对边</translation>
+    </message>
+    <message>
+        <source>对角</source>
+        <translation>对角</translation>
+    </message>
+    <message>
+        <source>外轮裂</source>
+        <translation>外轮裂</translation>
+    </message>
+    <message>
+        <source>侧面特征</source>
+        <translation>侧面特征</translation>
+    </message>
+    <message>
+        <source>印记</source>
+        <translation>印记</translation>
+    </message>
+    <message>
+        <source>外周长</source>
+        <translation>外周长</translation>
+    </message>
+    <message>
+        <source>内周长</source>
+        <translation>内周长</translation>
+    </message>
+    <message>
+        <source>环厚</source>
+        <translation>环厚</translation>
+    </message>
+    <message>
+        <source>旋转印记</source>
+        <translation>旋转印记</translation>
+    </message>
+</context>
+<context>
+    <name>CTchPage1</name>
+    <message>
+        <source>头部检测设定(顶端) CCD1</source>
+        <translation>头部检测设定(顶端) CCD1</translation>
+    </message>
+</context>
+<context>
+    <name>CTchPage2</name>
+    <message>
+        <source>外螺牙检测设定(头部) CCD2</source>
+        <translation>外螺牙检测设定(头部) CCD2</translation>
+    </message>
+</context>
+<context>
+    <name>CTchPage3</name>
+    <message>
+        <source>外螺牙检测设定(尾部) CCD3</source>
+        <translation>外螺牙检测设定(尾部) CCD3</translation>
+    </message>
+</context>
+<context>
+    <name>CTchPageOther</name>
+    <message>
+        <source>其它设定</source>
+        <translation>其它设定</translation>
+    </message>
+    <message>
+        <source>头部检测设定(顶端) CCD1</source>
+        <translation>头部检测设定(顶端) CCD1</translation>
+    </message>
+    <message>
+        <source>头部形状</source>
+        <translation>头部形状</translation>
+    </message>
+    <message>
+        <source>圆形</source>
+        <translation>圆形</translation>
+    </message>
+    <message>
+        <source>多边形</source>
+        <translation>多边形</translation>
+    </message>
+    <message>
+        <source>四方形</source>
+        <translation>四方形</translation>
+    </message>
+    <message>
+        <source>其它</source>
+        <translation>其它</translation>
+    </message>
+    <message>
+        <source>头部亮度</source>
+        <translation>头部亮度</translation>
+    </message>
+    <message>
+        <source>暗</source>
+        <translation>暗</translation>
+    </message>
+    <message>
+        <source>亮</source>
+        <translation>亮</translation>
+    </message>
+    <message>
+        <source>有料分数</source>
+        <translation>有料分数</translation>
+    </message>
+    <message>
+        <source>显示和调整区域</source>
+        <translation>显示和调整区域</translation>
+    </message>
+    <message>
+        <source>搜索测试</source>
+        <translation>搜索测试</translation>
+    </message>
+</context>
+<context>
+    <name>CTchSheet</name>
+    <message>
+        <source>教导</source>
+        <translation>教导</translation>
+    </message>
+    <message>
+        <source>确定</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>取消</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>应用</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>修改参数将在下次启动后生效.</source>
+        <translation>修改参数将在下次启动后生效.</translation>
     </message>
 </context>
 <context>
