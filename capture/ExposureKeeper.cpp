@@ -78,7 +78,11 @@ void CExposureKeeper::Apply(int slot) {
     const std::unique_ptr<CControlDevice> device = FindControlDevice(target.pSource);
     target.readBack = ApplyStoredExposure(device.get(), m_watch.ForSlot(slot));
     Publish(slot);
-    Report(slot);
+    // A source without any reachable controls (another kind of source element) shows as "not
+    // supported" in the status section only; a device with controls says what it lacks.
+    if (device) {
+        Report(slot);
+    }
 }
 
 void CExposureKeeper::Publish(int slot) {

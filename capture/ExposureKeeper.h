@@ -2,8 +2,9 @@
 // Keeps the cameras of the two slots at their stored exposure and gain: applies the values
 // when a camera opens and again whenever "BMP.ini" (or the current product) changes, and
 // writes what each camera took into the capture status section (when this process has made
-// one). A camera that lacks a control or takes another value is told to `say` (one line
-// without the program's prefix), once per change.
+// one). A camera whose controls can be reached but lacks one, or takes another value, is told
+// to `say` (one line without the program's prefix), once per change; a source without any
+// controls (not a V4L2 device) is reported in the status section only.
 //
 // One thread per object: the thread that opens, grabs from and closes the attached cameras,
 // and the only one that writes their slots' info fields (the sequence lock has one writer).

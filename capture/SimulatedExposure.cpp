@@ -53,10 +53,12 @@ void ApplySimulatedExposure(cv::Mat& frame, const SSensorSetting& setting,
     savedBanner.copyTo(frame(banner));
 }
 
-CSimulatedControls::CSimulatedControls()
-    : m_nExposure(ShutterToDevice(kStoredShutterDefault, kExposureRange)),
+CSimulatedControls::CSimulatedControls(SControlRange exposureRange,
+                                       std::optional<SControlRange> gainRange)
+    : m_exposureRange(exposureRange), m_gainRange(gainRange),
+      m_nExposure(ShutterToDevice(kStoredShutterDefault, exposureRange)),
       m_nExposureMode(V4L2_EXPOSURE_APERTURE_PRIORITY),
-      m_nGain(GainToDevice(kStoredGainDefault, kGainRange)) {}
+      m_nGain(gainRange ? GainToDevice(kStoredGainDefault, *gainRange) : 0) {}
 
 SSensorSetting CSimulatedControls::GetSetting() const {
     SSensorSetting setting;
@@ -65,19 +67,21 @@ SSensorSetting CSimulatedControls::GetSetting() const {
         setting.exposureMs =
             static_cast<double>(m_nExposure.load(std::memory_order_relaxed)) / kExposureUnitsPerMs;
     }
-    setting.gain =
-        static_cast<double>(GainFromDevice(m_nGain.load(std::memory_order_relaxed), kGainRange));
+    if (m_gainRange) {
+        setting.gain = static_cast<double>(
+            GainFromDevice(m_nGain.load(std::memory_order_relaxed), *m_gainRange));
+    }
     return setting;
 }
 
 std::optional<SControlRange> CSimulatedControls::Query(std::uint32_t id) const {
     switch (id) {
     case V4L2_CID_EXPOSURE_ABSOLUTE:
-        return kExposureRange;
+        return m_exposureRange;
     case V4L2_CID_EXPOSURE_AUTO:
         return kExposureModeRange;
     case V4L2_CID_GAIN:
-        return kGainRange;
+        return m_gainRange;
     default:
         return std::nullopt;
     }
@@ -86,7 +90,7 @@ std::optional<SControlRange> CSimulatedControls::Query(std::uint32_t id) const {
 bool CSimulatedControls::Set(std::uint32_t id, std::int32_t value) {
     switch (id) {
     case V4L2_CID_EXPOSURE_ABSOLUTE:
-        if (!InRange(value, kExposureRange)) {
+        if (!InRange(value, m_exposureRange)) {
             return false;
         }
         m_nExposure.store(value, std::memory_order_relaxed);
@@ -99,7 +103,7 @@ bool CSimulatedControls::Set(std::uint32_t id, std::int32_t value) {
         m_nExposureMode.store(value, std::memory_order_relaxed);
         return true;
     case V4L2_CID_GAIN:
-        if (!InRange(value, kGainRange)) {
+        if (!m_gainRange || !InRange(value, *m_gainRange)) {
             return false;
         }
         m_nGain.store(value, std::memory_order_relaxed);
@@ -116,6 +120,9 @@ std::optional<std::int32_t> CSimulatedControls::Get(std::uint32_t id) const {
     case V4L2_CID_EXPOSURE_AUTO:
         return m_nExposureMode.load(std::memory_order_relaxed);
     case V4L2_CID_GAIN:
+        if (!m_gainRange) {
+            return std::nullopt;
+        }
         return m_nGain.load(std::memory_order_relaxed);
     default:
         return std::nullopt;

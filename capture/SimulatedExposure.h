@@ -34,7 +34,9 @@ public:
     static constexpr SControlRange kExposureRange{1, 100000, 1}; // 0.1 ms .. 10 s
     static constexpr SControlRange kGainRange{0, 1023, 1};
 
-    CSimulatedControls();
+    // A camera with other ranges, or without gain (tests of cameras that cannot do everything).
+    explicit CSimulatedControls(SControlRange exposureRange = kExposureRange,
+                                std::optional<SControlRange> gainRange = kGainRange);
     // What the feed applies to its next frame.
     SSensorSetting GetSetting() const;
 
@@ -43,6 +45,8 @@ public:
     std::optional<std::int32_t> Get(std::uint32_t id) const;
 
 private:
+    SControlRange m_exposureRange;
+    std::optional<SControlRange> m_gainRange;
     std::atomic<std::int32_t> m_nExposure;
     std::atomic<std::int32_t> m_nExposureMode;
     std::atomic<std::int32_t> m_nGain;

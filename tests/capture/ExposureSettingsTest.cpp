@@ -193,7 +193,37 @@ TEST_F(ExposureKeeper, AppliesOnAttachAgainAfterASaveAndPublishesTheReadBack) {
     gst_object_unref(source);
 }
 
-TEST_F(ExposureKeeper, ASourceWithoutControlsIsReportedOnceAndKeepsRunning) {
+TEST_F(ExposureKeeper, ACameraThatCannotDoEverythingIsSaidOncePerChange) {
+    // A webcam-like camera: exposure 3..2047 (at most 204.7 ms), no gain control.
+    WriteFileText(Bmp(), "[Cam_0]\nShutter=1200\nGain=400\n");
+    GstElement* source = gst_element_factory_make("appsrc", nullptr);
+    ASSERT_NE(source, nullptr);
+    gst_object_ref_sink(source);
+    AttachSimulatedControls(
+        source, std::make_shared<CSimulatedControls>(SControlRange{3, 2047, 1}, std::nullopt));
+    CExposureKeeper keeper(m_app.Path(), Setup(), Say());
+    keeper.Attach(0, source, "/dev/video7");
+    SControlReadBack status = StatusOf(0);
+    EXPECT_EQ(status.nFlags, kControlExposureSupported | kControlReadBackValid);
+    EXPECT_EQ(status.nExposureRequested, 1200);
+    EXPECT_EQ(status.nExposureActual, 205);
+    EXPECT_EQ(status.nGainRequested, 400);
+    EXPECT_EQ(status.nGainActual, -1);
+    const std::string said =
+        "slot 0 (/dev/video7) took exposure 205 ms for 1200 ms, has no gain control\n";
+    EXPECT_EQ(m_strSaid, said);
+    // Saved again with the same values: applied again, nothing new to say.
+    ReplaceFile(Bmp(), "[Cam_0]\nShutter=1200\nGain=401\n");
+    ASSERT_TRUE(PollUntil(keeper, [&] { return StatusOf(0).nGainRequested == 401; }));
+    EXPECT_EQ(m_strSaid, said);
+    // A value it can take: only the missing gain is left to say.
+    ReplaceFile(Bmp(), "[Cam_0]\nShutter=100\n");
+    ASSERT_TRUE(PollUntil(keeper, [&] { return StatusOf(0).nExposureActual == 100; }));
+    EXPECT_EQ(m_strSaid, said + "slot 0 (/dev/video7) has no gain control\n");
+    gst_object_unref(source);
+}
+
+TEST_F(ExposureKeeper, ASourceWithoutControlsIsLeftAloneAndShownAsNotSupported) {
     GstElement* source = gst_element_factory_make("fakesrc", nullptr);
     ASSERT_NE(source, nullptr);
     gst_object_ref_sink(source);
@@ -206,7 +236,8 @@ TEST_F(ExposureKeeper, ASourceWithoutControlsIsReportedOnceAndKeepsRunning) {
     EXPECT_EQ(status.nGainActual, -1);
     WriteFileText(Bmp(), "[Cam_0]\nShutter=60\n");
     ASSERT_TRUE(PollUntil(keeper, [&] { return StatusOf(0).nExposureRequested == 60; }));
-    EXPECT_EQ(m_strSaid, "slot 0 (/dev/video7) has no exposure control, has no gain control\n");
+    // Not a V4L2 device: nothing to say on the error stream (e.g. test cameras in the build).
+    EXPECT_EQ(m_strSaid, "");
     gst_object_unref(source);
 }
 
