@@ -1,6 +1,8 @@
 #include "CameraSlot.h"
 
+#include "AppUtil.h"
 #include "CaptureService.h"
+#include "CaptureSetting.h"
 #include "FrameSection.h"
 
 namespace {
@@ -42,7 +44,9 @@ void WriteSlotInfo(SCaptureStatus& status, int slot, const SDeviceIdentity& iden
 }
 
 CCameraSlot::CCameraSlot(int slot, CCaptureHub& hub)
-    : m_nSlot(slot), m_hub(hub), m_camera(std::make_unique<CFrameCamera>(hub.GetSource())) {
+    : m_nSlot(slot), m_hub(hub), m_camera(std::make_unique<CFrameCamera>(hub.GetSource())),
+      m_exposure(CAppUtil::GetAppFolder(), GetSetupPath(),
+                 [&hub](const std::string& line) { hub.Say(line); }) {
     m_want.strBinding = hub.GetBindings()[static_cast<std::size_t>(slot)];
 }
 
@@ -57,6 +61,7 @@ void CCameraSlot::TakeCamera(std::unique_ptr<CFrameCamera> camera,
                              const SDeviceIdentity& identity) {
     m_camera = std::move(camera);
     m_identity = identity;
+    m_exposure.Attach(m_nSlot, m_camera->GetSourceElement(), identity.strPath);
     if (!m_want.IsBound()) {
         m_want.kept = identity;
     }
@@ -108,6 +113,7 @@ void CCameraSlot::Run() {
             TryReopen();
         }
     }
+    m_exposure.Detach(m_nSlot);
     m_camera->CloseCamera();
 }
 
@@ -117,6 +123,7 @@ void CCameraSlot::WaitFrame() {
     if (result == EFrameWait::kFrame) {
         m_lastFrame = now;
         Publish(m_camera->GetImage());
+        m_exposure.Poll(); // a saved "BMP.ini" reaches the camera within a poll interval
         if (m_eState != ECaptureState::kLive) {
             SetState(ECaptureState::kLive);
         }
@@ -134,6 +141,7 @@ void CCameraSlot::WaitFrame() {
     m_hub.Say("slot " + std::to_string(m_nSlot) + " (" + m_identity.strPath +
               ") stopped delivering: " + reason + "; reopening it every " +
               std::to_string(kRetryInterval.count() / 1000) + " s");
+    m_exposure.Detach(m_nSlot);
     m_camera->CloseCamera();
     SetDelivering(false);
     SetState(ECaptureState::kStopped);
@@ -183,6 +191,7 @@ void CCameraSlot::TryReopen() {
     if (SCaptureStatus* status = m_hub.GetStatus()) {
         WriteSlotInfo(*status, m_nSlot, identity, m_camera->GetSourceFormat());
     }
+    m_exposure.Attach(m_nSlot, m_camera->GetSourceElement(), identity.strPath);
     m_bRetryReported = false;
     m_lastFrame = Clock::now();
     SetDelivering(true);

@@ -7,6 +7,7 @@
 // absent is looked for at the same pace.
 #include "CameraBinding.h"
 #include "CaptureStatus.h"
+#include "ExposureKeeper.h"
 #include "FrameCamera.h"
 
 #include <array>
@@ -88,6 +89,7 @@ private:
     int m_nSlot;
     CCaptureHub& m_hub;
     std::unique_ptr<CFrameCamera> m_camera;
+    CExposureKeeper m_exposure; // the stored exposure and gain, applied to m_camera
     SSlotWant m_want;
     SDeviceIdentity m_identity;
     ECaptureState m_eState = ECaptureState::kOpening;

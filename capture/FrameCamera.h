@@ -70,6 +70,9 @@ public:
     // Bytes of the last grabbed frame (width x height x 3); 0 before the first grab.
     std::size_t GetBufferSize() const { return m_nBufferSize; }
     const std::string& GetLastError() const { return m_strLastError; }
+    // The pipeline's source element while opened (owned by the pipeline), else nullptr: the
+    // device's controls are reached through it.
+    GstElement* GetSourceElement() const { return m_pSource; }
 
 private:
     bool Fail(const std::string& reason);

@@ -1,5 +1,7 @@
 #include "SimulatedSource.h"
 
+#include "SimulatedExposure.h"
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -44,6 +46,8 @@ struct CSimulatedFeed {
     }
 
     CSimulatedScene scene;
+    // Exposure and gain as the capture service set them (shared with the element's controls).
+    std::shared_ptr<CSimulatedControls> controls = std::make_shared<CSimulatedControls>();
     GstVideoInfo videoInfo;
     Clock::duration period;
     std::int64_t nFrame = 0;
@@ -97,6 +101,8 @@ void OnNeedData(GstAppSrc* appsrc, guint /*length*/, gpointer data) {
     cv::Mat frame(feed->scene.GetSize(), CV_8UC3, map.data,
                   static_cast<std::size_t>(GST_VIDEO_INFO_PLANE_STRIDE(&feed->videoInfo, 0)));
     feed->scene.Render(feed->nFrame, frame);
+    ApplySimulatedExposure(frame, feed->controls->GetSetting(),
+                           static_cast<std::uint64_t>(feed->nFrame));
     gst_buffer_unmap(buffer, &map);
 
     const GstClockTime duration =
@@ -149,6 +155,7 @@ public:
         auto* feed =
             new CSimulatedFeed(CSimulatedSource::GetSceneKind(m_nIndex), m_options.nSeed, info,
                                m_options.nFramesPerSecond, m_options.strStallFile, m_nIndex + 1);
+        AttachSimulatedControls(element.get(), feed->controls);
         gst_app_src_set_callbacks(appsrc, &callbacks, feed, FreeFeed);
         return element;
     }
