@@ -50,7 +50,7 @@ protected:
     }
     // Fills slot 0: the left half with `left`, the right half with `right`; under the sequence
     // lock (a published frame) or behind its back.
-    void Fill(unsigned char left, unsigned char right, bool publish) {
+    void Fill(unsigned char left, unsigned char right, bool publish) const {
         if (publish)
             BeginSlotWrite(*m_status, 0);
         unsigned char* slot = GetFrameSlot(0);
@@ -123,8 +123,14 @@ TEST_F(FrameTickTest, APublishedFrameReachesTheViewWithoutAFrameTick) {
     Fill(10, 10, true);
     m_frame->MainView()->TransferFrames();
     ASSERT_EQ(Shown(10), 10);
-    Fill(170, 170, true); // the waker's thread sees this and posts a transfer
-    EXPECT_TRUE(ProcessEventsUntil([] { return Shown(10) == 170; }));
+    // The waker's thread sees the publish and posts a transfer. Its thread may still be
+    // starting, so the frame is published again until one arrives; no tick runs meanwhile.
+    EXPECT_TRUE(ProcessEventsUntil([this] {
+        if (Shown(10) == 170)
+            return true;
+        Fill(170, 170, true);
+        return false;
+    }));
 }
 
 } // namespace
