@@ -42,11 +42,10 @@ QString Text(QTableWidget* grid, int row, int column) {
     return item ? item->text() : QString();
 }
 
-CProductSettings AllChecked() {
-    CProductSettings settings;
+// Product settings own their head pattern and are not copied: the caller's are filled.
+void CheckAll(CProductSettings& settings) {
     for (const ItemDescription& d : ItemTable())
         settings.Item(d.id).IsCheck = true;
-    return settings;
 }
 
 TEST(RstViewTest, StatisticsGridSizesFontsTextsAndColours) {
@@ -133,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RstViewTest, TitleRowsMergeAndItemRowsAlternate) {
-    const CProductSettings settings = AllChecked();
+    CProductSettings settings;
+    CheckAll(settings);
     auto view = BuildView(settings);
     QTableWidget* grid = view->ResultGrid();
     ASSERT_EQ(grid->rowCount(), 21);
@@ -187,7 +187,8 @@ TEST(RstViewTest, BuiltOnceFromTheItemsOfTheFirstUpdate) {
 // The rendered pane: the green CCD2 row and the merged title cells show their colours. Set
 // TORVANE_RESULTS_SHOT to a file name to keep the picture.
 TEST(RstViewTest, GrabShowsTheColoursOfThePane) {
-    const CProductSettings settings = AllChecked();
+    CProductSettings settings;
+    CheckAll(settings);
     auto view = BuildView(settings);
     view->show();
     QApplication::processEvents();
