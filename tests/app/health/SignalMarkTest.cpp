@@ -174,12 +174,16 @@ TEST_F(SignalMarkTest, MarkIsPaintedOnlyWhenItsStateChanges) {
     CPaintCounter counter;
     mark->installEventFilter(&counter);
 
-    // The picture beneath changes and is repainted at every tick; the mark stays as it is.
+    // The picture beneath changes and is repainted at every tick; the mark stays as it is (the
+    // camera counts as stopped, so its new frames keep the mark).
+    SetSlotState(*m_status, 0, ECaptureState::kStopped);
     CPaintCounter pictures;
     for (QWidget* picture : view->DisplayControl()->findChildren<QWidget*>())
         picture->installEventFilter(&pictures);
     for (int tick = 0; tick < 20; ++tick) {
+        BeginSlotWrite(*m_status, 0);
         std::memset(GetFrameSlot(0), 10 * tick, kFrameSlotBytes);
+        EndSlotWrite(*m_status, 0);
         m_frame->MainView()->TransferFrames();
         Check(1110 + 10 * tick);
         QApplication::processEvents();
