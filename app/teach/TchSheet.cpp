@@ -58,6 +58,10 @@ void CTchSheet::AddPage(CTchPage* page) {
     scroll->setWidget(page);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
+    // The tab pane's own background shows through (the skin's texts are made for it); a
+    // scroll area would paint the light default palette behind them.
+    page->setAutoFillBackground(false);
+    scroll->viewport()->setAutoFillBackground(false);
     m_pTabs->addTab(scroll, page->Title());
     m_pages.push_back(page);
 }
