@@ -34,8 +34,7 @@ TEST_F(StationEndToEnd, LockedTargetsShowTheAlignmentFiguresInCcd1sCorner) {
         screen = GrabScreen();
         seen = coloured(screen) > 20;
     }
-    if (const char* folder = getenv("TORVANE_SCREENSHOT_DIR"))
-        screen.save(QString(folder) + "/alignment-figures.png");
+    SaveShot(screen, "alignment-figures.png");
     EXPECT_TRUE(seen) << "no figures in CCD1's corner";
     std::filesystem::remove(carrier);
     kill(m_station, SIGTERM);

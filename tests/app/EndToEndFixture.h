@@ -202,6 +202,27 @@ protected:
             ms);
     }
 
+    // Opens the camera menu in CCD2 and its "Setup" sub-menu, and picks the entry `downs` steps
+    // below the first enabled one (the keys skip disabled entries).
+    void ChooseFromSetup(int downs) {
+        ASSERT_EQ(RunX({"xdotool", "mousemove", "700", "300", "click", "3"}), 0);
+        usleep(700 * 1000);
+        std::vector<std::string> keys = {"xdotool", "key", "--delay", "80",
+                                         "Up",      "Up",  "Up",      "Right"};
+        keys.insert(keys.end(), downs, "Down");
+        keys.push_back("Return");
+        ASSERT_EQ(RunX(keys), 0);
+    }
+    // Waits until the station shows `count` windows (the main window and its dialogs).
+    bool WaitForWindows(std::size_t count) {
+        return WaitFor([&] { return VisibleWindows(m_station).size() == count; }, 10000);
+    }
+    // Saves a picture into TORVANE_SCREENSHOT_DIR when that names a folder.
+    static void SaveShot(const QImage& screen, const std::string& name) {
+        if (const char* folder = getenv("TORVANE_SCREENSHOT_DIR"))
+            screen.save(QString(folder) + "/" + QString::fromStdString(name));
+    }
+
     QImage GrabScreen() {
         const std::string file = m_app / "screen.png";
         pid_t grab = Spawn({"import", "-display", ":" + m_display, "-window", "root", file}, {},

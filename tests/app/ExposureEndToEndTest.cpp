@@ -13,24 +13,7 @@ using namespace e2e;
 
 class ExposureEndToEnd : public StationEndToEnd {
 protected:
-    // Opens the camera menu in CCD2 and its "Setup" sub-menu, and picks the entry `downs` steps
-    // below the first enabled one.
-    void ChooseFromSetup(int downs) {
-        ASSERT_EQ(RunX({"xdotool", "mousemove", "700", "300", "click", "3"}), 0);
-        usleep(700 * 1000);
-        std::vector<std::string> keys = {"xdotool", "key", "--delay", "80",
-                                         "Up",      "Up",  "Up",      "Right"};
-        keys.insert(keys.end(), downs, "Down");
-        keys.push_back("Return");
-        ASSERT_EQ(RunX(keys), 0);
-    }
-    bool WaitForWindows(std::size_t count) {
-        return WaitFor([&] { return VisibleWindows(m_station).size() == count; }, 10000);
-    }
-    void Shoot(const QImage& screen, const std::string& name) {
-        if (const char* folder = getenv("TORVANE_SCREENSHOT_DIR"))
-            screen.save(QString(folder) + "/" + QString::fromStdString(name));
-    }
+    void Shoot(const QImage& screen, const std::string& name) { SaveShot(screen, name); }
     // Mean grey level of CCD1's picture on screen ("左右" at zoom 1: x 0..511, 144 pixels
     // down), below the "SIMULATED" banner.
     static double Ccd1Mean(const QImage& screen) {

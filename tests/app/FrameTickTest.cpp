@@ -4,6 +4,7 @@
 // view without any frame tick.
 #include "StationFixture.h"
 
+#include "../support/PaintCounter.h"
 #include "CCDViews.h"
 #include "CaptureStatus.h"
 #include "DisplayCtrl.h"
@@ -18,18 +19,6 @@
 #include <sys/mman.h>
 
 namespace {
-
-class CPaintCounter : public QObject {
-public:
-    int m_nPaints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++m_nPaints;
-        return false;
-    }
-};
 
 class FrameTickTest : public StationTest {
 protected:

@@ -2,6 +2,7 @@
 // with a status section written here with the service's writer functions.
 #include "../StationFixture.h"
 
+#include "../../support/PaintCounter.h"
 #include "CaptureStatus.h"
 #include "DisplayCtrl.h"
 #include "SignalMark.h"
@@ -17,19 +18,6 @@
 namespace {
 
 constexpr std::int64_t kMs = 1000000;
-
-// Counts the paint events a widget receives.
-class CPaintCounter : public QObject {
-public:
-    int m_nPaints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint)
-            ++m_nPaints;
-        return false;
-    }
-};
 
 class SignalMarkTest : public StationTest {
 protected:
