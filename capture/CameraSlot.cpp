@@ -30,9 +30,7 @@ void WriteSlotInfo(SCaptureStatus& status, int slot, const SDeviceIdentity& iden
         return;
     }
     SCaptureSlotStatus& target = status.slotStatus[slot];
-    const std::uint32_t sequence = target.nInfoSequence.load(std::memory_order_relaxed) | 1u;
-    target.nInfoSequence.store(sequence, std::memory_order_relaxed); // odd: being written
-    std::atomic_thread_fence(std::memory_order_release);
+    BeginSlotInfoWrite(status, slot);
     target.nWidth = static_cast<std::uint32_t>(format.nWidth);
     target.nHeight = static_cast<std::uint32_t>(format.nHeight);
     target.nRateNumerator = static_cast<std::uint32_t>(format.nRateNumerator);
@@ -40,7 +38,7 @@ void WriteSlotInfo(SCaptureStatus& status, int slot, const SDeviceIdentity& iden
     CopyStatusText(target.szDevicePath, sizeof(target.szDevicePath), identity.strPath);
     CopyStatusText(target.szDeviceName, sizeof(target.szDeviceName), identity.strName);
     CopyStatusText(target.szDeviceSerial, sizeof(target.szDeviceSerial), identity.strSerial);
-    target.nInfoSequence.store(sequence + 1, std::memory_order_release); // even again
+    EndSlotInfoWrite(status, slot);
 }
 
 CCameraSlot::CCameraSlot(int slot, CCaptureHub& hub)

@@ -190,10 +190,28 @@ void EndSlotWrite(SCaptureStatus& status, int slot) {
     Futex(&status.header.nWake, FUTEX_WAKE, INT_MAX, nullptr);
 }
 
+void BeginSlotInfoWrite(SCaptureStatus& status, int slot) {
+    if (slot < 0 || slot >= kCaptureStatusSlots) {
+        return;
+    }
+    std::atomic<std::uint32_t>& sequence = status.slotStatus[slot].nInfoSequence;
+    sequence.store(sequence.load(std::memory_order_relaxed) | 1u, std::memory_order_relaxed);
+    std::atomic_thread_fence(std::memory_order_release);
+}
+
+void EndSlotInfoWrite(SCaptureStatus& status, int slot) {
+    if (slot < 0 || slot >= kCaptureStatusSlots) {
+        return;
+    }
+    std::atomic<std::uint32_t>& sequence = status.slotStatus[slot].nInfoSequence;
+    sequence.store((sequence.load(std::memory_order_relaxed) | 1u) + 1,
+                   std::memory_order_release); // even again
+}
+
 void SetSlotState(SCaptureStatus& status, int slot, ECaptureState state) {
     if (slot >= 0 && slot < kCaptureStatusSlots) {
         status.slotStatus[slot].nState.store(static_cast<std::uint32_t>(state),
-                                        std::memory_order_release);
+                                             std::memory_order_release);
     }
 }
 

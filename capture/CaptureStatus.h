@@ -130,6 +130,11 @@ void BeginSlotWrite(SCaptureStatus& status, int slot);
 // Ends the write, stamps the time and wakes readers.
 void EndSlotWrite(SCaptureStatus& status, int slot);
 
+// The info sequence lock of one slot around writes of its identity, format and control fields.
+// One writer per slot (the slot's capture thread).
+void BeginSlotInfoWrite(SCaptureStatus& status, int slot);
+void EndSlotInfoWrite(SCaptureStatus& status, int slot);
+
 void SetSlotState(SCaptureStatus& status, int slot, ECaptureState state);
 void Heartbeat(SCaptureStatus& status);
 

@@ -7,15 +7,13 @@ void WriteControlStatus(SCaptureStatus& status, int slot, const SControlReadBack
         return;
     }
     SCaptureSlotStatus& target = status.slotStatus[slot];
-    const std::uint32_t sequence = target.nInfoSequence.load(std::memory_order_relaxed);
-    target.nInfoSequence.store(sequence | 1u, std::memory_order_relaxed); // odd: writing
-    std::atomic_thread_fence(std::memory_order_release);
+    BeginSlotInfoWrite(status, slot);
     target.nExposureRequested = readBack.nExposureRequested;
     target.nExposureActual = readBack.nExposureActual;
     target.nGainRequested = readBack.nGainRequested;
     target.nGainActual = readBack.nGainActual;
     target.nControlFlags = readBack.nFlags;
-    target.nInfoSequence.store((sequence | 1u) + 1, std::memory_order_release);
+    EndSlotInfoWrite(status, slot);
 }
 
 bool ReadControlStatus(const SCaptureStatus& status, int slot, SControlReadBack& readBack) {
