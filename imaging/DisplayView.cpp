@@ -50,10 +50,18 @@ protected:
             }
         }
         QPainter painter(this);
-        const QRect exposed = event->rect() & shown;
-        if (!exposed.isEmpty())
-            painter.drawImage(exposed.topLeft(), picture, exposed);
-        QRegion rest = QRegion(event->rect()) - QRegion(exposed);
+        // One rectangle at a time, each as the clip: with a clip of several rectangles (a
+        // window above covers part of the view) Qt blends through its thread pool instead of
+        // copying rows, at several times the cost.
+        for (const QRect& r : event->region()) {
+            const QRect part = r & shown;
+            if (part.isEmpty())
+                continue;
+            painter.setClipRect(part);
+            painter.drawImage(part.topLeft(), picture, part);
+        }
+        painter.setClipping(false);
+        const QRegion rest = event->region() - QRegion(shown);
         for (const QRect& r : rest)
             painter.fillRect(r, Qt::black);
     }

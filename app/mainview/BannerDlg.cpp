@@ -25,4 +25,6 @@ CBannerDlg::CBannerDlg(QWidget* parent) : QWidget(parent) {
     layout->addWidget(Picture("banner_square.bmp", {111, 111}));
     layout->addWidget(Picture("banner_wide.bmp", {413, 111}));
     setFixedSize(524, 111);
+    // Opaque, so a new camera frame beneath does not make Qt paint the banner again.
+    setAutoFillBackground(true);
 }

@@ -51,6 +51,7 @@ void CFrameWaker::Run() {
                 continue;
             }
             seen = reader.Get()->header.nWake.load(std::memory_order_acquire);
+            m_bWatching = true;
         }
         const std::uint32_t now = WaitForFrame(*reader.Get(), seen, kWaitNs);
         if (now != seen && !m_bStop) {
@@ -58,4 +59,5 @@ void CFrameWaker::Run() {
             Post();
         }
     }
+    m_bWatching = false;
 }

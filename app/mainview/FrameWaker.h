@@ -23,6 +23,9 @@ public:
 
     // Posts made so far (tests).
     unsigned long Posts() const { return m_nPosts.load(); }
+    // True while the thread sleeps on a mapped status section, i.e. published frames are
+    // posted as they come and the frame tick only needs to look after health.
+    bool IsWatching() const { return m_bWatching.load(); }
 
 private:
     void Run();
@@ -33,6 +36,7 @@ private:
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bPending{false};
     std::atomic<unsigned long> m_nPosts{0};
+    std::atomic<bool> m_bWatching{false};
     std::mutex m_lock; // for the sleep while there is no section
     std::condition_variable m_stopped;
     std::thread m_thread; // last: starts once everything above exists

@@ -63,7 +63,7 @@ bool CTorvaneView::OnInitialUpdate() {
     ApplySkin(*skin);
 
     if (MapFrameSection()) {
-        m_pTimers->SetTimer(kTimerFrames, 10);
+        m_pTimers->SetTimer(kTimerFrames, FrameTickMs());
         m_pAlignment = std::make_unique<CAlignmentFeed>(m_pDoc);
         m_pWaker = std::make_unique<CFrameWaker>(this, [this] { TransferFrames(); });
         m_pWatchdog = MakeServiceWatchdog(kCaptureServiceName,
@@ -88,8 +88,7 @@ void CTorvaneView::OnTimer(int id) {
         m_pTimers->KillTimer(kTimerFrames);
         TransferFrames();
         CheckCameraHealth();
-        // Re-armed with the shortest interval that does not keep a core busy.
-        m_pTimers->SetTimer(kTimerFrames, 10);
+        m_pTimers->SetTimer(kTimerFrames, FrameTickMs());
         break;
     case kTimerClock:
         UpdateClock();
@@ -111,6 +110,11 @@ void CTorvaneView::OnTimer(int id) {
         m_pTimers->KillTimer(id);
         break;
     }
+}
+
+int CTorvaneView::FrameTickMs() const {
+    // 10 ms is the shortest period that does not keep a core busy.
+    return m_pWaker && m_pWaker->IsWatching() ? 100 : 10;
 }
 
 const SCaptureStatus* CTorvaneView::FrameStatus() {

@@ -61,6 +61,9 @@ public:
     CSerialLine* SerialLine() const { return m_pSerialLine.get(); }
 
     CTimerTable* Timers() const { return m_pTimers; }
+    // The frame tick's period: 10 ms; 100 ms while the wake thread watches a status section,
+    // as new frames then arrive by the wake and the tick only looks after camera health.
+    int FrameTickMs() const;
 
 signals:
     // The shown cameras' frames per second and frame age, when the text changes.

@@ -122,4 +122,12 @@ TEST_F(FrameTickTest, APublishedFrameReachesTheViewWithoutAFrameTick) {
     }));
 }
 
+// While frames arrive by the wake, the tick only looks after health and runs ten times slower.
+TEST_F(FrameTickTest, TheTickSlowsWhileTheWakeThreadWatchesTheSection) {
+    CTorvaneView* view = m_frame->MainView();
+    ASSERT_TRUE(ProcessEventsUntil([view] { return view->FrameTickMs() == 100; }));
+    view->OnTimer(CTorvaneView::kTimerFrames);
+    EXPECT_EQ(view->Timers()->Interval(CTorvaneView::kTimerFrames), 100);
+}
+
 } // namespace

@@ -127,7 +127,8 @@ TEST_F(StationTest, StoppedViewKeepsItsLastPicture) {
 TEST_F(StationTest, FrameTimerShowsTheSlotsWithoutBeingCalled) {
     Start();
     std::memcpy(GetFrameSlot(0), MakeFrame(42).data(), kFrameSlotBytes);
-    EXPECT_TRUE(m_frame->MainView()->Timers()->IsArmed(CTorvaneView::kTimerFrames));
+    // Without a status section the 10 ms tick is what shows the frames.
+    EXPECT_EQ(m_frame->MainView()->Timers()->Interval(CTorvaneView::kTimerFrames), 10);
     EXPECT_TRUE(ProcessEventsUntil(
         [&] { return PixelOf(m_frame->m_pView1->m_imlux.m_lImage, 1, 1)[2] == 42; }));
 }

@@ -329,3 +329,29 @@ TEST(DisplayPixels, EveryWidthConvertsExactly) {
         Release(grey);
     }
 }
+
+// A window above part of the picture splits what is painted into several rectangles; each of
+// them shows its own part of the picture and the black beyond it.
+TEST_F(DisplayWindow, AWindowAboveLeavesEveryOtherPartOfThePictureWhole) {
+    QWidget outer;
+    outer.resize(160, 120);
+    window->setParent(&outer);
+    window->setGeometry(0, 0, 160, 120);
+    QWidget above(&outer);
+    above.setGeometry(20, 10, 16, 60); // across the picture's lower edge
+    above.setAutoFillBackground(true);
+    QPalette red;
+    red.setColor(QPalette::Window, Qt::red);
+    above.setPalette(red);
+    ASSERT_TRUE(ShowInWindow(display, image, window.get()));
+    above.raise();
+    const QImage shot = outer.grab().toImage();
+    window->setParent(nullptr);
+    for (const QPoint p : {QPoint(0, 0), QPoint(19, 30), QPoint(36, 30), QPoint(30, 5),
+                           QPoint(W - 1, H - 1), QPoint(40, 9)})
+        EXPECT_EQ(shot.pixel(p), Source(p.x(), p.y())) << p.x() << "," << p.y();
+    EXPECT_EQ(shot.pixel(25, 30), qRgb(255, 0, 0));
+    EXPECT_EQ(shot.pixel(30, H + 5), qRgb(255, 0, 0));
+    for (const QPoint p : {QPoint(W, 0), QPoint(18, H + 5), QPoint(40, H + 5), QPoint(100, 100)})
+        EXPECT_EQ(shot.pixel(p), qRgb(0, 0, 0)) << p.x() << "," << p.y();
+}
