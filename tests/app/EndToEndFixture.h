@@ -101,9 +101,11 @@ protected:
             if (std::filesystem::exists("/tmp/.X11-unix/X" + name) ||
                 std::filesystem::exists("/tmp/.X" + name + "-lock"))
                 continue;
-            const pid_t server =
-                Spawn({"Xvfb", ":" + name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, {},
-                      m_app / "xvfb.log");
+            // -noreset: by default the server resets when its last client leaves, here the
+            // readiness probe, and a station connecting during that reset is turned away.
+            const pid_t server = Spawn(
+                {"Xvfb", ":" + name, "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"},
+                {}, m_app / "xvfb.log");
             const bool ready = WaitFor(
                 [&] {
                     if (!IsAlive(server))
