@@ -1,6 +1,7 @@
 #include "Alignment.h"
 
 #include "CoarseSearch.h"
+#include "Misfit.h"
 #include "Pyramid.h"
 #include "Refine.h"
 
@@ -15,12 +16,26 @@ constexpr int kMinSidePx = 32;
 // Less than this share of the target covered by the aligned live picture: no estimate.
 constexpr double kMinOverlap = 0.25;
 constexpr int kCoarseSteps = 20, kMiddleSteps = 10, kFineSteps = 5;
+// Steps for a smaller symmetric turn on the coarse level (its shift comes from phase correlation).
+constexpr int kReducedSteps = 6;
+// Steps a start gets on the level where several are judged (the chosen one then goes on).
+constexpr int kJudgeSteps = 3;
 // Steps smaller than these (pixels of the level) end a level's refinement.
 constexpr double kCoarseDonePx = 0.02, kFineDonePx = 0.005;
-// Coarse candidates within this factor of the best remainder are refined (at most
-// kMaxRefined); after refinement, within kNearlyAsGood they count as equally good.
-constexpr double kWorthRefining = 3, kNearlyAsGood = 1.2;
+// Coarse candidates within this factor of the best remainder are refined (at most kMaxRefined).
+constexpr double kWorthRefining = 3;
 constexpr int kMaxRefined = 3;
+// Coarse starts closer than this are the same one.
+constexpr double kSameTurnRad = 2 * kPi / 180, kSameShiftPx = 1;
+// The symmetries whose smaller turns are tried.
+constexpr int kSymmetryOrders[] = {2, 3, 4, 6};
+// Judged on a finer level, a misfit at most this factor (plus the slack) above the least counts
+// as an equally good fit. Fits of a symmetric part turned by its symmetry nearly always stay
+// within 1.3 of each other (the recess is small, each fit lands a little apart); a part without
+// that symmetry, turned as far, fits about twice as badly or worse.
+constexpr double kEquivalent = 1.5, kEquivalentSlack = 1e-4;
+// Turns closer than this to a symmetric turn apart count as one.
+constexpr double kSymmetricTurnRad = 3 * kPi / 180;
 
 } // namespace
 
@@ -47,52 +62,148 @@ bool Usable(const cv::Mat& picture) {
     return !picture.empty() && picture.cols >= kMinSidePx && picture.rows >= kMinSidePx;
 }
 
-// The candidates nearly as good as the best are refined on the coarse level and judged again:
-// the smallest remainder wins, and among remainders nearly as small the smallest turn, as the
-// operator would read a symmetric part (a round head with a hexagon recess).
-SMotion ChooseMotion(const SRefineLevel& target, const cv::Mat& live,
-                     const std::vector<SCandidate>& candidates, SRefineScratch& scratch) {
-    std::vector<SCandidate> refined;
+bool SameMotion(const SMotion& a, const SMotion& b) {
+    return std::abs(std::remainder(a.angleRad - b.angleRad, 2 * kPi)) < kSameTurnRad &&
+           std::abs(a.dx - b.dx) < kSameShiftPx && std::abs(a.dy - b.dy) < kSameShiftPx;
+}
+
+// The motions the finer levels start from: the coarse candidates nearly as good as the best,
+// refined on the coarse level, and for each the smallest turn a part with a 2-, 3-, 4- or 6-fold
+// symmetry would need instead (with a shift of its own: the part need not lie in the middle),
+// refined briefly. The coarse level alone cannot tell these apart (a round head shows its turn
+// only through a small recess), so none is preferred here.
+std::vector<SCandidate> CoarseStarts(const SRefineLevel& target, const cv::Mat& live,
+                                     const std::vector<SCandidate>& candidates,
+                                     SRefineScratch& scratch) {
+    std::vector<SCandidate> starts;
+    const auto add = [&](const SMotion& motion, int steps) {
+        const SRefineResult result =
+            RefineMotion(target, live, motion, steps, kCoarseDonePx, true, {}, scratch);
+        const SCandidate refined{result.motion, 1 - result.correlation};
+        for (SCandidate& start : starts) {
+            if (SameMotion(start.motion, refined.motion)) {
+                if (refined.remainder < start.remainder) {
+                    start = refined;
+                }
+                return;
+            }
+        }
+        starts.push_back(refined);
+    };
     for (const SCandidate& candidate : candidates) {
-        if (int(refined.size()) == kMaxRefined ||
+        if (int(starts.size()) == kMaxRefined ||
             candidate.remainder > candidates.front().remainder * kWorthRefining + 1e-6) {
             break;
         }
-        const SRefineResult result = RefineMotion(target, live, candidate.motion, kCoarseSteps,
-                                                  kCoarseDonePx, true, {}, scratch);
-        refined.push_back({result.motion, 1 - result.correlation});
+        add(candidate.motion, kCoarseSteps);
     }
-    if (refined.empty()) {
-        return {};
+    // Turns tried already, or about to be: a turn close to one of them adds nothing.
+    std::vector<double> turnsRad;
+    for (const SCandidate& start : starts) {
+        turnsRad.push_back(start.motion.angleRad);
     }
-    // A part with a symmetric recess fits as well turned by a half, a quarter or a sixth of a
-    // turn; the peaks need not include the smallest such turn, so try those that are smaller.
-    const SMotion best = std::min_element(refined.begin(), refined.end(),
-                                          [](const SCandidate& a, const SCandidate& b) {
-                                              return a.remainder < b.remainder;
-                                          })
-                             ->motion;
-    for (double turnDeg : {180.0, 90.0, -90.0, 60.0, -60.0, 120.0, -120.0}) {
-        SMotion other = best;
-        other.angleRad = std::remainder(best.angleRad + turnDeg * kPi / 180, 2 * kPi);
-        if (std::abs(other.angleRad) + 1e-9 < std::abs(best.angleRad)) {
-            const SRefineResult result =
-                RefineMotion(target, live, other, kCoarseSteps, kCoarseDonePx, true, {}, scratch);
-            refined.push_back({result.motion, 1 - result.correlation});
+    const CTurnShift shifts(target.image);
+    const size_t found = starts.size();
+    for (size_t i = 0; i < found; ++i) {
+        const double angleRad = starts[i].motion.angleRad;
+        for (int order : kSymmetryOrders) {
+            const double smaller = std::remainder(angleRad, 2 * kPi / order);
+            const bool bTried = std::any_of(turnsRad.begin(), turnsRad.end(), [&](double turn) {
+                return std::abs(std::remainder(turn - smaller, 2 * kPi)) < kSameTurnRad;
+            });
+            if (std::abs(smaller) < std::abs(angleRad) - kSameTurnRad && !bTried) {
+                turnsRad.push_back(smaller);
+                add(shifts.Find(live, smaller), kReducedSteps);
+            }
         }
     }
-    double least = refined.front().remainder;
-    for (const SCandidate& candidate : refined) {
-        least = std::min(least, candidate.remainder);
+    return starts;
+}
+
+// One estimate's pictures: the prepared target levels and the live pyramid.
+struct SLadder {
+    const std::vector<SRefineLevel>& target;
+    std::vector<SRefineScratch>& scratch;
+    const std::vector<SPyramidLevel>& live;
+    std::vector<cv::Mat> stayed; // per level below the coarsest (see StayedDifference)
+    int coarsest, finest;
+};
+
+SMotion ScaledDown(SMotion motion, const std::vector<SPyramidLevel>& pyramid, int level) {
+    // Shifts grow with the next finer level's pixels.
+    motion.dx *= pyramid[level].scaleX / pyramid[level - 1].scaleX;
+    motion.dy *= pyramid[level].scaleY / pyramid[level - 1].scaleY;
+    return motion;
+}
+
+// Refines `motion`, in the pixels of level `from`, on the levels from `from` down to `to`; the
+// result is in the pixels of `to`, measured there if it is the finest level. The coarsest level is
+// left out unless it is the finest: the coarse starts were refined on it already. Below the
+// coarsest level, what stayed put is left out: the part's motion counts, not that of the
+// background under it. With judgeSteps, level `to` gets only that many steps and no measure:
+// enough to judge a start by, not to report.
+SRefineResult RefineDown(SLadder& ladder, const SMotion& motion, int from, int to,
+                         int judgeSteps = 0) {
+    SRefineResult result;
+    result.motion = motion;
+    for (int level = from; level >= to; --level) {
+        if (level < from) {
+            result.motion = ScaledDown(result.motion, ladder.live, level + 1);
+        }
+        const bool bFinest = level == ladder.finest;
+        if (level == ladder.coarsest && !bFinest) {
+            continue;
+        }
+        const bool bJudged = judgeSteps > 0 && level == to;
+        result = RefineMotion(ladder.target[level], ladder.live[level].image, result.motion,
+                              bJudged   ? judgeSteps
+                              : bFinest ? kFineSteps
+                                        : kMiddleSteps,
+                              bFinest ? kFineDonePx : kCoarseDonePx, bFinest && !bJudged,
+                              level < ladder.coarsest ? ladder.stayed[level] : cv::Mat(),
+                              ladder.scratch[level]);
     }
-    const SCandidate* chosen = nullptr;
-    for (const SCandidate& candidate : refined) {
-        if (candidate.remainder <= least * kNearlyAsGood + 1e-6 &&
-            (!chosen || std::abs(candidate.motion.angleRad) < std::abs(chosen->motion.angleRad))) {
-            chosen = &candidate;
+    return result;
+}
+
+// Whether two turns differ by a turn under which a part with a 2-, 3-, 4- or 6-fold symmetry
+// looks the same (a multiple of a sixth or of a quarter turn).
+bool SymmetricTurns(double aRad, double bRad) {
+    for (int order : {6, 4}) {
+        if (std::abs(std::remainder(aRad - bRad, 2 * kPi / order)) < kSymmetricTurnRad) {
+            return true;
         }
     }
-    return chosen->motion;
+    return false;
+}
+
+// Each start is carried down to `level` (a few steps there) and judged by its misfit, where a
+// small recess shows. The best fit wins, unless a fit nearly as good (within kEquivalent) lies a
+// symmetric turn away with a smaller turn: the operator turns a symmetric part (a hexagon recess)
+// by the least that brings it onto its target. Other fits never compete, so a part without that
+// symmetry keeps its true turn.
+SMotion ChooseStart(SLadder& ladder, const std::vector<SCandidate>& starts, int level) {
+    CMisfit misfit(ladder.target[level].image, ladder.live[level].image);
+    std::vector<SMotion> motions;
+    std::vector<double> misfits;
+    size_t best = 0;
+    for (const SCandidate& start : starts) {
+        motions.push_back(
+            RefineDown(ladder, start.motion, ladder.coarsest, level, kJudgeSteps).motion);
+        misfits.push_back(misfit.Of(motions.back()));
+        if (misfits.back() < misfits[best]) {
+            best = misfits.size() - 1;
+        }
+    }
+    size_t chosen = best;
+    for (size_t i = 0; i < motions.size(); ++i) {
+        if (misfits[i] <= misfits[best] * kEquivalent + kEquivalentSlack &&
+            SymmetricTurns(motions[i].angleRad, motions[best].angleRad) &&
+            std::abs(motions[i].angleRad) < std::abs(motions[chosen].angleRad)) {
+            chosen = i;
+        }
+    }
+    return motions[chosen];
 }
 
 } // namespace
@@ -143,30 +254,24 @@ SAlignment CAlignmentEstimator::Estimate(const cv::Mat& live) const {
     const std::vector<SCandidate> candidates =
         CoarseCandidates(targets[coarsest].image, m_pTarget->coarseSpectrum,
                          pyramid[coarsest].image, PolarSpectrum(pyramid[coarsest].image));
-    SMotion motion = ChooseMotion(m_pTarget->refine[coarsest], pyramid[coarsest].image, candidates,
-                                  m_pTarget->scratch[coarsest]);
-    // Below the coarsest level, what stayed put is left out: the part's motion counts, not
-    // that of the background under it.
-    SRefineResult refined;
-    for (int level = coarsest; level >= finest; --level) {
-        const bool bFinest = level == finest;
-        if (level < coarsest || bFinest) {
-            const SRefineLevel& target = m_pTarget->refine[level];
-            const cv::Mat& image = pyramid[level].image;
-            refined = RefineMotion(target, image, motion, bFinest ? kFineSteps : kMiddleSteps,
-                                   bFinest ? kFineDonePx : kCoarseDonePx, bFinest,
-                                   level < coarsest ? StayedDifference(target, image) : cv::Mat(),
-                                   m_pTarget->scratch[level]);
-            motion = refined.motion;
-        }
-        if (!bFinest) {
-            // Shifts grow with the next finer level's pixels.
-            const SPyramidLevel& from = pyramid[level];
-            const SPyramidLevel& to = pyramid[level - 1];
-            motion.dx *= from.scaleX / to.scaleX;
-            motion.dy *= from.scaleY / to.scaleY;
-        }
+    std::vector<SCandidate> starts =
+        CoarseStarts(m_pTarget->refine[coarsest], pyramid[coarsest].image, candidates,
+                     m_pTarget->scratch[coarsest]);
+    if (starts.empty()) {
+        starts.push_back({SMotion{}, 1});
     }
+    SLadder ladder{m_pTarget->refine, m_pTarget->scratch, pyramid, {}, coarsest, finest};
+    ladder.stayed.resize(size_t(coarsest));
+    for (int level = finest; level < coarsest; ++level) {
+        ladder.stayed[level] = StayedDifference(m_pTarget->refine[level], pyramid[level].image);
+    }
+    // Several starts are told apart on the level below the coarsest.
+    const int judgedLevel = std::max(finest, coarsest - 1);
+    const SRefineResult refined =
+        starts.size() == 1
+            ? RefineDown(ladder, starts.front().motion, coarsest, finest)
+            : RefineDown(ladder, ChooseStart(ladder, starts, judgedLevel), judgedLevel, finest);
+    const SMotion& motion = refined.motion;
     SAlignment result;
     result.confidence = std::max(0.0, refined.correlation);
     if (refined.overlap < kMinOverlap || result.confidence < m_options.minConfidence ||

@@ -142,30 +142,37 @@ double Agreement(const cv::Mat& target, const cv::Mat& live, const SMotion& moti
 
 } // namespace
 
+CTurnShift::CTurnShift(const cv::Mat& target) {
+    // cv::phaseCorrelate (OpenCV 4.6) multiplies float inputs by its window in place, so the
+    // window is applied here to copies and none is passed.
+    cv::createHanningWindow(m_window, target.size(), CV_32F);
+    cv::multiply(target, m_window, m_targetWindowed);
+}
+
+SMotion CTurnShift::Find(const cv::Mat& live, double angleRad) const {
+    SMotion motion{angleRad, 0, 0};
+    cv::Mat turnedBack;
+    cv::warpAffine(live, turnedBack, MotionMatrix(motion, CentreOf(live.size())), live.size(),
+                   cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, 0);
+    cv::multiply(turnedBack, m_window, turnedBack);
+    const cv::Point2d shift = cv::phaseCorrelate(m_targetWindowed, turnedBack);
+    // turnedBack(q) = target(q - R^-1 d): the shift found is R^-1 d.
+    const double c = std::cos(angleRad), s = std::sin(angleRad);
+    motion.dx = c * shift.x + s * shift.y;
+    motion.dy = -s * shift.x + c * shift.y;
+    return motion;
+}
+
 std::vector<SCandidate> CoarseCandidates(const cv::Mat& target, const cv::Mat& targetSpectrum,
                                          const cv::Mat& live, const cv::Mat& liveSpectrum) {
     // A magnitude spectrum is symmetric, so each turn is known up to half a turn; symmetric
     // parts (a hexagon recess) give several peaks. Each candidate gets its shift from the
     // turned-back live picture and is judged by what remains unexplained (1 - correlation).
-    // cv::phaseCorrelate (OpenCV 4.6) multiplies float inputs by its window in place, so the
-    // window is applied here to copies and none is passed.
-    cv::Mat window, targetWindowed;
-    cv::createHanningWindow(window, target.size(), CV_32F);
-    cv::multiply(target, window, targetWindowed);
-    const cv::Point2d centre = CentreOf(target.size());
+    CTurnShift shifts(target);
     std::vector<SCandidate> candidates;
     for (double peakDeg : TurnPeaksDeg(targetSpectrum, liveSpectrum, kTurnCandidates)) {
         for (double angleDeg : {peakDeg, WrapDeg(peakDeg + 180)}) {
-            SMotion motion{angleDeg * kPi / 180, 0, 0};
-            cv::Mat turnedBack;
-            cv::warpAffine(live, turnedBack, MotionMatrix(motion, centre), live.size(),
-                           cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, 0);
-            cv::multiply(turnedBack, window, turnedBack);
-            const cv::Point2d shift = cv::phaseCorrelate(targetWindowed, turnedBack);
-            // turnedBack(q) = target(q - R^-1 d): the shift found is R^-1 d.
-            const double c = std::cos(motion.angleRad), s = std::sin(motion.angleRad);
-            motion.dx = c * shift.x + s * shift.y;
-            motion.dy = -s * shift.x + c * shift.y;
+            const SMotion motion = shifts.Find(live, angleDeg * kPi / 180);
             candidates.push_back({motion, 1 - Agreement(target, live, motion)});
         }
     }

@@ -16,6 +16,17 @@ struct SCandidate {
     double remainder; // 1 - normalised correlation of the pictures aligned by it
 };
 
+// The shift that goes with a given turn: phase correlation of the target and the live picture
+// turned back. Both pictures are coarse levels of one size.
+class CTurnShift {
+public:
+    explicit CTurnShift(const cv::Mat& target);
+    SMotion Find(const cv::Mat& live, double angleRad) const;
+
+private:
+    cv::Mat m_window, m_targetWindowed;
+};
+
 // The motions worth refining, the best first.
 std::vector<SCandidate> CoarseCandidates(const cv::Mat& target, const cv::Mat& targetSpectrum,
                                          const cv::Mat& live, const cv::Mat& liveSpectrum);

@@ -66,9 +66,26 @@ void BM_EstimateLiveAgainstPreparedTarget(benchmark::State& state) {
     }
 }
 
+// A round head with a hexagon recess against the next simulated part (the background stays, the
+// part moves): the turns a symmetric part fits as well are judged, too.
+void BM_EstimateHexagonHeadNextPart(benchmark::State& state) {
+    CSimulatedScene scene(ESceneKind::kHeadTop, 7);
+    const cv::Mat target = scene.Render(0);
+    const cv::Mat live = scene.Render(2 * CSimulatedScene::kFramesPerPart);
+    CAlignmentEstimator estimator;
+    estimator.SetTarget(target);
+    for (auto _ : state) {
+        SAlignment found = estimator.Estimate(live);
+        benchmark::DoNotOptimize(found);
+        if (!found.bValid)
+            state.SkipWithError("no estimate");
+    }
+}
+
 BENCHMARK(BM_Memcpy921600);
 BENCHMARK(BM_EstimatePair640x480)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EstimateLiveAgainstPreparedTarget)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EstimateHexagonHeadNextPart)->Unit(benchmark::kMillisecond);
 
 // Prints each benchmark's CPU time as a multiple of the memcpy's once the table is done.
 class CRatioReporter : public benchmark::ConsoleReporter {

@@ -105,7 +105,9 @@ TEST(AlignmentAccuracy, NextSimulatedPartIsMeasuredAgainstTheFirst) {
         double tolerancePx, toleranceDeg;
     } kinds[] = {{ESceneKind::kThreadSide, 0.3, 0.1}, {ESceneKind::kHeadTop, 0.5, 0.7}};
     for (const auto& k : kinds) {
-        for (std::uint32_t seed : {12u, 13u, 14u}) { // cross, hexagon, cross recess
+        // Cross, hexagon, cross recess; then a hexagon and a cross whose next parts were once
+        // reported a sixth, a half or a quarter turn away.
+        for (std::uint32_t seed : {12u, 13u, 14u, 7u, 4u}) {
             CSimulatedScene scene(k.kind, seed);
             const cv::Mat target = scene.Render(0);
             const SPartPose first = scene.GetPose(0);
@@ -132,6 +134,114 @@ TEST(AlignmentAccuracy, NextSimulatedPartIsMeasuredAgainstTheFirst) {
                 EXPECT_NEAR(found.angleDeg, angleDeg, k.toleranceDeg);
             }
         }
+    }
+}
+
+// A round head with a hexagon recess shows its turn only through the small recess. Turned a
+// little, it must come out at its own turn, not at another candidate that fits the round head
+// about as well.
+TEST(AlignmentAccuracy, HexagonHeadTurnedSlightlyIsMeasuredAtItsOwnTurn) {
+    const struct {
+        std::uint32_t seed; // odd: hexagon recess
+        double dx, dy, angleDeg;
+    } cases[] = {
+        {5, -12, 6, -3}, {5, 7.25, -3.5, 3},  {5, 20, 10, 0.5},    {15, -12, 6, -1.5},
+        {15, 0, 0, 3},   {15, -7.25, 3, 0.5}, {1, 12.5, -8.5, -3}, {3, -4, -25, 0.5},
+    };
+    int seed = 100;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "seed " << c.seed << " dx " << c.dx << " dy " << c.dy
+                                        << " angle " << c.angleDeg);
+        const cv::Mat target = CSimulatedScene(ESceneKind::kHeadTop, c.seed).Render(0);
+        const SAlignment found =
+            EstimateAlignment(target, Moved(target, c.dx, c.dy, c.angleDeg, ++seed));
+        ASSERT_TRUE(found.bValid) << "confidence " << found.confidence;
+        EXPECT_NEAR(found.dx, c.dx, 0.3);
+        EXPECT_NEAR(found.dy, c.dy, 0.3);
+        EXPECT_NEAR(found.angleDeg, c.angleDeg, 0.1);
+    }
+}
+
+// A flat part on a background that stays put, drawn about its own centre `centre`.
+enum class EPart { kHexagon, kSquare, kNotchedHexagon };
+
+cv::Mat PartScene(EPart part, cv::Point2d centre, double angleDeg) {
+    cv::Mat background(480, 640, CV_8UC3);
+    cv::RNG(11).fill(background, cv::RNG::UNIFORM, 0, 256);
+    cv::GaussianBlur(background, background, cv::Size(0, 0), 4);
+    cv::Mat picture = background * 0.5 + cv::Scalar::all(40);
+    const int corners = part == EPart::kSquare ? 4 : 6;
+    const double c = std::cos(angleDeg * kPi / 180), s = std::sin(angleDeg * kPi / 180);
+    // Counter-clockwise on screen (y down), fixed point with 4 fractional bits.
+    const auto place = [&](double x, double y) {
+        return cv::Point(int(std::lround((centre.x + x * c + y * s) * 16)),
+                         int(std::lround((centre.y - x * s + y * c) * 16)));
+    };
+    std::vector<cv::Point> outline;
+    for (int k = 0; k < corners; ++k) {
+        const double a = 2 * kPi * k / corners;
+        outline.push_back(place(110 * std::cos(a), 110 * std::sin(a)));
+    }
+    cv::fillPoly(picture, std::vector<std::vector<cv::Point>>{outline}, cv::Scalar(200, 205, 210),
+                 cv::LINE_AA, 4);
+    cv::circle(picture, place(0, 0), 30 * 16, cv::Scalar(70, 70, 75), cv::FILLED, cv::LINE_AA, 4);
+    if (part == EPart::kNotchedHexagon) {
+        cv::circle(picture, place(60, 0), 14 * 16, cv::Scalar(40, 40, 40), cv::FILLED, cv::LINE_AA,
+                   4);
+    }
+    return picture;
+}
+
+// The operator turns a symmetric part by the smallest turn that brings it onto its target; a
+// part whose symmetry does not allow that turn keeps its true one.
+TEST(AlignmentAccuracy, SymmetricPartIsReportedAtItsSmallestEquivalentTurn) {
+    const struct {
+        const char* name;
+        EPart part;
+        double turnDeg, reportedDeg;
+    } cases[] = {
+        {"hexagon a sixth turn less 3 degrees", EPart::kHexagon, 57, -3},
+        {"hexagon a sixth turn more 3 degrees", EPart::kHexagon, -63, -3},
+        {"hexagon a half turn", EPart::kHexagon, 179.5, -0.5},
+        {"hexagon 25 degrees", EPart::kHexagon, 25, 25},
+        {"square a quarter turn less 40 degrees", EPart::kSquare, 50, -40},
+        {"square 40 degrees, not a sixth turn away", EPart::kSquare, 40, 40},
+        {"notched hexagon 57 degrees", EPart::kNotchedHexagon, 57, 57},
+        {"notched hexagon a half turn", EPart::kNotchedHexagon, 179.5, 179.5},
+    };
+    const cv::Point2d centre(319.5, 239.5), from(300, 250), move(9.5, -6.25);
+    int seed = 200;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cv::Mat target = Moved(PartScene(c.part, from, 0), 0, 0, 0, ++seed);
+        const cv::Mat live = Moved(PartScene(c.part, from + move, c.turnDeg), 0, 0, 0, ++seed);
+        // The part turns about its own centre; the estimate turns about the picture's centre.
+        const double a = c.reportedDeg * kPi / 180;
+        const cv::Point2d arm = from - centre;
+        const double dx = arm.x + move.x - (std::cos(a) * arm.x + std::sin(a) * arm.y);
+        const double dy = arm.y + move.y - (-std::sin(a) * arm.x + std::cos(a) * arm.y);
+        const SAlignment found = EstimateAlignment(target, live);
+        ASSERT_TRUE(found.bValid) << "confidence " << found.confidence;
+        EXPECT_NEAR(found.angleDeg, c.reportedDeg, 0.1);
+        EXPECT_NEAR(found.dx, dx, 0.3);
+        EXPECT_NEAR(found.dy, dy, 0.3);
+    }
+}
+
+// Turns that are not small: the picture as a whole has no symmetry, so no smaller turn may
+// replace the true one.
+TEST(AlignmentAccuracy, UnsymmetricSceneTurnedFarKeepsItsTrueTurn) {
+    const cv::Mat target = CSimulatedScene(ESceneKind::kThreadSide, 5).Render(0);
+    CAlignmentEstimator estimator;
+    ASSERT_TRUE(estimator.SetTarget(target));
+    int seed = 300;
+    for (double angleDeg : {40.0, -40.0, 57.0, -63.0, 92.0, -118.0, 150.0}) {
+        SCOPED_TRACE(testing::Message() << "angle " << angleDeg);
+        const SAlignment found = estimator.Estimate(Moved(target, 6.5, -4.25, angleDeg, ++seed));
+        ASSERT_TRUE(found.bValid) << "confidence " << found.confidence;
+        EXPECT_NEAR(found.angleDeg, angleDeg, 0.1);
+        EXPECT_NEAR(found.dx, 6.5, 0.3);
+        EXPECT_NEAR(found.dy, -4.25, 0.3);
     }
 }
 
