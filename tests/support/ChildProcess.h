@@ -1,5 +1,6 @@
 #pragma once
 // Starting and ending processes that a test owns, by pid.
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <string>
@@ -48,9 +49,10 @@ inline void EndChild(pid_t pid) {
     waitpid(pid, nullptr, 0);
 }
 
-// Waits up to `ms` for a condition.
+// Waits up to `ms` by the clock for a condition (a slow condition does not stretch the wait).
 template <typename F> bool WaitFor(F condition, int ms = 2000) {
-    for (int i = 0; i < ms / 5; ++i) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
         if (condition())
             return true;
         usleep(5000);
