@@ -25,6 +25,60 @@ SMotion ComposeInverse(const SMotion& motion, const cv::Vec3d& step, cv::Point2d
         centre);
 }
 
+// Over the pixels set in `used` (and in `older`, unless it is empty): the products of the
+// steepest-descent images with the error into b, and with each other into `hessian` (unless
+// null).
+void Accumulate(const SRefineLevel& target, const cv::Mat& error, const cv::Mat& used,
+                const cv::Mat& older, cv::Matx33d* hessian, cv::Vec3d& b) {
+    double h00 = 0, h01 = 0, h02 = 0, h11 = 0, h12 = 0, h22 = 0;
+    double b0 = 0, b1 = 0, b2 = 0;
+    for (int y = 0; y < error.rows; ++y) {
+        const float* ga = target.byAngle.ptr<float>(y);
+        const float* gx = target.byX.ptr<float>(y);
+        const float* gy = target.byY.ptr<float>(y);
+        const float* e = error.ptr<float>(y);
+        const uchar* u = used.ptr<uchar>(y);
+        const uchar* o = older.empty() ? u : older.ptr<uchar>(y);
+        // Rows are short: float sums of a row lose nothing that matters.
+        float r00 = 0, r01 = 0, r02 = 0, r11 = 0, r12 = 0, r22 = 0, s0 = 0, s1 = 0, s2 = 0;
+        if (hessian) {
+            for (int x = 0; x < error.cols; ++x) {
+                const float w = (u[x] & o[x]) ? 1.0f : 0.0f;
+                const float a = ga[x] * w, dx = gx[x] * w, dy = gy[x] * w;
+                r00 += a * ga[x];
+                r01 += a * gx[x];
+                r02 += a * gy[x];
+                r11 += dx * gx[x];
+                r12 += dx * gy[x];
+                r22 += dy * gy[x];
+                s0 += a * e[x];
+                s1 += dx * e[x];
+                s2 += dy * e[x];
+            }
+            h00 += r00;
+            h01 += r01;
+            h02 += r02;
+            h11 += r11;
+            h12 += r12;
+            h22 += r22;
+        } else {
+            for (int x = 0; x < error.cols; ++x) {
+                const float ew = (u[x] & o[x]) ? e[x] : 0.0f;
+                s0 += ga[x] * ew;
+                s1 += gx[x] * ew;
+                s2 += gy[x] * ew;
+            }
+        }
+        b0 += s0;
+        b1 += s1;
+        b2 += s2;
+    }
+    if (hessian) {
+        *hessian = cv::Matx33d(h00, h01, h02, h01, h11, h12, h02, h12, h22);
+    }
+    b = cv::Vec3d(b0, b1, b2);
+}
+
 } // namespace
 
 SRefineLevel PrepareRefineLevel(const cv::Mat& target) {
@@ -53,8 +107,6 @@ SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMot
     SRefineResult result;
     // A turn that moves the picture's corners by less than donePx counts as done, too.
     const double doneAngleRad = donePx / std::hypot(target.centre.x, target.centre.y);
-    const cv::Mat* steepest[3] = {&target.byAngle, &target.byX, &target.byY};
-    cv::Mat* weighted = scratch.weighted;
     SWarped& warped = scratch.warped;
     cv::Mat &error = scratch.error, &moved = scratch.moved, &keep = scratch.keep;
     cv::Matx33d hessianInverse;
@@ -67,15 +119,13 @@ SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMot
         result.correlation = overlap > 0 ? Correlation(target.image, warped, scratch.product) : 0;
     };
     for (int step = 0; step < maxSteps; ++step) {
-        WarpLive(live, motion, warped);
+        WarpLiveError(live, motion, target.image, warped, &error);
         overlap = Overlap(warped);
-        cv::subtract(warped.image, target.image, error);
         used = warped.mask;
         if (!stayed.empty()) {
-            // Leave out what the motion explains worse than no motion at all.
+            // Leave out what the motion explains worse than no motion at all (the error is 0
+            // where the live picture does not reach).
             cv::absdiff(error, cv::Scalar::all(0), moved);
-            cv::bitwise_not(warped.mask, scratch.outside);
-            moved.setTo(0, scratch.outside);
             cv::blur(moved, moved, cv::Size(kNeighbourhoodPx, kNeighbourhoodPx));
             cv::compare(stayed, moved, keep, cv::CMP_GE);
             cv::bitwise_and(keep, warped.mask, keep);
@@ -83,26 +133,22 @@ SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMot
                 used = keep;
             }
         }
-        if (step == 0 || !stayed.empty()) {
-            used.convertTo(scratch.maskF, CV_32F, 1.0 / 255);
-            for (int i = 0; i < 3; ++i) {
-                cv::multiply(*steepest[i], scratch.maskF, weighted[i]);
-            }
-            cv::Matx33d hessian;
-            for (int i = 0; i < 3; ++i) {
-                for (int j = i; j < 3; ++j) {
-                    hessian(i, j) = hessian(j, i) = weighted[i].dot(*steepest[j]);
-                }
-            }
+        // Without `stayed` the Hessian of the first step serves all: its mask then limits the
+        // later steps' sums, too.
+        const bool bNewHessian = step == 0 || !stayed.empty();
+        cv::Matx33d hessian;
+        cv::Vec3d b;
+        Accumulate(target, error, used, bNewHessian ? cv::Mat() : scratch.hessianMask,
+                   bNewHessian ? &hessian : nullptr, b);
+        if (bNewHessian) {
             if (!(std::abs(cv::determinant(hessian)) > 1e-12)) {
                 return result;
             }
             hessianInverse = hessian.inv();
+            if (stayed.empty()) {
+                used.copyTo(scratch.hessianMask);
+            }
         }
-        // The Hessian's mask may be older than this step's.
-        cv::bitwise_not(used, scratch.outside);
-        error.setTo(0, scratch.outside);
-        const cv::Vec3d b(weighted[0].dot(error), weighted[1].dot(error), weighted[2].dot(error));
         const cv::Vec3d delta = hessianInverse * b;
         if (bMeasure && step + 1 == maxSteps) {
             measure(); // the pictures as they were compared last

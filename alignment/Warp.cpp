@@ -1,19 +1,87 @@
 #include "Warp.h"
 
-#include <opencv2/imgproc.hpp>
+#include <algorithm>
+#include <cmath>
 
 namespace {
-// Pixels the warp takes (even in part: bilinear weights come in steps of 1/1024) from outside
-// the live picture fall far below any normalised grey value and are masked out.
-constexpr float kOutside = -1.0e6f;
-constexpr float kInsideAbove = -100.0f;
+
+// The x of one target row (0 <= x < cols) whose sample coordinate a * x + b lies within
+// [0, last], as [from, to). The margin admits samples a rounding error beyond an edge: their
+// neighbours are clamped, so they read the edge pixel.
+void Span(double a, double b, double last, int cols, int& from, int& to) {
+    constexpr double kMargin = 1e-9;
+    if (std::abs(a) < 1e-12) {
+        const bool bInside = b >= -kMargin && b <= last + kMargin;
+        from = 0;
+        to = bInside ? cols : 0;
+        return;
+    }
+    double lo = (-kMargin - b) / a, hi = (last + kMargin - b) / a;
+    if (lo > hi) {
+        std::swap(lo, hi);
+    }
+    from = int(std::clamp(std::ceil(lo), 0.0, double(cols)));
+    to = std::max(from, int(std::clamp(std::floor(hi) + 1, 0.0, double(cols))));
+}
+
 } // namespace
 
 void WarpLive(const cv::Mat& live, const SMotion& motion, SWarped& warped) {
-    cv::warpAffine(live, warped.image, MotionMatrix(motion, CentreOf(live.size())), live.size(),
-                   cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
-                   cv::Scalar(kOutside));
-    cv::compare(warped.image, kInsideAbove, warped.mask, cv::CMP_GT);
+    WarpLiveError(live, motion, cv::Mat(), warped, nullptr);
+}
+
+void WarpLiveError(const cv::Mat& live, const SMotion& motion, const cv::Mat& target,
+                   SWarped& warped, cv::Mat* error) {
+    // Bilinear sampling of only the pixels that fall inside the live picture: the others are
+    // masked out, so nothing is interpolated for them.
+    CV_Assert(live.type() == CV_32F);
+    CV_Assert(!error || (target.type() == CV_32F && target.size() == live.size()));
+    const cv::Matx23d m = MotionMatrix(motion, CentreOf(live.size()));
+    const int cols = live.cols, rows = live.rows;
+    warped.image.create(live.size(), CV_32F);
+    warped.mask.create(live.size(), CV_8U);
+    if (error) {
+        error->create(live.size(), CV_32F);
+    }
+    const size_t step = live.step1();
+    const float* base = live.ptr<float>();
+    const float ax = float(m(0, 0)), ay = float(m(1, 0));
+    for (int y = 0; y < rows; ++y) {
+        const double rowX = m(0, 1) * y + m(0, 2), rowY = m(1, 1) * y + m(1, 2);
+        int fromX, toX, fromY, toY;
+        Span(m(0, 0), rowX, cols - 1, cols, fromX, toX);
+        Span(m(1, 0), rowY, rows - 1, cols, fromY, toY);
+        const int from = std::max(fromX, fromY), to = std::max(from, std::min(toX, toY));
+        float* out = warped.image.ptr<float>(y);
+        uchar* inside = warped.mask.ptr<uchar>(y);
+        std::fill(out, out + from, 0.0f);
+        std::fill(out + to, out + cols, 0.0f);
+        std::fill(inside, inside + from, uchar(0));
+        std::fill(inside + from, inside + to, uchar(255));
+        std::fill(inside + to, inside + cols, uchar(0));
+        // Float coordinates relative to the row's first sample stay exact to far below a
+        // hundredth of a pixel.
+        const float startX = float(rowX + m(0, 0) * from), startY = float(rowY + m(1, 0) * from);
+        for (int x = from; x < to; ++x) {
+            const float sx = startX + ax * float(x - from), sy = startY + ay * float(x - from);
+            const int ix = std::min(std::max(int(sx), 0), cols - 2);
+            const int iy = std::min(std::max(int(sy), 0), rows - 2);
+            const float fx = sx - float(ix), fy = sy - float(iy);
+            const float* p = base + size_t(iy) * step + size_t(ix);
+            const float top = p[0] + fx * (p[1] - p[0]);
+            const float bottom = p[step] + fx * (p[step + 1] - p[step]);
+            out[x] = top + fy * (bottom - top);
+        }
+        if (error) {
+            const float* t = target.ptr<float>(y);
+            float* e = error->ptr<float>(y);
+            std::fill(e, e + from, 0.0f);
+            std::fill(e + to, e + cols, 0.0f);
+            for (int x = from; x < to; ++x) {
+                e[x] = out[x] - t[x];
+            }
+        }
+    }
 }
 
 double Correlation(const cv::Mat& target, const SWarped& warped, cv::Mat& product) {
