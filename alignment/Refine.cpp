@@ -3,6 +3,7 @@
 #include "Warp.h"
 
 #include <cmath>
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 namespace {
@@ -27,11 +28,10 @@ SMotion ComposeInverse(const SMotion& motion, const cv::Vec3d& step, cv::Point2d
 
 // Over the pixels set in `used` (and in `older`, unless it is empty): the products of the
 // steepest-descent images with the error into b, and with each other into `hessian` (unless
-// null).
+// null). Rows are short: float sums of a row lose nothing that matters.
 void Accumulate(const SRefineLevel& target, const cv::Mat& error, const cv::Mat& used,
                 const cv::Mat& older, cv::Matx33d* hessian, cv::Vec3d& b) {
-    double h00 = 0, h01 = 0, h02 = 0, h11 = 0, h12 = 0, h22 = 0;
-    double b0 = 0, b1 = 0, b2 = 0;
+    double h[6] = {0, 0, 0, 0, 0, 0}, sums[3] = {0, 0, 0};
     for (int y = 0; y < error.rows; ++y) {
         const float* ga = target.byAngle.ptr<float>(y);
         const float* gx = target.byX.ptr<float>(y);
@@ -39,44 +39,68 @@ void Accumulate(const SRefineLevel& target, const cv::Mat& error, const cv::Mat&
         const float* e = error.ptr<float>(y);
         const uchar* u = used.ptr<uchar>(y);
         const uchar* o = older.empty() ? u : older.ptr<uchar>(y);
-        // Rows are short: float sums of a row lose nothing that matters.
-        float r00 = 0, r01 = 0, r02 = 0, r11 = 0, r12 = 0, r22 = 0, s0 = 0, s1 = 0, s2 = 0;
-        if (hessian) {
-            for (int x = 0; x < error.cols; ++x) {
-                const float w = (u[x] & o[x]) ? 1.0f : 0.0f;
-                const float a = ga[x] * w, dx = gx[x] * w, dy = gy[x] * w;
-                r00 += a * ga[x];
-                r01 += a * gx[x];
-                r02 += a * gy[x];
-                r11 += dx * gx[x];
-                r12 += dx * gy[x];
-                r22 += dy * gy[x];
-                s0 += a * e[x];
-                s1 += dx * e[x];
-                s2 += dy * e[x];
+        float r[6] = {0, 0, 0, 0, 0, 0}, s[3] = {0, 0, 0};
+        int x = 0;
+#if CV_SIMD
+        {
+            using namespace cv;
+            const int lanes = v_float32::nlanes;
+            const v_uint32 none = vx_setzero_u32();
+            v_float32 v[9];
+            for (v_float32& sum : v) {
+                sum = vx_setzero_f32();
             }
-            h00 += r00;
-            h01 += r01;
-            h02 += r02;
-            h11 += r11;
-            h12 += r12;
-            h22 += r22;
-        } else {
-            for (int x = 0; x < error.cols; ++x) {
-                const float ew = (u[x] & o[x]) ? e[x] : 0.0f;
-                s0 += ga[x] * ew;
-                s1 += gx[x] * ew;
-                s2 += gy[x] * ew;
+            for (; x <= error.cols - lanes; x += lanes) {
+                const v_float32 keep = v_reinterpret_as_f32(
+                    (vx_load_expand_q(u + x) & vx_load_expand_q(o + x)) != none);
+                const v_float32 a = vx_load(ga + x), dx = vx_load(gx + x), dy = vx_load(gy + x);
+                const v_float32 ev = vx_load(e + x) & keep;
+                v[6] = v_fma(a, ev, v[6]);
+                v[7] = v_fma(dx, ev, v[7]);
+                v[8] = v_fma(dy, ev, v[8]);
+                if (hessian) {
+                    const v_float32 ak = a & keep, dxk = dx & keep, dyk = dy & keep;
+                    v[0] = v_fma(ak, a, v[0]);
+                    v[1] = v_fma(ak, dx, v[1]);
+                    v[2] = v_fma(ak, dy, v[2]);
+                    v[3] = v_fma(dxk, dx, v[3]);
+                    v[4] = v_fma(dxk, dy, v[4]);
+                    v[5] = v_fma(dyk, dy, v[5]);
+                }
+            }
+            for (int i = 0; i < 6; ++i) {
+                r[i] = v_reduce_sum(v[i]);
+            }
+            for (int i = 0; i < 3; ++i) {
+                s[i] = v_reduce_sum(v[6 + i]);
             }
         }
-        b0 += s0;
-        b1 += s1;
-        b2 += s2;
+#endif
+        for (; x < error.cols; ++x) {
+            if (!(u[x] & o[x])) {
+                continue;
+            }
+            s[0] += ga[x] * e[x];
+            s[1] += gx[x] * e[x];
+            s[2] += gy[x] * e[x];
+            r[0] += ga[x] * ga[x];
+            r[1] += ga[x] * gx[x];
+            r[2] += ga[x] * gy[x];
+            r[3] += gx[x] * gx[x];
+            r[4] += gx[x] * gy[x];
+            r[5] += gy[x] * gy[x];
+        }
+        for (int i = 0; i < 6; ++i) {
+            h[i] += r[i];
+        }
+        for (int i = 0; i < 3; ++i) {
+            sums[i] += s[i];
+        }
     }
     if (hessian) {
-        *hessian = cv::Matx33d(h00, h01, h02, h01, h11, h12, h02, h12, h22);
+        *hessian = cv::Matx33d(h[0], h[1], h[2], h[1], h[3], h[4], h[2], h[4], h[5]);
     }
-    b = cv::Vec3d(b0, b1, b2);
+    b = cv::Vec3d(sums[0], sums[1], sums[2]);
 }
 
 } // namespace

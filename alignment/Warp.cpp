@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <opencv2/core/hal/intrin.hpp>
 
 namespace {
 
@@ -62,7 +63,43 @@ void WarpLiveError(const cv::Mat& live, const SMotion& motion, const cv::Mat& ta
         // Float coordinates relative to the row's first sample stay exact to far below a
         // hundredth of a pixel.
         const float startX = float(rowX + m(0, 0) * from), startY = float(rowY + m(1, 0) * from);
-        for (int x = from; x < to; ++x) {
+        const float* t = error ? target.ptr<float>(y) : nullptr;
+        float* e = error ? error->ptr<float>(y) : nullptr;
+        int x = from;
+#if CV_SIMD
+        {
+            using namespace cv;
+            const int lanes = v_float32::nlanes;
+            float counts[v_float32::nlanes];
+            for (int i = 0; i < lanes; ++i) {
+                counts[i] = float(i);
+            }
+            const v_float32 lane = vx_load(counts), vAx = vx_setall_f32(ax),
+                            vAy = vx_setall_f32(ay), vStartX = vx_setall_f32(startX),
+                            vStartY = vx_setall_f32(startY), vStep = vx_setall_f32(float(step));
+            const v_int32 zero = vx_setzero_s32(), lastX = vx_setall_s32(cols - 2),
+                          lastY = vx_setall_s32(rows - 2);
+            for (; x <= to - lanes; x += lanes) {
+                const v_float32 k = vx_setall_f32(float(x - from)) + lane;
+                const v_float32 sx = v_fma(vAx, k, vStartX), sy = v_fma(vAy, k, vStartY);
+                const v_int32 ix = v_min(v_max(v_trunc(sx), zero), lastX);
+                const v_int32 iy = v_min(v_max(v_trunc(sy), zero), lastY);
+                const v_float32 fx = sx - v_cvt_f32(ix), fy = sy - v_cvt_f32(iy);
+                // Exact in float: the offsets stay far below 2^24.
+                const v_int32 at = v_round(v_fma(v_cvt_f32(iy), vStep, v_cvt_f32(ix)));
+                const v_float32 p00 = v_lut(base, at), p01 = v_lut(base + 1, at);
+                const v_float32 p10 = v_lut(base + step, at), p11 = v_lut(base + step + 1, at);
+                const v_float32 top = v_fma(fx, p01 - p00, p00);
+                const v_float32 bottom = v_fma(fx, p11 - p10, p10);
+                const v_float32 value = v_fma(fy, bottom - top, top);
+                v_store(out + x, value);
+                if (e) {
+                    v_store(e + x, value - vx_load(t + x));
+                }
+            }
+        }
+#endif
+        for (; x < to; ++x) {
             const float sx = startX + ax * float(x - from), sy = startY + ay * float(x - from);
             const int ix = std::min(std::max(int(sx), 0), cols - 2);
             const int iy = std::min(std::max(int(sy), 0), rows - 2);
@@ -71,15 +108,13 @@ void WarpLiveError(const cv::Mat& live, const SMotion& motion, const cv::Mat& ta
             const float top = p[0] + fx * (p[1] - p[0]);
             const float bottom = p[step] + fx * (p[step + 1] - p[step]);
             out[x] = top + fy * (bottom - top);
-        }
-        if (error) {
-            const float* t = target.ptr<float>(y);
-            float* e = error->ptr<float>(y);
-            std::fill(e, e + from, 0.0f);
-            std::fill(e + to, e + cols, 0.0f);
-            for (int x = from; x < to; ++x) {
+            if (e) {
                 e[x] = out[x] - t[x];
             }
+        }
+        if (e) {
+            std::fill(e, e + from, 0.0f);
+            std::fill(e + to, e + cols, 0.0f);
         }
     }
 }
