@@ -1,5 +1,6 @@
 #include "Refine.h"
 
+#include "Neighbourhood.h"
 #include "Warp.h"
 
 #include <cmath>
@@ -8,9 +9,6 @@
 
 namespace {
 
-// A pixel stayed put when its neighbourhood differs from the target, unmoved, by less than
-// it differs after the motion.
-constexpr int kNeighbourhoodPx = 5;
 // Fewer moving pixels than this share: the whole picture counts.
 constexpr double kMinMovingShare = 0.02;
 
@@ -149,8 +147,7 @@ SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMot
         if (!stayed.empty()) {
             // Leave out what the motion explains worse than no motion at all (the error is 0
             // where the live picture does not reach).
-            cv::absdiff(error, cv::Scalar::all(0), moved);
-            cv::blur(moved, moved, cv::Size(kNeighbourhoodPx, kNeighbourhoodPx));
+            MeanAbsNeighbourhood(error, moved);
             cv::compare(stayed, moved, keep, cv::CMP_GE);
             cv::bitwise_and(keep, warped.mask, keep);
             if (cv::countNonZero(keep) >= int(keep.total() * kMinMovingShare)) {
@@ -196,8 +193,8 @@ SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMot
 }
 
 cv::Mat StayedDifference(const SRefineLevel& target, const cv::Mat& live) {
-    cv::Mat stayed;
-    cv::absdiff(live, target.image, stayed);
-    cv::blur(stayed, stayed, cv::Size(kNeighbourhoodPx, kNeighbourhoodPx));
+    cv::Mat difference, stayed;
+    cv::subtract(live, target.image, difference);
+    MeanAbsNeighbourhood(difference, stayed);
     return stayed;
 }
