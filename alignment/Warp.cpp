@@ -9,8 +9,7 @@ namespace {
 // The x of one target row (0 <= x < cols) whose sample coordinate a * x + b lies within
 // [0, last], as [from, to). The margin admits samples a rounding error beyond an edge: their
 // neighbours are clamped, so they read the edge pixel.
-void Span(double a, double b, double last, int cols, int& from, int& to) {
-    constexpr double kMargin = 1e-9;
+void Span(double a, double b, double last, int cols, int& from, int& to, double kMargin = 1e-9) {
     if (std::abs(a) < 1e-12) {
         const bool bInside = b >= -kMargin && b <= last + kMargin;
         from = 0;
@@ -65,7 +64,31 @@ void WarpLiveError(const cv::Mat& live, const SMotion& motion, const cv::Mat& ta
         const float startX = float(rowX + m(0, 0) * from), startY = float(rowY + m(1, 0) * from);
         const float* t = error ? target.ptr<float>(y) : nullptr;
         float* e = error ? error->ptr<float>(y) : nullptr;
-        int x = from;
+        const auto sample = [&](int first, int end) {
+            for (int x = first; x < end; ++x) {
+                const float sx = startX + ax * float(x - from), sy = startY + ay * float(x - from);
+                const int ix = std::min(std::max(int(sx), 0), cols - 2);
+                const int iy = std::min(std::max(int(sy), 0), rows - 2);
+                const float fx = sx - float(ix), fy = sy - float(iy);
+                const float* p = base + size_t(iy) * step + size_t(ix);
+                const float top = p[0] + fx * (p[1] - p[0]);
+                const float bottom = p[step] + fx * (p[step + 1] - p[step]);
+                out[x] = top + fy * (bottom - top);
+                if (e) {
+                    e[x] = out[x] - t[x];
+                }
+            }
+        };
+        // Within [innerFrom, innerTo) every sample lies a hundredth of a pixel inside the
+        // picture, so its neighbours need no clamping.
+        constexpr double kInner = -0.01;
+        int innerFromX, innerToX, innerFromY, innerToY;
+        Span(m(0, 0), rowX, cols - 1, cols, innerFromX, innerToX, kInner);
+        Span(m(1, 0), rowY, rows - 1, cols, innerFromY, innerToY, kInner);
+        const int innerFrom = std::clamp(std::max(innerFromX, innerFromY), from, to);
+        const int innerTo = std::clamp(std::min(innerToX, innerToY), innerFrom, to);
+        sample(from, innerFrom);
+        int x = innerFrom;
 #if CV_SIMD
         {
             using namespace cv;
@@ -77,18 +100,16 @@ void WarpLiveError(const cv::Mat& live, const SMotion& motion, const cv::Mat& ta
             const v_float32 lane = vx_load(counts), vAx = vx_setall_f32(ax),
                             vAy = vx_setall_f32(ay), vStartX = vx_setall_f32(startX),
                             vStartY = vx_setall_f32(startY), vStep = vx_setall_f32(float(step));
-            const v_int32 zero = vx_setzero_s32(), lastX = vx_setall_s32(cols - 2),
-                          lastY = vx_setall_s32(rows - 2);
-            for (; x <= to - lanes; x += lanes) {
+            for (; x <= innerTo - lanes; x += lanes) {
                 const v_float32 k = vx_setall_f32(float(x - from)) + lane;
                 const v_float32 sx = v_fma(vAx, k, vStartX), sy = v_fma(vAy, k, vStartY);
-                const v_int32 ix = v_min(v_max(v_trunc(sx), zero), lastX);
-                const v_int32 iy = v_min(v_max(v_trunc(sy), zero), lastY);
-                const v_float32 fx = sx - v_cvt_f32(ix), fy = sy - v_cvt_f32(iy);
+                const v_float32 x0 = v_cvt_f32(v_trunc(sx)), y0 = v_cvt_f32(v_trunc(sy));
+                const v_float32 fx = sx - x0, fy = sy - y0;
                 // Exact in float: the offsets stay far below 2^24.
-                const v_int32 at = v_round(v_fma(v_cvt_f32(iy), vStep, v_cvt_f32(ix)));
-                const v_float32 p00 = v_lut(base, at), p01 = v_lut(base + 1, at);
-                const v_float32 p10 = v_lut(base + step, at), p11 = v_lut(base + step + 1, at);
+                const v_int32 at = v_round(v_fma(y0, vStep, x0));
+                v_float32 p00, p01, p10, p11;
+                v_lut_deinterleave(base, at, p00, p01);
+                v_lut_deinterleave(base + step, at, p10, p11);
                 const v_float32 top = v_fma(fx, p01 - p00, p00);
                 const v_float32 bottom = v_fma(fx, p11 - p10, p10);
                 const v_float32 value = v_fma(fy, bottom - top, top);
@@ -99,19 +120,8 @@ void WarpLiveError(const cv::Mat& live, const SMotion& motion, const cv::Mat& ta
             }
         }
 #endif
-        for (; x < to; ++x) {
-            const float sx = startX + ax * float(x - from), sy = startY + ay * float(x - from);
-            const int ix = std::min(std::max(int(sx), 0), cols - 2);
-            const int iy = std::min(std::max(int(sy), 0), rows - 2);
-            const float fx = sx - float(ix), fy = sy - float(iy);
-            const float* p = base + size_t(iy) * step + size_t(ix);
-            const float top = p[0] + fx * (p[1] - p[0]);
-            const float bottom = p[step] + fx * (p[step + 1] - p[step]);
-            out[x] = top + fy * (bottom - top);
-            if (e) {
-                e[x] = out[x] - t[x];
-            }
-        }
+        sample(x, innerTo);
+        sample(innerTo, to);
         if (e) {
             std::fill(e, e + from, 0.0f);
             std::fill(e + to, e + cols, 0.0f);
