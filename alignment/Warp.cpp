@@ -7,17 +7,19 @@
 namespace {
 
 // The x of one target row (0 <= x < cols) whose sample coordinate a * x + b lies within
-// [0, last], as [from, to). The margin admits samples a rounding error beyond an edge: their
-// neighbours are clamped, so they read the edge pixel.
-void Span(double a, double b, double last, int cols, int& from, int& to, double kMargin = 1e-9) {
-    if (std::abs(a) < 1e-12) {
-        const bool bInside = b >= -kMargin && b <= last + kMargin;
+// [-margin, last + margin], as [from, to); `inverse` is 1 / a (0 when a is about 0). A small
+// positive margin admits samples a rounding error beyond an edge (their neighbours are clamped,
+// so they read the edge pixel); a negative one keeps the samples inside.
+void Span(double a, double inverse, double b, double last, int cols, double margin, int& from,
+          int& to) {
+    if (inverse == 0) {
+        const bool bInside = b >= -margin && b <= last + margin;
         from = 0;
         to = bInside ? cols : 0;
         return;
     }
-    double lo = (-kMargin - b) / a, hi = (last + kMargin - b) / a;
-    if (lo > hi) {
+    double lo = (-margin - b) * inverse, hi = (last + margin - b) * inverse;
+    if (a < 0) {
         std::swap(lo, hi);
     }
     from = int(std::clamp(std::ceil(lo), 0.0, double(cols)));
@@ -46,11 +48,14 @@ void WarpLiveError(const cv::Mat& live, const SMotion& motion, const cv::Mat& ta
     const size_t step = live.step1();
     const float* base = live.ptr<float>();
     const float ax = float(m(0, 0)), ay = float(m(1, 0));
+    constexpr double kEdge = 1e-9;
+    const double inverseX = std::abs(m(0, 0)) < 1e-12 ? 0 : 1 / m(0, 0);
+    const double inverseY = std::abs(m(1, 0)) < 1e-12 ? 0 : 1 / m(1, 0);
     for (int y = 0; y < rows; ++y) {
         const double rowX = m(0, 1) * y + m(0, 2), rowY = m(1, 1) * y + m(1, 2);
         int fromX, toX, fromY, toY;
-        Span(m(0, 0), rowX, cols - 1, cols, fromX, toX);
-        Span(m(1, 0), rowY, rows - 1, cols, fromY, toY);
+        Span(m(0, 0), inverseX, rowX, cols - 1, cols, kEdge, fromX, toX);
+        Span(m(1, 0), inverseY, rowY, rows - 1, cols, kEdge, fromY, toY);
         const int from = std::max(fromX, fromY), to = std::max(from, std::min(toX, toY));
         float* out = warped.image.ptr<float>(y);
         uchar* inside = warped.mask.ptr<uchar>(y);
@@ -83,8 +88,8 @@ void WarpLiveError(const cv::Mat& live, const SMotion& motion, const cv::Mat& ta
         // picture, so its neighbours need no clamping.
         constexpr double kInner = -0.01;
         int innerFromX, innerToX, innerFromY, innerToY;
-        Span(m(0, 0), rowX, cols - 1, cols, innerFromX, innerToX, kInner);
-        Span(m(1, 0), rowY, rows - 1, cols, innerFromY, innerToY, kInner);
+        Span(m(0, 0), inverseX, rowX, cols - 1, cols, kInner, innerFromX, innerToX);
+        Span(m(1, 0), inverseY, rowY, rows - 1, cols, kInner, innerFromY, innerToY);
         const int innerFrom = std::clamp(std::max(innerFromX, innerFromY), from, to);
         const int innerTo = std::clamp(std::min(innerToX, innerToY), innerFrom, to);
         sample(from, innerFrom);
