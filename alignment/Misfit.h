@@ -24,5 +24,5 @@ private:
     const cv::Mat& m_live;
     cv::Mat m_targetSmooth, m_stayed;
     SWarped m_warped;
-    cv::Mat m_outside, m_difference;
+    cv::Mat m_outside, m_smooth, m_difference;
 };
