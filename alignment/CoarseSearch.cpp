@@ -136,8 +136,7 @@ std::vector<double> TurnPeaksDeg(const cv::Mat& targetSpectrum, const cv::Mat& l
 double Agreement(const cv::Mat& target, const cv::Mat& live, const SMotion& motion) {
     SWarped back;
     WarpLive(live, motion, back);
-    cv::Mat product;
-    return Overlap(back) < 0.25 ? -1 : Correlation(target, back, product);
+    return Overlap(back) < 0.25 ? -1 : Correlation(target, back);
 }
 
 } // namespace

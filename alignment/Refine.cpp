@@ -138,7 +138,7 @@ SRefineResult RefineMotion(const SRefineLevel& target, const cv::Mat& live, SMot
         // Over all the pixels both pictures cover: judged only where the motion fits best,
         // even unrelated pictures would look alike.
         result.overlap = overlap;
-        result.correlation = overlap > 0 ? Correlation(target.image, warped, scratch.product) : 0;
+        result.correlation = overlap > 0 ? Correlation(target.image, warped) : 0;
     };
     for (int step = 0; step < maxSteps; ++step) {
         WarpLiveError(live, motion, target.image, warped, &error);

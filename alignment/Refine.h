@@ -21,7 +21,7 @@ SRefineLevel PrepareRefineLevel(const cv::Mat& target);
 // they are touched). One per pyramid level; one thread at a time.
 struct SRefineScratch {
     SWarped warped;
-    cv::Mat error, moved, keep, hessianMask, product;
+    cv::Mat error, moved, keep, hessianMask;
 };
 
 struct SRefineResult {

@@ -51,12 +51,14 @@ void WarpLiveError(const cv::Mat& live, const SMotion& motion, const cv::Mat& ta
     constexpr double kEdge = 1e-9;
     const double inverseX = std::abs(m(0, 0)) < 1e-12 ? 0 : 1 / m(0, 0);
     const double inverseY = std::abs(m(1, 0)) < 1e-12 ? 0 : 1 / m(1, 0);
+    warped.covered = 0;
     for (int y = 0; y < rows; ++y) {
         const double rowX = m(0, 1) * y + m(0, 2), rowY = m(1, 1) * y + m(1, 2);
         int fromX, toX, fromY, toY;
         Span(m(0, 0), inverseX, rowX, cols - 1, cols, kEdge, fromX, toX);
         Span(m(1, 0), inverseY, rowY, rows - 1, cols, kEdge, fromY, toY);
         const int from = std::max(fromX, fromY), to = std::max(from, std::min(toX, toY));
+        warped.covered += to - from;
         float* out = warped.image.ptr<float>(y);
         uchar* inside = warped.mask.ptr<uchar>(y);
         std::fill(out, out + from, 0.0f);
@@ -134,21 +136,64 @@ void WarpLiveError(const cv::Mat& live, const SMotion& motion, const cv::Mat& ta
     }
 }
 
-double Correlation(const cv::Mat& target, const SWarped& warped, cv::Mat& product) {
+double Correlation(const cv::Mat& target, const SWarped& warped) {
+    // One pass: the sums of both pictures, their squares and their product over the mask.
     const cv::Mat& mask = warped.mask;
-    cv::Scalar meanT, spreadT, meanL, spreadL;
-    cv::meanStdDev(target, meanT, spreadT, mask);
-    cv::meanStdDev(warped.image, meanL, spreadL, mask);
-    if (spreadT[0] <= 1e-6 || spreadL[0] <= 1e-6) {
+    double sums[5] = {0, 0, 0, 0, 0}; // t, l, tt, ll, tl
+    for (int y = 0; y < mask.rows; ++y) {
+        const float* t = target.ptr<float>(y);
+        const float* l = warped.image.ptr<float>(y);
+        const uchar* m = mask.ptr<uchar>(y);
+        float row[5] = {0, 0, 0, 0, 0};
+        int x = 0;
+#if CV_SIMD
+        {
+            using namespace cv;
+            const v_uint32 none = vx_setzero_u32();
+            v_float32 v[5];
+            for (v_float32& sum : v) {
+                sum = vx_setzero_f32();
+            }
+            for (; x <= mask.cols - v_float32::nlanes; x += v_float32::nlanes) {
+                const v_float32 keep = v_reinterpret_as_f32(vx_load_expand_q(m + x) != none);
+                const v_float32 tv = vx_load(t + x) & keep, lv = vx_load(l + x) & keep;
+                v[0] += tv;
+                v[1] += lv;
+                v[2] = v_fma(tv, tv, v[2]);
+                v[3] = v_fma(lv, lv, v[3]);
+                v[4] = v_fma(tv, lv, v[4]);
+            }
+            for (int i = 0; i < 5; ++i) {
+                row[i] = v_reduce_sum(v[i]);
+            }
+        }
+#endif
+        for (; x < mask.cols; ++x) {
+            if (m[x]) {
+                row[0] += t[x];
+                row[1] += l[x];
+                row[2] += t[x] * t[x];
+                row[3] += l[x] * l[x];
+                row[4] += t[x] * l[x];
+            }
+        }
+        for (int i = 0; i < 5; ++i) {
+            sums[i] += row[i];
+        }
+    }
+    if (warped.covered <= 0) {
         return 0;
     }
-    cv::multiply(target, warped.image, product);
-    const double meanProduct = cv::mean(product, mask)[0];
-    return (meanProduct - meanT[0] * meanL[0]) / (spreadT[0] * spreadL[0]);
+    const double n = warped.covered;
+    const double meanT = sums[0] / n, meanL = sums[1] / n;
+    const double spreadT = std::sqrt(std::max(0.0, sums[2] / n - meanT * meanT));
+    const double spreadL = std::sqrt(std::max(0.0, sums[3] / n - meanL * meanL));
+    if (spreadT <= 1e-6 || spreadL <= 1e-6) {
+        return 0;
+    }
+    return (sums[4] / n - meanT * meanL) / (spreadT * spreadL);
 }
 
 double Overlap(const SWarped& warped) {
-    return warped.mask.empty()
-               ? 0
-               : double(cv::countNonZero(warped.mask)) / double(warped.mask.total());
+    return warped.mask.empty() ? 0 : double(warped.covered) / double(warped.mask.total());
 }

@@ -8,6 +8,7 @@
 struct SWarped {
     cv::Mat image; // CV_32F, the live picture sampled at the target's pixels (0 where not covered)
     cv::Mat mask;  // CV_8U, 255 where the live picture covers the target's pixel
+    int covered = 0; // pixels set in the mask
 };
 
 // `live` is CV_32F. Bilinear; a target pixel is covered when all of its sample lies within the
@@ -20,8 +21,8 @@ void WarpLiveError(const cv::Mat& live, const SMotion& motion, const cv::Mat& ta
                    SWarped& warped, cv::Mat* error);
 
 // Normalised correlation (-1..1) of the target and the warped live picture over its mask; 0
-// when either has no spread there. `product` is a buffer of the caller's.
-double Correlation(const cv::Mat& target, const SWarped& warped, cv::Mat& product);
+// when either has no spread there. The mask and `covered` must be as the warp left them.
+double Correlation(const cv::Mat& target, const SWarped& warped);
 
 // Share of the target's pixels that the warped live picture covers.
 double Overlap(const SWarped& warped);
