@@ -150,10 +150,10 @@ CTurnShift::CTurnShift(const cv::Mat& target) {
 
 SMotion CTurnShift::Find(const cv::Mat& live, double angleRad) const {
     SMotion motion{angleRad, 0, 0};
+    SWarped back; // 0 where the turned picture does not reach
+    WarpLive(live, motion, back);
     cv::Mat turnedBack;
-    cv::warpAffine(live, turnedBack, MotionMatrix(motion, CentreOf(live.size())), live.size(),
-                   cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT, 0);
-    cv::multiply(turnedBack, m_window, turnedBack);
+    cv::multiply(back.image, m_window, turnedBack);
     const cv::Point2d shift = cv::phaseCorrelate(m_targetWindowed, turnedBack);
     // turnedBack(q) = target(q - R^-1 d): the shift found is R^-1 d.
     const double c = std::cos(angleRad), s = std::sin(angleRad);
