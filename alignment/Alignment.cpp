@@ -44,7 +44,8 @@ constexpr double kSymmetricTurnRad = 3 * kPi / 180;
 struct CAlignmentEstimator::SPrepared {
     cv::Size size;
     std::vector<SPyramidLevel> pyramid;
-    cv::Mat coarseSpectrum;
+    cv::Mat coarseTransform; // of the coarsest level's polar spectrum
+    CTurnShift coarseShifts;
     std::vector<SRefineLevel> refine; // per pyramid level that is refined on; empty ones skipped
     mutable std::vector<SRefineScratch> scratch; // per pyramid level, for Estimate
 };
@@ -74,8 +75,8 @@ bool SameMotion(const SMotion& a, const SMotion& b) {
 // symmetry would need instead (with a shift of its own: the part need not lie in the middle),
 // refined briefly. The coarse level alone cannot tell these apart (a round head shows its turn
 // only through a small recess), so none is preferred here.
-std::vector<SCandidate> CoarseStarts(const SRefineLevel& target, const cv::Mat& live,
-                                     const std::vector<SCandidate>& candidates,
+std::vector<SCandidate> CoarseStarts(const SRefineLevel& target, const CTurnShift& shifts,
+                                     const cv::Mat& live, const std::vector<SCandidate>& candidates,
                                      SRefineScratch& scratch) {
     std::vector<SCandidate> starts;
     const auto add = [&](const SMotion& motion, int steps) {
@@ -104,7 +105,6 @@ std::vector<SCandidate> CoarseStarts(const SRefineLevel& target, const cv::Mat& 
     for (const SCandidate& start : starts) {
         turnsRad.push_back(start.motion.angleRad);
     }
-    const CTurnShift shifts(target.image);
     const size_t found = starts.size();
     for (size_t i = 0; i < found; ++i) {
         const double angleRad = starts[i].motion.angleRad;
@@ -225,7 +225,8 @@ bool CAlignmentEstimator::SetTarget(const cv::Mat& target) {
     if (prepared->pyramid.empty()) {
         return false;
     }
-    prepared->coarseSpectrum = PolarSpectrum(prepared->pyramid.back().image);
+    prepared->coarseTransform = TurnTransform(PolarSpectrum(prepared->pyramid.back().image));
+    prepared->coarseShifts = CTurnShift(prepared->pyramid.back().image);
     const int finest = FinestLevel(prepared->pyramid, m_options);
     prepared->refine.resize(prepared->pyramid.size());
     prepared->scratch.resize(prepared->pyramid.size());
@@ -253,12 +254,12 @@ SAlignment CAlignmentEstimator::Estimate(const cv::Mat& live) const {
     }
     const int coarsest = int(pyramid.size()) - 1;
     const int finest = FinestLevel(pyramid, m_options);
-    const std::vector<SCandidate> candidates =
-        CoarseCandidates(targets[coarsest].image, m_pTarget->coarseSpectrum,
-                         pyramid[coarsest].image, PolarSpectrum(pyramid[coarsest].image));
+    const std::vector<SCandidate> candidates = CoarseCandidates(
+        m_pTarget->coarseShifts, targets[coarsest].image, m_pTarget->coarseTransform,
+        pyramid[coarsest].image, PolarSpectrum(pyramid[coarsest].image));
     std::vector<SCandidate> starts =
-        CoarseStarts(m_pTarget->refine[coarsest], pyramid[coarsest].image, candidates,
-                     m_pTarget->scratch[coarsest]);
+        CoarseStarts(m_pTarget->refine[coarsest], m_pTarget->coarseShifts, pyramid[coarsest].image,
+                     candidates, m_pTarget->scratch[coarsest]);
     if (starts.empty()) {
         starts.push_back({SMotion{}, 1});
     }

@@ -76,30 +76,49 @@ cv::Mat PolarSpectrum(const cv::Mat& coarse) {
 namespace {
 
 // The strongest peaks of the circular phase correlation of two polar spectra along the
-// direction axis (no shift along the frequency axis), in degrees, strongest first.
-std::vector<double> TurnPeaksDeg(const cv::Mat& targetSpectrum, const cv::Mat& liveSpectrum,
+// direction axis (no shift along the frequency axis), in degrees, strongest first. The target's
+// spectrum comes transformed (TurnTransform).
+std::vector<double> TurnPeaksDeg(const cv::Mat& targetTransform, const cv::Mat& liveSpectrum,
                                  int count) {
-    cv::Mat a, b, cross;
-    cv::dft(targetSpectrum, a, cv::DFT_COMPLEX_OUTPUT);
+    cv::Mat b, cross;
     cv::dft(liveSpectrum, b, cv::DFT_COMPLEX_OUTPUT);
-    cv::mulSpectrums(b, a, cross, 0, true);
-    cv::Mat planes[2];
-    cv::split(cross, planes);
-    cv::Mat size;
-    cv::magnitude(planes[0], planes[1], size);
-    size += 1e-9f;
-    cv::divide(planes[0], size, planes[0]);
-    cv::divide(planes[1], size, planes[1]);
-    cv::merge(planes, 2, cross);
-    cv::Mat surface;
-    cv::idft(cross, surface, cv::DFT_REAL_OUTPUT | cv::DFT_SCALE);
-    // Column 0 is "no shift along the frequency axis"; its direct neighbours take up what
-    // interpolation spreads.
-    const int rows = surface.rows;
-    std::vector<double> profile(rows);
+    cv::mulSpectrums(b, targetTransform, cross, 0, true);
+    // Only columns 0, 1 and -1 of the correlation surface are used: each is a sum over the
+    // frequency axis (with its phase) followed by a transform along the direction axis, which
+    // is far cheaper than the whole inverse transform.
+    const int rows = cross.rows, cols = cross.cols;
+    std::vector<double> cosines(static_cast<size_t>(cols)), sines(static_cast<size_t>(cols));
+    for (int v = 0; v < cols; ++v) {
+        cosines[size_t(v)] = std::cos(2 * kPi * v / cols);
+        sines[size_t(v)] = std::sin(2 * kPi * v / cols);
+    }
+    cv::Mat sums(3, rows, CV_64FC2); // rows: column 0, column 1, column -1
+    for (int u = 0; u < rows; ++u) {
+        const cv::Vec2f* z = cross.ptr<cv::Vec2f>(u);
+        double re0 = 0, im0 = 0, re1 = 0, im1 = 0, reM = 0, imM = 0;
+        for (int v = 0; v < cols; ++v) {
+            const float size = std::sqrt(z[v][0] * z[v][0] + z[v][1] * z[v][1]) + 1e-9f;
+            const double re = z[v][0] / size, im = z[v][1] / size;
+            const double c = cosines[size_t(v)], s = sines[size_t(v)];
+            re0 += re;
+            im0 += im;
+            re1 += re * c - im * s; // times e^(+i 2 pi v / cols)
+            im1 += re * s + im * c;
+            reM += re * c + im * s; // times e^(-i 2 pi v / cols)
+            imM += im * c - re * s;
+        }
+        sums.at<cv::Vec2d>(0, u) = {re0, im0};
+        sums.at<cv::Vec2d>(1, u) = {re1, im1};
+        sums.at<cv::Vec2d>(2, u) = {reM, imM};
+    }
+    cv::Mat columns;
+    cv::dft(sums, columns, cv::DFT_INVERSE | cv::DFT_ROWS | cv::DFT_SCALE);
+    const double scale = 1.0 / cols;
+    std::vector<double> profile(static_cast<size_t>(rows));
     for (int r = 0; r < rows; ++r) {
-        profile[r] = surface.at<float>(r, 0) +
-                     0.5 * (surface.at<float>(r, 1) + surface.at<float>(r, surface.cols - 1));
+        profile[size_t(r)] =
+            scale * (columns.at<cv::Vec2d>(0, r)[0] +
+                     0.5 * (columns.at<cv::Vec2d>(1, r)[0] + columns.at<cv::Vec2d>(2, r)[0]));
     }
     std::vector<std::pair<double, double>> peaks; // strength, row with sub-row offset
     for (int r = 0; r < rows; ++r) {
@@ -162,14 +181,20 @@ SMotion CTurnShift::Find(const cv::Mat& live, double angleRad) const {
     return motion;
 }
 
-std::vector<SCandidate> CoarseCandidates(const cv::Mat& target, const cv::Mat& targetSpectrum,
-                                         const cv::Mat& live, const cv::Mat& liveSpectrum) {
+cv::Mat TurnTransform(const cv::Mat& spectrum) {
+    cv::Mat transform;
+    cv::dft(spectrum, transform, cv::DFT_COMPLEX_OUTPUT);
+    return transform;
+}
+
+std::vector<SCandidate> CoarseCandidates(const CTurnShift& shifts, const cv::Mat& target,
+                                         const cv::Mat& targetTransform, const cv::Mat& live,
+                                         const cv::Mat& liveSpectrum) {
     // A magnitude spectrum is symmetric, so each turn is known up to half a turn; symmetric
     // parts (a hexagon recess) give several peaks. Each candidate gets its shift from the
     // turned-back live picture and is judged by what remains unexplained (1 - correlation).
-    CTurnShift shifts(target);
     std::vector<SCandidate> candidates;
-    for (double peakDeg : TurnPeaksDeg(targetSpectrum, liveSpectrum, kTurnCandidates)) {
+    for (double peakDeg : TurnPeaksDeg(targetTransform, liveSpectrum, kTurnCandidates)) {
         for (double angleDeg : {peakDeg, WrapDeg(peakDeg + 180)}) {
             const SMotion motion = shifts.Find(live, angleDeg * kPi / 180);
             candidates.push_back({motion, 1 - Agreement(target, live, motion)});

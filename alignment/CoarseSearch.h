@@ -11,6 +11,9 @@
 // columns the useful frequency band. Both pictures of a pair must use the same size.
 cv::Mat PolarSpectrum(const cv::Mat& coarse);
 
+// The target's polar spectrum as the turn search takes it (transformed once per target).
+cv::Mat TurnTransform(const cv::Mat& spectrum);
+
 struct SCandidate {
     SMotion motion;   // in the coarse level's pixels
     double remainder; // 1 - normalised correlation of the pictures aligned by it
@@ -20,6 +23,7 @@ struct SCandidate {
 // turned back. Both pictures are coarse levels of one size.
 class CTurnShift {
 public:
+    CTurnShift() = default;
     explicit CTurnShift(const cv::Mat& target);
     SMotion Find(const cv::Mat& live, double angleRad) const;
 
@@ -27,6 +31,8 @@ private:
     cv::Mat m_window, m_targetWindowed;
 };
 
-// The motions worth refining, the best first.
-std::vector<SCandidate> CoarseCandidates(const cv::Mat& target, const cv::Mat& targetSpectrum,
-                                         const cv::Mat& live, const cv::Mat& liveSpectrum);
+// The motions worth refining, the best first. `shifts` was made from `target`,
+// `targetTransform` by TurnTransform from the target's polar spectrum.
+std::vector<SCandidate> CoarseCandidates(const CTurnShift& shifts, const cv::Mat& target,
+                                         const cv::Mat& targetTransform, const cv::Mat& live,
+                                         const cv::Mat& liveSpectrum);
