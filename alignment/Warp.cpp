@@ -22,8 +22,14 @@ void Span(double a, double inverse, double b, double last, int cols, double marg
     if (a < 0) {
         std::swap(lo, hi);
     }
-    from = int(std::clamp(std::ceil(lo), 0.0, double(cols)));
-    to = std::max(from, int(std::clamp(std::floor(hi) + 1, 0.0, double(cols))));
+    // Rounding by conversion after clamping (std::ceil and std::floor are calls on the
+    // baseline x86-64 target).
+    lo = std::clamp(lo, 0.0, double(cols));
+    from = int(lo);
+    from += double(from) < lo ? 1 : 0;
+    hi = std::clamp(hi, -1.0, double(cols));
+    to = hi < 0 ? 0 : std::min(cols, int(hi) + 1);
+    to = std::max(from, to);
 }
 
 } // namespace
@@ -48,10 +54,20 @@ void WarpLiveError(const cv::Mat& live, const SMotion& motion, const cv::Mat& ta
     const size_t step = live.step1();
     const float* base = live.ptr<float>();
     const float ax = float(m(0, 0)), ay = float(m(1, 0));
+    warped.covered = 0;
+    if (!(std::isfinite(m(0, 0)) && std::isfinite(m(0, 1)) && std::isfinite(m(0, 2)) &&
+          std::isfinite(m(1, 2)))) {
+        // A motion that ran away covers nothing.
+        warped.image.setTo(0);
+        warped.mask.setTo(0);
+        if (error) {
+            error->setTo(0);
+        }
+        return;
+    }
     constexpr double kEdge = 1e-9;
     const double inverseX = std::abs(m(0, 0)) < 1e-12 ? 0 : 1 / m(0, 0);
     const double inverseY = std::abs(m(1, 0)) < 1e-12 ? 0 : 1 / m(1, 0);
-    warped.covered = 0;
     for (int y = 0; y < rows; ++y) {
         const double rowX = m(0, 1) * y + m(0, 2), rowY = m(1, 1) * y + m(1, 2);
         int fromX, toX, fromY, toY;
