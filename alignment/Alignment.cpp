@@ -15,13 +15,13 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr int kMinSidePx = 32;
 // Less than this share of the target covered by the aligned live picture: no estimate.
 constexpr double kMinOverlap = 0.25;
-// A coarse start still moving after kCoarseSteps is nearly always a round part's turn creeping
-// on a level where its recess hardly shows: the finer levels take it from there.
-constexpr int kCoarseSteps = 8, kMiddleSteps = 10, kFineSteps = 5;
+constexpr int kCoarseSteps = 20, kMiddleSteps = 10, kFineSteps = 5;
 // Steps for a smaller symmetric turn on the coarse level (its shift comes from phase correlation).
-constexpr int kReducedSteps = 6;
-// Steps a start gets on the level where several are judged (the chosen one then goes on).
-constexpr int kJudgeSteps = 2;
+constexpr int kReducedSteps = 3;
+// Steps a start gets on the level where several are judged (the chosen one then goes on). One
+// step already parts the fits of a symmetric part's equivalent turns from the others as clearly
+// as more would (the coarse steps matter more for that).
+constexpr int kJudgeSteps = 1;
 // Steps smaller than these (pixels of the level) end a level's refinement.
 constexpr double kCoarseDonePx = 0.02, kFineDonePx = 0.005;
 // Coarse candidates within this factor of the best remainder are refined (at most kMaxRefined).
