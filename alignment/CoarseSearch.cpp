@@ -3,6 +3,7 @@
 #include "Warp.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 #include <utility>
@@ -161,19 +162,45 @@ double Agreement(const cv::Mat& target, const cv::Mat& live, const SMotion& moti
 } // namespace
 
 CTurnShift::CTurnShift(const cv::Mat& target) {
-    // cv::phaseCorrelate (OpenCV 4.6) multiplies float inputs by its window in place, so the
-    // window is applied here to copies and none is passed.
     cv::createHanningWindow(m_window, target.size(), CV_32F);
-    cv::multiply(target, m_window, m_targetWindowed);
+    cv::Mat windowed;
+    cv::multiply(target, m_window, windowed);
+    cv::dft(windowed, m_targetTransform, cv::DFT_COMPLEX_OUTPUT);
 }
 
 SMotion CTurnShift::Find(const cv::Mat& live, double angleRad) const {
     SMotion motion{angleRad, 0, 0};
     SWarped back; // 0 where the turned picture does not reach
     WarpLive(live, motion, back);
-    cv::Mat turnedBack;
+    cv::Mat turnedBack, transform, cross;
     cv::multiply(back.image, m_window, turnedBack);
-    const cv::Point2d shift = cv::phaseCorrelate(m_targetWindowed, turnedBack);
+    cv::dft(turnedBack, transform, cv::DFT_COMPLEX_OUTPUT);
+    // Phase correlation: the cross-power spectrum reduced to its phase, transformed back; the
+    // peak's 5 x 5 centroid is the shift of the live picture against the target.
+    cv::mulSpectrums(m_targetTransform, transform, cross, 0, true);
+    for (int r = 0; r < cross.rows; ++r) {
+        cv::Vec2f* z = cross.ptr<cv::Vec2f>(r);
+        for (int c = 0; c < cross.cols; ++c) {
+            const float size = std::sqrt(z[c][0] * z[c][0] + z[c][1] * z[c][1]) + FLT_EPSILON;
+            z[c] /= size;
+        }
+    }
+    cv::Mat surface;
+    cv::idft(cross, surface, cv::DFT_REAL_OUTPUT);
+    CentreSpectrum(surface);
+    cv::Point peak;
+    cv::minMaxLoc(surface, nullptr, nullptr, nullptr, &peak);
+    double sumX = 0, sumY = 0, sum = 0;
+    for (int y = std::max(0, peak.y - 2); y <= std::min(surface.rows - 1, peak.y + 2); ++y) {
+        const float* row = surface.ptr<float>(y);
+        for (int x = std::max(0, peak.x - 2); x <= std::min(surface.cols - 1, peak.x + 2); ++x) {
+            sumX += double(x) * row[x];
+            sumY += double(y) * row[x];
+            sum += row[x];
+        }
+    }
+    sum += DBL_EPSILON;
+    const cv::Point2d shift(surface.cols / 2.0 - sumX / sum, surface.rows / 2.0 - sumY / sum);
     // turnedBack(q) = target(q - R^-1 d): the shift found is R^-1 d.
     const double c = std::cos(angleRad), s = std::sin(angleRad);
     motion.dx = c * shift.x + s * shift.y;

@@ -28,7 +28,7 @@ public:
     SMotion Find(const cv::Mat& live, double angleRad) const;
 
 private:
-    cv::Mat m_window, m_targetWindowed;
+    cv::Mat m_window, m_targetTransform; // the target windowed, transformed
 };
 
 // The motions worth refining, the best first. `shifts` was made from `target`,
