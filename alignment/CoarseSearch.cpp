@@ -168,16 +168,10 @@ CTurnShift::CTurnShift(const cv::Mat& target) {
     cv::dft(windowed, m_targetTransform, cv::DFT_COMPLEX_OUTPUT);
 }
 
-SMotion CTurnShift::Find(const cv::Mat& live, double angleRad) const {
-    SMotion motion{angleRad, 0, 0};
-    SWarped back; // 0 where the turned picture does not reach
-    WarpLive(live, motion, back);
-    cv::Mat turnedBack, transform, cross;
-    cv::multiply(back.image, m_window, turnedBack);
-    cv::dft(turnedBack, transform, cv::DFT_COMPLEX_OUTPUT);
-    // Phase correlation: the cross-power spectrum reduced to its phase, transformed back; the
-    // peak's 5 x 5 centroid is the shift of the live picture against the target.
-    cv::mulSpectrums(m_targetTransform, transform, cross, 0, true);
+namespace {
+
+// The shift of a phase-only cross-power spectrum's peak from the middle (5 x 5 centroid).
+cv::Point2d PeakShift(cv::Mat& cross) {
     for (int r = 0; r < cross.rows; ++r) {
         cv::Vec2f* z = cross.ptr<cv::Vec2f>(r);
         for (int c = 0; c < cross.cols; ++c) {
@@ -200,12 +194,57 @@ SMotion CTurnShift::Find(const cv::Mat& live, double angleRad) const {
         }
     }
     sum += DBL_EPSILON;
-    const cv::Point2d shift(surface.cols / 2.0 - sumX / sum, surface.rows / 2.0 - sumY / sum);
-    // turnedBack(q) = target(q - R^-1 d): the shift found is R^-1 d.
+    return {surface.cols / 2.0 - sumX / sum, surface.rows / 2.0 - sumY / sum};
+}
+
+// The motion of a turn whose turned-back live picture lies `shift` from the target:
+// turnedBack(q) = target(q - R^-1 d), so the shift is R^-1 d.
+SMotion TurnedBy(double angleRad, cv::Point2d shift) {
     const double c = std::cos(angleRad), s = std::sin(angleRad);
-    motion.dx = c * shift.x + s * shift.y;
-    motion.dy = -s * shift.x + c * shift.y;
-    return motion;
+    return {angleRad, c * shift.x + s * shift.y, -s * shift.x + c * shift.y};
+}
+
+} // namespace
+
+cv::Mat CTurnShift::TurnedBackTransform(const cv::Mat& live, double angleRad) const {
+    SWarped back; // 0 where the turned picture does not reach
+    WarpLive(live, {angleRad, 0, 0}, back);
+    cv::Mat turnedBack, transform;
+    cv::multiply(back.image, m_window, turnedBack);
+    cv::dft(turnedBack, transform, cv::DFT_COMPLEX_OUTPUT);
+    return transform;
+}
+
+SMotion CTurnShift::Find(const cv::Mat& live, double angleRad) const {
+    // Phase correlation: the cross-power spectrum reduced to its phase, transformed back.
+    cv::Mat cross;
+    cv::mulSpectrums(m_targetTransform, TurnedBackTransform(live, angleRad), cross, 0, true);
+    return TurnedBy(angleRad, PeakShift(cross));
+}
+
+std::pair<SMotion, SMotion> CTurnShift::FindWithHalfTurn(const cv::Mat& live, double angleRad,
+                                                         double halfTurnRad) const {
+    const cv::Mat transform = TurnedBackTransform(live, angleRad);
+    cv::Mat cross, crossHalf(transform.size(), transform.type());
+    cv::mulSpectrums(m_targetTransform, transform, cross, 0, true);
+    // Turned back half a turn further, the picture is the same mirrored through its centre
+    // (x -> cols - 1 - x, y -> rows - 1 - y; the window is symmetric): its transform is
+    // conj(F) e^(i 2 pi (u / cols + v / rows)), so its cross-power spectrum is
+    // T F e^(-i 2 pi (u / cols + v / rows)).
+    const int rows = transform.rows, cols = transform.cols;
+    for (int v = 0; v < rows; ++v) {
+        const cv::Vec2f* t = m_targetTransform.ptr<cv::Vec2f>(v);
+        const cv::Vec2f* f = transform.ptr<cv::Vec2f>(v);
+        cv::Vec2f* out = crossHalf.ptr<cv::Vec2f>(v);
+        for (int u = 0; u < cols; ++u) {
+            const double phase = -2 * kPi * (double(u) / cols + double(v) / rows);
+            const double pr = std::cos(phase), pi = std::sin(phase);
+            const double tfr = double(t[u][0]) * f[u][0] - double(t[u][1]) * f[u][1];
+            const double tfi = double(t[u][0]) * f[u][1] + double(t[u][1]) * f[u][0];
+            out[u] = cv::Vec2f(float(tfr * pr - tfi * pi), float(tfr * pi + tfi * pr));
+        }
+    }
+    return {TurnedBy(angleRad, PeakShift(cross)), TurnedBy(halfTurnRad, PeakShift(crossHalf))};
 }
 
 cv::Mat TurnTransform(const cv::Mat& spectrum) {
@@ -222,9 +261,10 @@ std::vector<SCandidate> CoarseCandidates(const CTurnShift& shifts, const cv::Mat
     // turned-back live picture and is judged by what remains unexplained (1 - correlation).
     std::vector<SCandidate> candidates;
     for (double peakDeg : TurnPeaksDeg(targetTransform, liveSpectrum, kTurnCandidates)) {
-        for (double angleDeg : {peakDeg, WrapDeg(peakDeg + 180)}) {
-            const SMotion motion = shifts.Find(live, angleDeg * kPi / 180);
-            candidates.push_back({motion, 1 - Agreement(target, live, motion)});
+        const auto [motion, halfTurn] =
+            shifts.FindWithHalfTurn(live, peakDeg * kPi / 180, WrapDeg(peakDeg + 180) * kPi / 180);
+        for (const SMotion& candidate : {motion, halfTurn}) {
+            candidates.push_back({candidate, 1 - Agreement(target, live, candidate)});
         }
     }
     std::sort(candidates.begin(), candidates.end(),

@@ -5,6 +5,7 @@
 #include "Motion.h"
 
 #include <opencv2/core.hpp>
+#include <utility>
 #include <vector>
 
 // The polar magnitude spectrum of a coarse level: rows are directions over the full turn,
@@ -26,8 +27,13 @@ public:
     CTurnShift() = default;
     explicit CTurnShift(const cv::Mat& target);
     SMotion Find(const cv::Mat& live, double angleRad) const;
+    // Find for angleRad and for halfTurnRad (angleRad plus or minus half a turn) at the cost of
+    // about one.
+    std::pair<SMotion, SMotion> FindWithHalfTurn(const cv::Mat& live, double angleRad,
+                                                 double halfTurnRad) const;
 
 private:
+    cv::Mat TurnedBackTransform(const cv::Mat& live, double angleRad) const;
     cv::Mat m_window, m_targetTransform; // the target windowed, transformed
 };
 
