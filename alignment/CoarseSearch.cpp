@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <complex>
 #include <opencv2/imgproc.hpp>
 #include <utility>
 #include <vector>
@@ -166,6 +167,15 @@ CTurnShift::CTurnShift(const cv::Mat& target) {
     cv::Mat windowed;
     cv::multiply(target, m_window, windowed);
     cv::dft(windowed, m_targetTransform, cv::DFT_COMPLEX_OUTPUT);
+    const auto phases = [](int count) {
+        std::vector<std::complex<double>> out(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            out[size_t(i)] = std::polar(1.0, -2 * kPi * i / count);
+        }
+        return out;
+    };
+    m_columnPhases = phases(m_targetTransform.cols);
+    m_rowPhases = phases(m_targetTransform.rows);
 }
 
 namespace {
@@ -236,9 +246,10 @@ std::pair<SMotion, SMotion> CTurnShift::FindWithHalfTurn(const cv::Mat& live, do
         const cv::Vec2f* t = m_targetTransform.ptr<cv::Vec2f>(v);
         const cv::Vec2f* f = transform.ptr<cv::Vec2f>(v);
         cv::Vec2f* out = crossHalf.ptr<cv::Vec2f>(v);
+        const std::complex<double> rowPhase = m_rowPhases[size_t(v)];
         for (int u = 0; u < cols; ++u) {
-            const double phase = -2 * kPi * (double(u) / cols + double(v) / rows);
-            const double pr = std::cos(phase), pi = std::sin(phase);
+            const std::complex<double> phase = rowPhase * m_columnPhases[size_t(u)];
+            const double pr = phase.real(), pi = phase.imag();
             const double tfr = double(t[u][0]) * f[u][0] - double(t[u][1]) * f[u][1];
             const double tfi = double(t[u][0]) * f[u][1] + double(t[u][1]) * f[u][0];
             out[u] = cv::Vec2f(float(tfr * pr - tfi * pi), float(tfr * pi + tfi * pr));

@@ -4,6 +4,7 @@
 // turned-back live picture, both by phase correlation.
 #include "Motion.h"
 
+#include <complex>
 #include <opencv2/core.hpp>
 #include <utility>
 #include <vector>
@@ -34,7 +35,10 @@ public:
 
 private:
     cv::Mat TurnedBackTransform(const cv::Mat& live, double angleRad) const;
-    cv::Mat m_window, m_targetTransform; // the target windowed, transformed
+    cv::Mat m_window, m_targetTransform;
+    // e^(-i 2 pi u / cols) and e^(-i 2 pi v / rows): the half turn's phase factors.
+    std::vector<std::complex<double>> m_columnPhases,
+        m_rowPhases; // the target windowed, transformed
 };
 
 // The motions worth refining, the best first. `shifts` was made from `target`,
