@@ -116,10 +116,10 @@ struct DisplayBench {
     QWidget* view = nullptr;
 };
 
-// One synchronous repaint of a shown display with a few overlay figures, zoom 1, showing a new
-// frame (the put itself is not timed; see BM_PutAndPaintDisplay).
-void BM_PaintDisplay(benchmark::State& state) {
-    DisplayBench bench(true);
+// One synchronous repaint of a shown display at zoom 1 showing a new frame (the put itself is
+// not timed; see BM_PutAndPaintDisplay).
+void PaintNewFrames(benchmark::State& state, bool overlayFigures) {
+    DisplayBench bench(overlayFigures);
     for (auto _ : state) {
         state.PauseTiming();
         bench.PutNext();
@@ -129,16 +129,14 @@ void BM_PaintDisplay(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
 }
 
-// The same with an empty overlay (the station's usual case).
+// With a few overlay figures.
+void BM_PaintDisplay(benchmark::State& state) {
+    PaintNewFrames(state, true);
+}
+
+// With an empty overlay (the station's usual case).
 void BM_PaintDisplayEmptyOverlay(benchmark::State& state) {
-    DisplayBench bench(false);
-    for (auto _ : state) {
-        state.PauseTiming();
-        bench.PutNext();
-        state.ResumeTiming();
-        bench.view->repaint();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
+    PaintNewFrames(state, false);
 }
 
 // A new frame from its put to the end of its paint.

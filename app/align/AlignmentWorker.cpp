@@ -41,6 +41,19 @@ void CAlignmentWorker::ClearTargets() {
     }
 }
 
+bool CAlignmentWorker::Takes(const SCamera& camera, Clock::time_point now) const {
+    return camera.bHasTarget && !camera.bBusy &&
+           (camera.lastTaken == Clock::time_point{} || now - camera.lastTaken >= m_interval);
+}
+
+bool CAlignmentWorker::WantsFrame(int camera) {
+    if (camera < 0 || camera >= int(m_cameras.size())) {
+        return false;
+    }
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return Takes(m_cameras[size_t(camera)], Clock::now());
+}
+
 bool CAlignmentWorker::OfferFrame(int camera, const cv::Mat& frame) {
     if (camera < 0 || camera >= int(m_cameras.size()) || frame.empty()) {
         return false;
@@ -49,8 +62,7 @@ bool CAlignmentWorker::OfferFrame(int camera, const cv::Mat& frame) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         SCamera& slot = m_cameras[size_t(camera)];
-        if (!slot.bHasTarget || slot.bBusy ||
-            (slot.lastTaken != Clock::time_point{} && now - slot.lastTaken < m_interval)) {
+        if (!Takes(slot, now)) {
             return false;
         }
         slot.bBusy = true;

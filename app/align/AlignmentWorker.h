@@ -35,6 +35,8 @@ public:
     // target, its previous frame is done and intervalMs have passed since it last took one;
     // returns whether it was taken. A camera number out of range is refused.
     bool OfferFrame(int camera, const cv::Mat& frame);
+    // Whether OfferFrame would take a frame of the camera now, so a caller can skip making one.
+    bool WantsFrame(int camera);
 
 signals:
     void Estimated(int camera, SAlignment estimate);
@@ -52,6 +54,8 @@ private:
     };
 
     void Run();
+    // OfferFrame's rule; under m_mutex.
+    bool Takes(const SCamera& camera, Clock::time_point now) const;
 
     const std::chrono::milliseconds m_interval;
     std::mutex m_mutex; // guards m_cameras and m_bStop

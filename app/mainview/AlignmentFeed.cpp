@@ -67,7 +67,8 @@ void CAlignmentFeed::OnFrame(int slot, CCameraView* view, int camera, bool newFr
         }
         return;
     }
-    if (newFrame && CopyFrame(slot, status))
+    // The worker takes a few frames a second: the others are not copied at all.
+    if (newFrame && m_worker.WantsFrame(slot) && CopyFrame(slot, status))
         m_worker.OfferFrame(slot, m_frame);
 }
 

@@ -1,41 +1,29 @@
 // Alignment figures in a running station: the lock takes each shown camera's frame as its
 // target, a later frame of the part moved by a known amount shows the figures in CCD1's badge
 // (in the operator's axes after the flips), and the end of the lock takes the badges away.
-#include "StationFixture.h"
+#include "StatusStationFixture.h"
 
 #include "AlignmentBadge.h"
 #include "AlignmentFeed.h"
 #include "CCDViews.h"
-#include "CaptureStatus.h"
 #include "Globals.h"
-#include "TimerTable.h"
-#include "TorvaneView.h"
 
 #include <opencv2/imgproc.hpp>
-#include <sys/mman.h>
 
 namespace {
 
-class AlignmentFeedTest : public StationTest {
+class AlignmentFeedTest : public StatusStationTest {
 protected:
     void SetUp() override {
-        StationTest::SetUp();
-        m_status = CreateCaptureStatus();
-        ASSERT_NE(m_status, nullptr);
-        Start(true);
-        m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerFrames);
-        ASSERT_NE(GetFrameSlot(0), nullptr);
+        StatusStationTest::SetUp();
+        if (HasFatalFailure())
+            return;
         // A textured part: smoothed noise, the same for every run.
         cv::RNG rng(7);
         cv::Mat noise(kFrameHeight, kFrameWidth, CV_8UC3);
         rng.fill(noise, cv::RNG::UNIFORM, 0, 255);
         cv::GaussianBlur(noise, m_part, cv::Size(0, 0), 3.0);
         cv::normalize(m_part, m_part, 0, 255, cv::NORM_MINMAX);
-    }
-    void TearDown() override {
-        StationTest::TearDown();
-        ReleaseCaptureStatus();
-        shm_unlink(GetCaptureStatusName().c_str());
     }
     // Publishes the part moved right by dx pixels into both slots and runs a transfer.
     void Publish(double dx) {
@@ -51,7 +39,6 @@ protected:
     }
     CAlignmentBadge* Badge() const { return m_frame->MainView()->Alignment()->Badge(0); }
 
-    SCaptureStatus* m_status = nullptr;
     cv::Mat m_part;
 };
 

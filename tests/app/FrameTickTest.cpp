@@ -2,40 +2,27 @@
 // service's own writer functions: an unchanged slot is neither copied nor repainted, a new
 // frame is, a change of flips shows the same frame again, and a published frame reaches the
 // view without any frame tick.
-#include "StationFixture.h"
+#include "StatusStationFixture.h"
 
 #include "../support/PaintCounter.h"
 #include "CCDViews.h"
-#include "CaptureStatus.h"
 #include "DisplayCtrl.h"
 #include "Globals.h"
-#include "TimerTable.h"
-#include "TorvaneView.h"
 #include "imaging/Imaging.h"
 
 #include <QEvent>
 #include <cstring>
 #include <functional>
-#include <sys/mman.h>
 
 namespace {
 
-class FrameTickTest : public StationTest {
+class FrameTickTest : public StatusStationTest {
 protected:
     void SetUp() override {
-        StationTest::SetUp();
-        m_status = CreateCaptureStatus();
-        ASSERT_NE(m_status, nullptr);
-        Start(true);
-        // The test runs every transfer itself.
-        m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerFrames);
-        ASSERT_NE(GetFrameSlot(0), nullptr);
+        StatusStationTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_NE(g_pCCDView1, nullptr);
-    }
-    void TearDown() override {
-        StationTest::TearDown();
-        ReleaseCaptureStatus();
-        shm_unlink(GetCaptureStatusName().c_str());
     }
     // Fills slot 0: the left half with `left`, the right half with `right`; under the sequence
     // lock (a published frame) or behind its back.
@@ -68,8 +55,6 @@ protected:
             QCoreApplication::processEvents();
         return counter.m_nPaints;
     }
-
-    SCaptureStatus* m_status = nullptr;
 };
 
 TEST_F(FrameTickTest, OnlyANewFrameIsCopiedAndRepainted) {
