@@ -6,9 +6,11 @@
 #include "CaptureStatus.h"
 #include "DisplayCtrl.h"
 #include "SignalMark.h"
+#include "TimerTable.h"
 
 #include <QEvent>
 #include <QImage>
+#include <QThread>
 #include <QTranslator>
 #include <cstring>
 #include <sys/mman.h>
@@ -36,6 +38,11 @@ protected:
     void StartWithFakeClock() {
         Start(true);
         m_frame->MainView()->Health().SetClock([this] { return m_nNowNs; });
+        // Every health check is the test's own (Check).
+        m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerFrames);
+        // The deferred start-up (banner, target windows) changes what lies above the pictures;
+        // it runs first, so no test sees it in the middle.
+        ASSERT_TRUE(ProcessEventsUntil([this] { return m_doc->m_pBannerDlg != nullptr; }));
     }
     void Publish(int slot) {
         BeginSlotWrite(*m_status, slot);
@@ -157,10 +164,18 @@ TEST_F(SignalMarkTest, MarkIsPaintedOnlyWhenItsStateChanges) {
     Check(10);
     Check(1100); // no signal
     ASSERT_TRUE(IsMarked(view));
-    QApplication::processEvents();
     CSignalMark* mark = CSignalMark::Find(view->viewport());
     CPaintCounter counter;
     mark->installEventFilter(&counter);
+    // The mark's first paint may come a little later (the platform paces window updates): wait
+    // until nothing more is painted for 100 ms, then count from zero.
+    for (int quiet = 0, round = 0; quiet < 5 && round < 100; ++round) {
+        const int before = counter.m_nPaints;
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+        quiet = counter.m_nPaints == before ? quiet + 1 : 0;
+    }
+    counter.m_nPaints = 0;
 
     // The picture beneath changes and is repainted at every tick; the mark stays as it is (the
     // camera counts as stopped, so its new frames keep the mark).
