@@ -286,8 +286,19 @@ SAlignment CAlignmentEstimator::Estimate(const cv::Mat& live) const {
     result.bValid = true;
     result.dx = motion.dx * pyramid[finest].scaleX;
     result.dy = motion.dy * pyramid[finest].scaleY;
-    result.angleDeg = motion.angleRad * 180 / kPi;
+    result.angleDeg = TurnInRangeDeg(motion.angleRad * 180 / kPi);
     return result;
+}
+
+double TurnInRangeDeg(double angleDeg) {
+    // Within a display hundredth of -180 is the same turn as +180, and would be shown as
+    // "-180.00" although the range excludes it.
+    constexpr double kShownStepDeg = 0.005;
+    double wrapped = std::remainder(angleDeg, 360.0);
+    if (wrapped <= -180 + kShownStepDeg) {
+        wrapped = std::min(wrapped + 360, 180.0);
+    }
+    return wrapped;
 }
 
 SAlignment EstimateAlignment(const cv::Mat& target, const cv::Mat& live,
@@ -312,8 +323,6 @@ SAlignment AsSeenFlipped(const SAlignment& estimate, bool bFlipHorizontal, bool 
         seen.dy = -seen.dy;
         seen.angleDeg = -seen.angleDeg;
     }
-    if (seen.angleDeg <= -180) {
-        seen.angleDeg += 360; // keep (-180, 180]
-    }
+    seen.angleDeg = TurnInRangeDeg(seen.angleDeg);
     return seen;
 }

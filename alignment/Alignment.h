@@ -67,4 +67,7 @@ SAlignment EstimateAlignment(const cv::Mat& target, const cv::Mat& live,
 // mirror) negates dy and the angle, both together negate dx and dy and keep the angle. Use it
 // only when the estimate was made on unflipped camera pictures. An invalid estimate stays
 // invalid.
+// `angleDeg` as the same turn in (-180, 180]; a turn that would be shown as -180.00 is +180.
+double TurnInRangeDeg(double angleDeg);
+
 SAlignment AsSeenFlipped(const SAlignment& estimate, bool bFlipHorizontal, bool bFlipVertical);

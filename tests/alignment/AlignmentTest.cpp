@@ -245,6 +245,28 @@ TEST(AlignmentAccuracy, UnsymmetricSceneTurnedFarKeepsItsTrueTurn) {
     }
 }
 
+// A half turn lies on the edge of the reported range (-180, 180]: it is +180, and so is a
+// turn that would be shown as -180.00, whichever way the estimate approached it.
+TEST(AlignmentAccuracy, HalfTurnIsReportedAtPlus180) {
+    const cv::Mat target = CSimulatedScene(ESceneKind::kThreadSide, 5).Render(0);
+    CAlignmentEstimator estimator;
+    ASSERT_TRUE(estimator.SetTarget(target));
+    int seed = 400;
+    for (double angleDeg : {180.0, -180.0, 179.998, -179.996}) {
+        SCOPED_TRACE(testing::Message() << "angle " << angleDeg);
+        const SAlignment found = estimator.Estimate(Moved(target, 3, -2, angleDeg, ++seed));
+        ASSERT_TRUE(found.bValid) << "confidence " << found.confidence;
+        EXPECT_GT(found.angleDeg, 179.9);
+        EXPECT_LE(found.angleDeg, 180.0);
+    }
+    for (double shown : {-180.0, -179.996, 180.0, 540.0}) {
+        SCOPED_TRACE(testing::Message() << "turn " << shown);
+        EXPECT_DOUBLE_EQ(TurnInRangeDeg(shown), 180.0);
+    }
+    EXPECT_NEAR(TurnInRangeDeg(-179.99), -179.99, 1e-9);
+    EXPECT_NEAR(TurnInRangeDeg(-190), 170, 1e-9);
+}
+
 // Pictures that cannot be compared, or that show something else, give no estimate (and no
 // crash), whatever the numbers would have been.
 TEST(AlignmentRefusal, UnusableOrUnrelatedPicturesGiveNoEstimate) {
