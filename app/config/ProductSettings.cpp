@@ -6,6 +6,7 @@
 #include "SetupFile.h"
 #include "ValueForms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -120,6 +121,18 @@ std::string CProductSettings::ItemFilePath(int camera) const {
     return GetProductFolder() + ItemFileName(camera);
 }
 
+namespace {
+
+// Tolerances, corrections and pixel sizes beyond this are no measure of a screw; holding them
+// keeps a stray 1e308 from being written back as a number of hundreds of digits. A value that
+// is no number reads and saves as 0.
+double HeldItemValue(double value) {
+    constexpr double kLimit = 1e9;
+    return std::isfinite(value) ? std::clamp(value, -kLimit, kLimit) : 0.0;
+}
+
+} // namespace
+
 void CProductSettings::LoadItemFile(int camera) {
     if (camera < 0 || camera >= kCameraCount)
         return;
@@ -129,8 +142,7 @@ void CProductSettings::LoadItemFile(int camera) {
     };
     // "inf" and "nan" parse as numbers; like any other text that is no number they read as 0.
     auto number = [&read](const char* section, const char* key, const char* defaultValue) {
-        const double value = ToDouble(read(section, key, defaultValue));
-        return std::isfinite(value) ? value : 0.0;
+        return HeldItemValue(ToDouble(read(section, key, defaultValue)));
     };
     if (camera == 0) {
         m_nHeadShape = ToInteger(read("HeadBase", "HeadShape", "0"));
@@ -172,13 +184,13 @@ bool CProductSettings::SaveItemFile(int camera) const {
         if (d.keys & kKeyIsCheck)
             write(d.section, "IsCheck", FormatFlagLower(item.IsCheck));
         if (d.keys & kKeyMin)
-            write(d.section, "MinValue", FormatFixed3(item.MinValue));
+            write(d.section, "MinValue", FormatFixed3(HeldItemValue(item.MinValue)));
         if (d.keys & kKeyMax)
-            write(d.section, "MaxValue", FormatFixed3(item.MaxValue));
+            write(d.section, "MaxValue", FormatFixed3(HeldItemValue(item.MaxValue)));
         if (d.keys & kKeyOffset)
-            write(d.section, "OffsetValue", FormatFixed3(item.OffsetValue));
+            write(d.section, "OffsetValue", FormatFixed3(HeldItemValue(item.OffsetValue)));
         if (d.keys & kKeyScale)
-            write(d.section, "ScaleValue", FormatFixed3(item.ScaleValue));
+            write(d.section, "ScaleValue", FormatFixed3(HeldItemValue(item.ScaleValue)));
     }
     return ok;
 }

@@ -56,14 +56,26 @@ const ShapeKeys kShapeKeys[] = {
      {"200", "200", "280", "280"}},
 };
 
-// A key's number; text that is no finite number takes the default, then the lower limit
-// applies (values of 0 or less become `floor`).
+// Sizes and centres beyond this lie far outside any picture; holding them here keeps a stray
+// value such as 1e308 from being written back as a number of hundreds of digits.
+constexpr double kShapeValueLimit = 1e6;
+
+// A key's number; text that is no finite number takes the default, then the limits apply
+// (values of 0 or less become `floor`, values above kShapeValueLimit that limit).
 double ReadNumber(const std::string& path, const std::string& section, const std::string& key,
                   const char* defaultText, double floor) {
     double value = ToDouble(ReadProfileString(path, section, key, defaultText));
     if (!std::isfinite(value))
         value = ToDouble(defaultText);
-    return value <= 0.0 ? floor : value;
+    return value <= 0.0 ? floor : std::min(value, kShapeValueLimit);
+}
+
+// The value a shape's key is saved with: held within +-kShapeValueLimit, a value that is no
+// number saved as the key's default.
+double SavedNumber(double value, const char* defaultText) {
+    if (!std::isfinite(value))
+        return ToDouble(defaultText);
+    return std::clamp(value, -kShapeValueLimit, kShapeValueLimit);
 }
 
 struct RectKeys {
@@ -119,8 +131,12 @@ bool SaveShapes(const std::string& path, const CShapeList& shapes) {
                                                           {keys.height, shape.m_dH},
                                                           {keys.centreX, shape.m_dX},
                                                           {keys.centreY, shape.m_dY}};
-        for (const auto& [name, value] : values)
-            ok = WriteProfileString(path, section, Key(name, keys.index), FormatWhole(value)) && ok;
+        for (int k = 0; k < 4; ++k) {
+            const double value = SavedNumber(values[k].second, keys.defaults[k]);
+            ok = WriteProfileString(path, section, Key(values[k].first, keys.index),
+                                    FormatWhole(value)) &&
+                 ok;
+        }
     }
     return ok;
 }

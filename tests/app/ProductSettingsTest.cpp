@@ -6,6 +6,7 @@
 
 #include "../support/TempFolder.h"
 
+#include <cmath>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -141,6 +142,24 @@ TEST_F(ProductSettings, ItemFileRoundTripRoundsAndKeepsUnknownShape) {
     EXPECT_EQ(ReadProfileString(file, "HeadBase", "IsHeadBlack", ""), "true");
     EXPECT_EQ(ReadProfileString(file, "HeadD", "IsCheck", ""), "true");
     EXPECT_EQ(ReadProfileString(file, "HeadD", "MinValue", ""), "1.235");
+}
+
+// A value out of all bounds, read from the file or set in memory, is held when it is saved: a
+// 309-digit number never reaches the file.
+TEST_F(ProductSettings, ItemValuesAreHeldWithinTheirLimitsOnLoadAndSave) {
+    WriteFileText(ProductFile("HdMs.ini"), "[HeadD]\nMinValue=1e308\nMaxValue=-1e300\n");
+    CProductSettings s;
+    s.LoadAll();
+    EXPECT_EQ(s.Item(ItemId::HeadD).MinValue, 1e9);
+    EXPECT_EQ(s.Item(ItemId::HeadD).MaxValue, -1e9);
+    s.Item(ItemId::HeadD).OffsetValue = 1e308;
+    s.Item(ItemId::HeadD).ScaleValue = std::nan("");
+    ASSERT_TRUE(s.SaveItemFile(0));
+    const std::string file = ProductFile("HdMs.ini");
+    EXPECT_EQ(ReadProfileString(file, "HeadD", "MinValue", ""), "1000000000.000");
+    EXPECT_EQ(ReadProfileString(file, "HeadD", "MaxValue", ""), "-1000000000.000");
+    EXPECT_EQ(ReadProfileString(file, "HeadD", "OffsetValue", ""), "1000000000.000");
+    EXPECT_EQ(ReadProfileString(file, "HeadD", "ScaleValue", ""), "0.000");
 }
 
 TEST_F(ProductSettings, SaveWritesExactlyTheKeysEachItemStores) {

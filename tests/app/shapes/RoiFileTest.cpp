@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class RoiFileTest : public ::testing::Test {
@@ -76,7 +78,9 @@ TEST_F(RoiFileTest, ShapeValuesAreLimited) {
         {"nan", 120, 320},
         {"inf", 120, 320},
         {"-inf", 120, 320},
-        {"1e12", 1e12, 1e12},
+        {"1e6", 1e6, 1e6},
+        {"1e12", 1e6, 1e6},
+        {"1e308", 1e6, 1e6},
     };
     for (const Case& c : cases) {
         WriteFileText(Path(), std::string("[Cammera_1]\nCircleWidth_0=") + c.value +
@@ -109,6 +113,23 @@ TEST_F(RoiFileTest, ShapesAreSavedAsWholeNumbersUnderTheirKeys) {
     ExpectGeometry(again.GetAt(0), {99, 240, 121, 120}, "C0");
     EXPECT_EQ(again.GetAt(1).m_dH, 10);
     EXPECT_EQ(again.GetAt(2).m_dY, 1);
+}
+
+// A value that grew out of all bounds (a hand-edited 1e308, say) is written back held, never
+// as a number of hundreds of digits; one that is no number is written as its default.
+TEST_F(RoiFileTest, SavedShapeValuesAreHeldWithinTheLimits) {
+    WriteFileText(Path(), "[Cammera_1]\nCircleWidth_0=1e308\n");
+    CShapeList list = LoadedShapes();
+    list.GetAt(1).m_dX = -1e300;
+    list.GetAt(2).m_dW = std::numeric_limits<double>::quiet_NaN();
+    list.GetAt(2).m_dH = std::numeric_limits<double>::infinity();
+    ASSERT_TRUE(SaveShapes(Path(), list));
+    const std::pair<const char*, const char*> expected[] = {{"CircleWidth_0", "1000000"},
+                                                            {"CircleCenX_1", "-1000000"},
+                                                            {"RectWidth_0", "200"},
+                                                            {"RectHeight_0", "200"}};
+    for (const auto& [key, value] : expected)
+        EXPECT_EQ(Value(1, key), value) << key;
 }
 
 TEST_F(RoiFileTest, RectangleEdgesAreKeptInsideTheImage) {
