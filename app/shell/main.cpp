@@ -2,10 +2,10 @@
 #include "CloseSignals.h"
 #include "Globals.h"
 #include "MainFrame.h"
+#include "StationTranslations.h"
 #include "TorvaneApp.h"
 
 #include <QApplication>
-#include <QTranslator>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -16,14 +16,9 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     application.setApplicationName("Torvane");
     application.setQuitOnLastWindowClosed(false);
-    // The Chinese build shows its texts through the translation built into it.
-    QTranslator translator;
-    if (BuildLanguageCode() == 0) {
-        if (translator.load(QStringLiteral(":/i18n/torvane_zh.qm")))
-            QCoreApplication::installTranslator(&translator);
-        else
-            std::fprintf(stderr, "Torvane: the Chinese texts are missing; English is shown\n");
-    }
+    // The Chinese build shows its texts through the translation built into it, and Qt's own
+    // dialog texts through Qt's base translation.
+    InstallStationTranslations(BuildLanguageCode());
 
     // A request during the start is carried out once the event loop runs.
     OnCloseSignal([] {

@@ -6,10 +6,12 @@
 #include "CommandIds.h"
 #include "PeerWindows.h"
 #include "ProfileFile.h"
+#include "StationTranslations.h"
 #include "WindowTitle.h"
 
 #include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTranslator>
 
@@ -69,6 +71,24 @@ TEST_F(LanguageTest, EveryEnglishEntryOfThePopUpHasAChineseTranslation) {
     EXPECT_TRUE(sources.contains("中文版本"));
     EXPECT_TRUE(translated.contains("English"));
     EXPECT_FALSE(translated.contains("中文版本"));
+}
+
+// Qt's own texts (the buttons of every message box) follow the build's language too; the
+// English build keeps Qt's English.
+TEST_F(LanguageTest, ChineseBuildShowsQtsOwnButtonTextsInChinese) {
+    const struct {
+        int code;
+        const char *ok, *cancel;
+    } cases[] = {{0, "确定", "取消"}, {1, "OK", "Cancel"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        QObject owner;
+        EXPECT_TRUE(InstallStationTranslations(c.code, &owner));
+        QMessageBox box(QMessageBox::Information, "t", "x", QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Ok)->text().remove('&'), QString::fromUtf8(c.ok));
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove('&'),
+                  QString::fromUtf8(c.cancel));
+    }
 }
 
 struct SwitchCase {
