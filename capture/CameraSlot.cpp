@@ -152,10 +152,11 @@ void CCameraSlot::WaitFrame() {
     m_hub.Say("slot " + std::to_string(m_nSlot) + " (" + m_identity.strPath +
               ") stopped delivering: " + reason + "; reopening it every " +
               std::to_string(kRetryInterval.count() / 1000) + " s");
-    m_exposure.Detach(m_nSlot);
-    m_camera->CloseCamera();
+    // Said first: closing a camera that no longer answers waits for its time-outs.
     SetDelivering(false);
     SetState(ECaptureState::kStopped);
+    m_exposure.Detach(m_nSlot);
+    m_camera->CloseCamera();
     m_bRetryReported = false;
     m_nextTry = now + kRetryInterval;
 }
