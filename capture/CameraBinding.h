@@ -17,7 +17,7 @@ struct SDeviceIdentity {
     std::string strPath;
     std::string strName;
     std::string strSerial;
-    std::string strAddress; // GigE Vision cameras only
+    std::string strAddress = std::string(); // GigE Vision cameras only
 };
 
 SDeviceIdentity GetDeviceIdentity(const CCameraDevice& device);
