@@ -127,6 +127,10 @@ bool CGenicamCamera::Start(const std::string& id, const SCameraOptions& options,
         error = "in use by another program (it holds the camera's control channel)";
         return false;
     }
+    // A camera left acquiring by a program that ended without giving it back (killed) may
+    // still stream to that program; stopping first makes it take our stream channel.
+    arv_camera_stop_acquisition(m_pCamera, &failure);
+    g_clear_error(&failure);
     arv_camera_set_acquisition_mode(m_pCamera, ARV_ACQUISITION_MODE_CONTINUOUS, &failure);
     g_clear_error(&failure);
     if (options.eTrigger == ETriggerMode::kFree) {
@@ -155,12 +159,22 @@ bool CGenicamCamera::Start(const std::string& id, const SCameraOptions& options,
         m_dFrameRate = arv_camera_get_frame_rate(m_pCamera, &failure);
         g_clear_error(&failure);
     }
+    std::string packet;
     if (gige) {
         // The largest packet that reaches us (jumbo frames when the link allows them): fewer
         // packets per frame, less work in the stream thread.
-        arv_camera_gv_auto_packet_size(m_pCamera, &failure);
+        const guint size = arv_camera_gv_auto_packet_size(m_pCamera, &failure);
         g_clear_error(&failure);
+        packet = ", packets of " + std::to_string(size) + " bytes";
     }
+    std::fprintf(stderr, "Lensway: %s: %d x %d %s, %s%s\n", id.c_str(), m_nWidth, m_nHeight,
+                 DescribeGenicamPixels(m_ePixels).c_str(),
+                 options.eTrigger == ETriggerMode::kFree
+                     ? (std::to_string(static_cast<int>(m_dFrameRate + 0.5)) + " fps").c_str()
+                     : (options.eTrigger == ETriggerMode::kSoftware ? "software trigger"
+                                                                    : "trigger on line 0"),
+                 packet.c_str());
+    std::fflush(stderr);
 
     m_pStream = arv_camera_create_stream(m_pCamera, nullptr, nullptr, &failure);
     if (m_pStream == nullptr) {
