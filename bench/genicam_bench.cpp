@@ -39,7 +39,8 @@ void BM_ConvertToBgr(benchmark::State& state, EGenicamPixels pixels) {
         Ramp(GenicamRowBytes(pixels, kWidth) * static_cast<std::size_t>(kHeight));
     cv::Mat bgr(kHeight, kWidth, CV_8UC3);
     for (auto _ : state) {
-        benchmark::DoNotOptimize(ConvertToBgr(pixels, data.data(), data.size(), kWidth, kHeight, bgr));
+        benchmark::DoNotOptimize(
+            ConvertToBgr(pixels, data.data(), data.size(), kWidth, kHeight, bgr));
         benchmark::ClobberMemory();
     }
 }

@@ -65,8 +65,9 @@ int main(int argc, char** argv) {
     }
     std::sort(latenciesMs.begin(), latenciesMs.end());
     auto at = [&](double q) {
-        return latenciesMs[std::min(latenciesMs.size() - 1,
-                                    static_cast<std::size_t>(q * static_cast<double>(latenciesMs.size())))];
+        return latenciesMs[std::min(
+            latenciesMs.size() - 1,
+            static_cast<std::size_t>(q * static_cast<double>(latenciesMs.size())))];
     };
     std::printf("trigger -> frame in slot %d over %zu requests: median %.2f ms, p90 %.2f ms, "
                 "p99 %.2f ms, max %.2f ms, missed %d\n",

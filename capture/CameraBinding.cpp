@@ -53,7 +53,8 @@ bool BindingNamesDevice(const std::string& binding, const SDeviceIdentity& devic
         return false;
     }
     return SamePath(binding, device.strPath) || binding == device.strName ||
-           binding == device.strSerial || (!device.strAddress.empty() && binding == device.strAddress);
+           binding == device.strSerial ||
+           (!device.strAddress.empty() && binding == device.strAddress);
 }
 
 bool SSlotWant::Matches(const SDeviceIdentity& device) const {

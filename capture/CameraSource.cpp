@@ -23,7 +23,8 @@ std::shared_ptr<void> TakeSourceSession(GstElement* source) {
     if (source == nullptr) {
         return nullptr;
     }
-    auto* held = static_cast<std::shared_ptr<void>*>(g_object_steal_data(G_OBJECT(source), kSessionKey));
+    auto* held =
+        static_cast<std::shared_ptr<void>*>(g_object_steal_data(G_OBJECT(source), kSessionKey));
     if (held == nullptr) {
         return nullptr;
     }

@@ -20,8 +20,8 @@
 //                       requests (TriggerRequest.h), or one frame per pulse on input line 0.
 //   Features1 = Name=Value ...   GenICam cameras only: features set when the camera of slot 0
 //                       opens, after the service's own (e.g. "PixelFormat=BayerRG8 Width=640").
-// Any other Source or Trigger, or a Seed that is not a whole number from 0 to 4294967295, is an error:
-// the service never falls back to simulated cameras on its own.
+// Any other Source or Trigger, or a Seed that is not a whole number from 0 to 4294967295, is an
+// error: the service never falls back to simulated cameras on its own.
 #include "CameraSource.h"
 
 #include <array>

@@ -98,9 +98,8 @@ bool ChoosePixels(ArvCamera* camera, EGenicamPixels& pixels, std::string& error)
 
 } // namespace
 
-std::shared_ptr<CGenicamCamera> CGenicamCamera::Open(const std::string& id,
-                                                     const SCameraOptions& options,
-                                                     std::string& error) {
+std::shared_ptr<CGenicamCamera>
+CGenicamCamera::Open(const std::string& id, const SCameraOptions& options, std::string& error) {
     std::shared_ptr<CGenicamCamera> camera(new CGenicamCamera());
     if (!camera->Start(id, options, error)) {
         return nullptr;
@@ -142,7 +141,8 @@ bool CGenicamCamera::Start(const std::string& id, const SCameraOptions& options,
     if (!options.strFeatures.empty()) {
         arv_device_set_features_from_string(device, options.strFeatures.c_str(), &failure);
         if (failure != nullptr) {
-            error = "cannot set \"" + options.strFeatures + "\": " + TakeMessage(failure, "refused");
+            error =
+                "cannot set \"" + options.strFeatures + "\": " + TakeMessage(failure, "refused");
             return false;
         }
     }
@@ -193,7 +193,8 @@ bool CGenicamCamera::Start(const std::string& id, const SCameraOptions& options,
         return false;
     }
     for (int k = 0; k < kStreamBuffers; ++k) {
-        arv_stream_push_buffer(m_pStream, arv_buffer_new(static_cast<std::size_t>(payload), nullptr));
+        arv_stream_push_buffer(m_pStream,
+                               arv_buffer_new(static_cast<std::size_t>(payload), nullptr));
     }
 
     m_pSource = GST_ELEMENT(gst_object_ref_sink(gst_element_factory_make("appsrc", nullptr)));
@@ -223,6 +224,7 @@ bool CGenicamCamera::Start(const std::string& id, const SCameraOptions& options,
         error = "cannot start its acquisition: " + TakeMessage(failure, "refused");
         return false;
     }
+    m_bAcquiring = true;
     if (options.eTrigger == ETriggerMode::kSoftware) {
         FireSoftwareTrigger(); // one picture at once, so the view is not empty until the first part
     }
@@ -245,7 +247,7 @@ CGenicamCamera::~CGenicamCamera() {
     if (m_pCamera != nullptr) {
         ArvDevice* device = arv_camera_get_device(m_pCamera);
         g_signal_handlers_disconnect_by_data(device, this);
-        if (!m_bLost) {
+        if (m_bAcquiring && !m_bLost) {
             arv_camera_stop_acquisition(m_pCamera, nullptr);
         }
     }
@@ -336,7 +338,8 @@ void CGenicamCamera::OnControlLost() {
     }
     GError* error = g_error_new_literal(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_READ,
                                         "the camera stopped answering (control lost)");
-    gst_element_post_message(m_pSource, gst_message_new_error(GST_OBJECT(m_pSource), error, nullptr));
+    gst_element_post_message(m_pSource,
+                             gst_message_new_error(GST_OBJECT(m_pSource), error, nullptr));
     g_error_free(error);
 }
 

@@ -29,8 +29,8 @@ class CGenicamCamera {
 public:
     // Opens the camera named by `id` (Aravis device id, address or serial) and starts its
     // acquisition into a new appsrc. nullptr with a one-line reason in `error` on failure.
-    static std::shared_ptr<CGenicamCamera> Open(const std::string& id, const SCameraOptions& options,
-                                                std::string& error);
+    static std::shared_ptr<CGenicamCamera> Open(const std::string& id,
+                                                const SCameraOptions& options, std::string& error);
     ~CGenicamCamera(); // stops the acquisition and the threads; the appsrc stays with its owner
     CGenicamCamera(const CGenicamCamera&) = delete;
     CGenicamCamera& operator=(const CGenicamCamera&) = delete;
@@ -65,6 +65,7 @@ private:
     int m_nHeight = 0;
     double m_dFrameRate = 0;
     EGenicamPixels m_ePixels = EGenicamPixels::kMono8;
+    bool m_bAcquiring = false; // started by us: stopped again on the way out
     std::atomic<bool> m_bLost{false};
     std::atomic<bool> m_bStopTrigger{false};
     std::atomic<std::uint32_t>* m_pTriggerRequest = nullptr;

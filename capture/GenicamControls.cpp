@@ -39,7 +39,8 @@ SFeature FindNumeric(ArvDevice* device, std::uint32_t id) {
             }
         }
     } else if (id == V4L2_CID_GAIN) {
-        if ((feature.pNode = Available(device, "GainRaw")) != nullptr && ARV_IS_GC_INTEGER(feature.pNode)) {
+        if ((feature.pNode = Available(device, "GainRaw")) != nullptr &&
+            ARV_IS_GC_INTEGER(feature.pNode)) {
             feature.dPerUnit = 1.0;
             return feature;
         }
@@ -122,7 +123,8 @@ bool CGenicamControlDevice::Set(std::uint32_t id, std::int32_t value) {
     }
     GError* error = nullptr;
     if (const char* name = AutoFeature(id)) {
-        const bool manual = id == V4L2_CID_EXPOSURE_AUTO ? value == V4L2_EXPOSURE_MANUAL : value == 0;
+        const bool manual =
+            id == V4L2_CID_EXPOSURE_AUTO ? value == V4L2_EXPOSURE_MANUAL : value == 0;
         arv_device_set_string_feature_value(m_pDevice, name, manual ? "Off" : "Continuous", &error);
     } else {
         const SFeature feature = FindNumeric(m_pDevice, id);
@@ -151,7 +153,8 @@ std::optional<std::int32_t> CGenicamControlDevice::Get(std::uint32_t id) {
     GError* error = nullptr;
     double value = 0;
     if (ARV_IS_GC_INTEGER(feature.pNode)) {
-        value = static_cast<double>(arv_gc_integer_get_value(ARV_GC_INTEGER(feature.pNode), &error));
+        value =
+            static_cast<double>(arv_gc_integer_get_value(ARV_GC_INTEGER(feature.pNode), &error));
     } else {
         value = arv_gc_float_get_value(ARV_GC_FLOAT(feature.pNode), &error) / feature.dPerUnit;
     }

@@ -92,7 +92,8 @@ std::size_t GenicamRowBytes(EGenicamPixels pixels, int width) {
 bool ConvertToBgr(EGenicamPixels pixels, const unsigned char* data, std::size_t bytes, int width,
                   int height, cv::Mat& bgr) {
     if (data == nullptr || width <= 0 || height <= 0 || bgr.cols != width || bgr.rows != height ||
-        bgr.type() != CV_8UC3 || bytes < GenicamRowBytes(pixels, width) * static_cast<std::size_t>(height)) {
+        bgr.type() != CV_8UC3 ||
+        bytes < GenicamRowBytes(pixels, width) * static_cast<std::size_t>(height)) {
         return false;
     }
     auto* pixelsIn = const_cast<unsigned char*>(data); // the wrapping Mats below only read

@@ -110,8 +110,7 @@ bool CFakeGigeCameras::Start(const std::string& serial, const std::string& addre
     }
     m_pids[serial] = pid;
     m_addresses[serial] = address;
-    return WaitFor([&] { return ControlPortOpen(address) || !IsAlive(pid); }, 5000) &&
-           IsAlive(pid);
+    return WaitFor([&] { return ControlPortOpen(address) || !IsAlive(pid); }, 5000) && IsAlive(pid);
 }
 
 bool CFakeGigeCameras::StartBoth() {

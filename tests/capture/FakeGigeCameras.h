@@ -36,10 +36,10 @@ private:
     std::map<std::string, std::string> m_addresses;
 };
 
-#define SKIP_WITHOUT_OWN_NETWORK()                                                               \
-    do {                                                                                         \
-        if (!CFakeGigeCameras::NamespaceError().empty()) {                                       \
-            GTEST_SKIP() << "no network namespace of its own: "                                  \
-                         << CFakeGigeCameras::NamespaceError();                                  \
-        }                                                                                        \
+#define SKIP_WITHOUT_OWN_NETWORK()                                                                 \
+    do {                                                                                           \
+        if (!CFakeGigeCameras::NamespaceError().empty()) {                                         \
+            GTEST_SKIP() << "no network namespace of its own: "                                    \
+                         << CFakeGigeCameras::NamespaceError();                                    \
+        }                                                                                          \
     } while (false)

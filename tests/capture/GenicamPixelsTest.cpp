@@ -10,15 +10,17 @@ namespace {
 // first row's first two pixels are `first` and `second` ('R', 'G', 'B').
 std::vector<unsigned char> Mosaic(char first, char second, const cv::Vec3b& bgr, int width,
                                   int height) {
-    auto value = [&](char colour) { return colour == 'B' ? bgr[0] : colour == 'G' ? bgr[1] : bgr[2]; };
+    auto value = [&](char colour) {
+        return colour == 'B' ? bgr[0] : colour == 'G' ? bgr[1] : bgr[2];
+    };
     // The second row holds the other two: G under R or B, and the missing colour under G.
     const char third = first == 'G' ? (second == 'R' ? 'B' : 'R') : 'G';
     const char fourth = first == 'G' ? 'G' : (first == 'R' ? 'B' : 'R');
     std::vector<unsigned char> data(static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const char colour = y % 2 == 0 ? (x % 2 == 0 ? first : second)
-                                           : (x % 2 == 0 ? third : fourth);
+            const char colour =
+                y % 2 == 0 ? (x % 2 == 0 ? first : second) : (x % 2 == 0 ? third : fourth);
             data[static_cast<std::size_t>(y) * width + x] = value(colour);
         }
     }
@@ -57,13 +59,19 @@ TEST(GenicamPixels, MonoRgbAndBgrLandInTheirChannels) {
         cv::Vec3b first, second, third;
     } cases[] = {
         {EGenicamPixels::kMono8, mono8, sizeof(mono8), {0, 0, 0}, {17, 17, 17}, {255, 255, 255}},
-        {EGenicamPixels::kMono16, mono16, sizeof(mono16), {17, 17, 17}, {255, 255, 255}, {128, 128, 128}},
+        {EGenicamPixels::kMono16,
+         mono16,
+         sizeof(mono16),
+         {17, 17, 17},
+         {255, 255, 255},
+         {128, 128, 128}},
         {EGenicamPixels::kRgb8, rgb8, sizeof(rgb8), {3, 2, 1}, {6, 5, 4}, {9, 8, 7}},
         {EGenicamPixels::kBgr8, rgb8, sizeof(rgb8), {1, 2, 3}, {4, 5, 6}, {7, 8, 9}},
     };
     for (const SCase& c : cases) {
         cv::Mat bgr(2, 2, CV_8UC3, cv::Scalar::all(99));
-        ASSERT_TRUE(ConvertToBgr(c.pixels, c.data, c.bytes, 2, 2, bgr)) << DescribeGenicamPixels(c.pixels);
+        ASSERT_TRUE(ConvertToBgr(c.pixels, c.data, c.bytes, 2, 2, bgr))
+            << DescribeGenicamPixels(c.pixels);
         EXPECT_EQ(bgr.at<cv::Vec3b>(0, 0), c.first) << DescribeGenicamPixels(c.pixels);
         EXPECT_EQ(bgr.at<cv::Vec3b>(0, 1), c.second) << DescribeGenicamPixels(c.pixels);
         EXPECT_EQ(bgr.at<cv::Vec3b>(1, 0), c.third) << DescribeGenicamPixels(c.pixels);

@@ -49,7 +49,9 @@ protected:
             return cv::Mat();
         }
         cv::Mat picture(kFrameHeight, kFrameWidth, CV_8UC3);
-        if (CopySlotConsistent(*status, slot, GetFrameSlot(slot), picture.data, kFrameSlotBytes) % 2 != 0) {
+        if (CopySlotConsistent(*status, slot, GetFrameSlot(slot), picture.data, kFrameSlotBytes) %
+                2 !=
+            0) {
             return cv::Mat();
         }
         return picture;
@@ -86,7 +88,8 @@ int BlackRows(const cv::Mat& picture) {
 bool IsGrey(const cv::Mat& picture) {
     std::vector<cv::Mat> planes;
     cv::split(picture, planes);
-    return cv::countNonZero(planes[0] != planes[1]) == 0 && cv::countNonZero(planes[1] != planes[2]) == 0;
+    return cv::countNonZero(planes[0] != planes[1]) == 0 &&
+           cv::countNonZero(planes[1] != planes[2]) == 0;
 }
 
 TEST_F(GenicamService, BothFakeCamerasAreListedWithIdSerialAndAddress) {

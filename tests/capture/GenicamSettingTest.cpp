@@ -15,7 +15,8 @@ TEST(GenicamSetting, TriggerFeaturesAndSourceFromSetupIni) {
         ETriggerMode trigger1, trigger2;
         const char* features1;
     } cases[] = {
-        {"[Capture]\n", true, ECaptureSource::kDevices, ETriggerMode::kFree, ETriggerMode::kFree, ""},
+        {"[Capture]\n", true, ECaptureSource::kDevices, ETriggerMode::kFree, ETriggerMode::kFree,
+         ""},
         {"[Capture]\nSource=GenICam\nTrigger1=software\nTrigger2= LINE0 \n", true,
          ECaptureSource::kGenicam, ETriggerMode::kSoftware, ETriggerMode::kLine0, ""},
         {"[Capture]\nTrigger2=free\nFeatures1= PixelFormat=BayerRG8 Width=640 \n", true,
