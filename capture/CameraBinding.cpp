@@ -35,7 +35,8 @@ bool AnyBindingNames(const std::array<std::string, kCameraSlots>& bindings,
 } // namespace
 
 SDeviceIdentity GetDeviceIdentity(const CCameraDevice& device) {
-    return SDeviceIdentity{device.GetPath(), device.GetDisplayName(), device.GetSerial()};
+    return SDeviceIdentity{device.GetPath(), device.GetDisplayName(), device.GetSerial(),
+                           device.GetAddress()};
 }
 
 std::vector<SDeviceIdentity> GetDeviceIdentities(const CameraDeviceList& devices) {
@@ -52,7 +53,8 @@ bool BindingNamesDevice(const std::string& binding, const SDeviceIdentity& devic
         return false;
     }
     return SamePath(binding, device.strPath) || binding == device.strName ||
-           binding == device.strSerial;
+           binding == device.strSerial ||
+           (!device.strAddress.empty() && binding == device.strAddress);
 }
 
 bool SSlotWant::Matches(const SDeviceIdentity& device) const {
@@ -118,7 +120,7 @@ int FindSlotDevice(const std::vector<SDeviceIdentity>& devices, const SSlotWant&
 
 std::string DescribeDevice(const SDeviceIdentity& device) {
     std::string parts;
-    for (const std::string* part : {&device.strName, &device.strSerial}) {
+    for (const std::string* part : {&device.strName, &device.strSerial, &device.strAddress}) {
         if (!part->empty()) {
             parts += (parts.empty() ? "" : ", ") + *part;
         }

@@ -17,13 +17,15 @@ struct SDeviceIdentity {
     std::string strPath;
     std::string strName;
     std::string strSerial;
+    std::string strAddress = std::string(); // GigE Vision cameras only
 };
 
 SDeviceIdentity GetDeviceIdentity(const CCameraDevice& device);
 std::vector<SDeviceIdentity> GetDeviceIdentities(const CameraDeviceList& devices);
 
 // True when `binding` names the device: its path (both sides with symbolic links resolved, so
-// a /dev/v4l/by-id/ link matches its /dev/videoN), its name or its serial, compared exactly.
+// a /dev/v4l/by-id/ link matches its /dev/videoN), its name, its serial or its network address
+// (GigE Vision), compared exactly.
 // An empty binding names nothing.
 bool BindingNamesDevice(const std::string& binding, const SDeviceIdentity& device);
 

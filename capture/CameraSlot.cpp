@@ -24,6 +24,19 @@ void CCaptureHub::Say(const std::string& text) {
     std::fflush(m_pErr);
 }
 
+void CCaptureHub::Prepare(CCameraDevice& device, int slot) const {
+    device.Configure(m_cameraOptions[static_cast<std::size_t>(slot)]);
+}
+
+void CCaptureHub::PublishTriggerMode(int slot, const CFrameCamera& camera) const {
+    if (m_pStatus != nullptr && slot >= 0 && slot < kCaptureStatusSlots) {
+        const ETriggerMode mode = camera.IsTriggered()
+                                      ? m_cameraOptions[static_cast<std::size_t>(slot)].eTrigger
+                                      : ETriggerMode::kFree;
+        m_pStatus->slotStatus[slot].nTriggerMode.store(static_cast<std::uint32_t>(mode));
+    }
+}
+
 void WriteSlotInfo(SCaptureStatus& status, int slot, const SDeviceIdentity& identity,
                    const SStreamFormat& format) {
     if (slot < 0 || slot >= kCaptureStatusSlots) {
@@ -130,7 +143,7 @@ void CCameraSlot::WaitFrame() {
     std::string reason;
     if (result == EFrameWait::kStopped) {
         reason = m_camera->GetStopReason();
-    } else if (now - m_lastFrame >= kStallTimeout) {
+    } else if (!m_camera->IsTriggered() && now - m_lastFrame >= kStallTimeout) {
         reason = "no frame for " + std::to_string(kStallTimeout.count() / 1000) + " s";
     }
     if (reason.empty()) {
@@ -139,10 +152,11 @@ void CCameraSlot::WaitFrame() {
     m_hub.Say("slot " + std::to_string(m_nSlot) + " (" + m_identity.strPath +
               ") stopped delivering: " + reason + "; reopening it every " +
               std::to_string(kRetryInterval.count() / 1000) + " s");
-    m_exposure.Detach(m_nSlot);
-    m_camera->CloseCamera();
+    // Said first: closing a camera that no longer answers waits for its time-outs.
     SetDelivering(false);
     SetState(ECaptureState::kStopped);
+    m_exposure.Detach(m_nSlot);
+    m_camera->CloseCamera();
     m_bRetryReported = false;
     m_nextTry = now + kRetryInterval;
 }
@@ -166,6 +180,7 @@ void CCameraSlot::TryReopen() {
         return; // absent: looked for again after the interval, state unchanged
     }
     const SDeviceIdentity& identity = identities[static_cast<std::size_t>(found)];
+    m_hub.Prepare(*devices[static_cast<std::size_t>(found)], m_nSlot);
     if (!m_camera->OpenDevice(*devices[static_cast<std::size_t>(found)], kFrameWidth,
                               kFrameHeight)) {
         if (!m_bRetryReported) {
@@ -189,6 +204,7 @@ void CCameraSlot::TryReopen() {
     if (SCaptureStatus* status = m_hub.GetStatus()) {
         WriteSlotInfo(*status, m_nSlot, identity, m_camera->GetSourceFormat());
     }
+    m_hub.PublishTriggerMode(m_nSlot, *m_camera);
     m_exposure.Attach(m_nSlot, m_camera->GetSourceElement(), identity.strPath);
     m_bRetryReported = false;
     m_lastFrame = Clock::now();

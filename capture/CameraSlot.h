@@ -39,6 +39,13 @@ public:
     void Say(const std::string& text);
     // Ends the threads of all slots (they finish their current step first).
     void RequestStop();
+    // What each slot asks of the camera it opens (trigger, features); set before the slots
+    // start, read-only afterwards.
+    std::array<SCameraOptions, kCameraSlots> m_cameraOptions;
+    // Gives `device` the slot's options before it is opened, and after a successful open
+    // tells the status section the slot's trigger mode.
+    void Prepare(CCameraDevice& device, int slot) const;
+    void PublishTriggerMode(int slot, const CFrameCamera& camera) const;
 
     // Held by the service loop while it asks whether to go on, and by a slot while it copies a
     // frame into the frame section: the question never sees a half-copied frame.

@@ -123,6 +123,11 @@ int RunCaptureService(CCameraSource& source, const SServiceOptions& options, std
     }
     const CHeartbeat heartbeat(status);
     CCaptureHub hub(source, status, err, options.strCameraBindings);
+    hub.m_cameraOptions = options.cameraOptions;
+    for (int slot = 0; status != nullptr && slot < kCameraSlots; ++slot) {
+        hub.m_cameraOptions[static_cast<std::size_t>(slot)].pTriggerRequest =
+            &status->slotStatus[slot].nTriggerRequest;
+    }
     const CameraDeviceList devices = hub.ListDevices();
     const int count = static_cast<int>(devices.size());
     if (count < 2) {
@@ -168,11 +173,13 @@ int RunCaptureService(CCameraSource& source, const SServiceOptions& options, std
             if (status != nullptr) {
                 WriteSlotInfo(*status, slot, identity, SStreamFormat()); // opening this one
             }
+            hub.Prepare(*devices[static_cast<std::size_t>(index)], slot);
             if (camera->OpenDevice(*devices[static_cast<std::size_t>(index)], kFrameWidth,
                                    kFrameHeight)) {
                 if (status != nullptr) {
                     WriteSlotInfo(*status, slot, identity, camera->GetSourceFormat());
                 }
+                hub.PublishTriggerMode(slot, *camera);
                 slots[slot]->TakeCamera(std::move(camera), identity);
                 continue;
             }

@@ -21,6 +21,9 @@ std::size_t PublishFrame(int slot, const cv::Mat& frame);
 // binding keeps the device-path order.
 struct SServiceOptions {
     std::array<std::string, 2> strCameraBindings;
+    // Trigger and features per slot ([Capture] TriggerN, FeaturesN); the service points each
+    // at its slot's trigger request word.
+    std::array<SCameraOptions, 2> cameraOptions;
 };
 
 // Runs the service with the cameras of `source`. Messages go to `out` and `err` exactly as the

@@ -2,6 +2,7 @@
 
 #include "AppUtil.h"
 #include "DeviceSource.h"
+#include "GenicamSource.h"
 #include "ProfileFile.h"
 #include "SimulatedSource.h"
 
@@ -36,6 +37,19 @@ std::optional<std::uint32_t> ParseSeed(const std::string& text) {
     return static_cast<std::uint32_t>(value);
 }
 
+std::optional<ETriggerMode> ParseTrigger(const std::string& kind) {
+    if (kind == "free" || kind.empty()) {
+        return ETriggerMode::kFree;
+    }
+    if (kind == "software") {
+        return ETriggerMode::kSoftware;
+    }
+    if (kind == "line0") {
+        return ETriggerMode::kLine0;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 std::string GetSetupPath() {
@@ -51,9 +65,11 @@ std::optional<SCaptureSetting> ReadCaptureSetting(const std::string& setupPath,
         setting.eSource = ECaptureSource::kDevices;
     } else if (kind == "simulated") {
         setting.eSource = ECaptureSource::kSimulated;
+    } else if (kind == "genicam") {
+        setting.eSource = ECaptureSource::kGenicam;
     } else {
         error = "[Capture] Source=" + source + " in " + setupPath +
-                " is not known; use devices or simulated";
+                " is not known; use devices, genicam or simulated";
         return std::nullopt;
     }
     const std::string seedText = Trim(ReadProfileString(setupPath, "Capture", "Seed", "1"));
@@ -68,6 +84,20 @@ std::optional<SCaptureSetting> ReadCaptureSetting(const std::string& setupPath,
         const std::string key = "Camera" + std::to_string(slot + 1);
         setting.strCameraBindings[slot] = Trim(ReadProfileString(setupPath, "Capture", key, ""));
     }
+    for (std::size_t slot = 0; slot < setting.eTriggers.size(); ++slot) {
+        const std::string number = std::to_string(slot + 1);
+        const std::string trigger =
+            Trim(ReadProfileString(setupPath, "Capture", "Trigger" + number, "free"));
+        const std::optional<ETriggerMode> mode = ParseTrigger(Lowercase(trigger));
+        if (!mode) {
+            error = "[Capture] Trigger" + number + "=" + trigger + " in " + setupPath +
+                    " is not known; use free, software or line0";
+            return std::nullopt;
+        }
+        setting.eTriggers[slot] = *mode;
+        setting.strFeatures[slot] =
+            Trim(ReadProfileString(setupPath, "Capture", "Features" + number, ""));
+    }
     setting.strSimulatedStall = Trim(ReadProfileString(setupPath, "Capture", "SimulatedStall", ""));
     return setting;
 }
@@ -79,5 +109,9 @@ std::unique_ptr<CCameraSource> MakeCameraSource(const SCaptureSetting& setting) 
         options.strStallFile = setting.strSimulatedStall;
         return std::make_unique<CSimulatedSource>(options);
     }
-    return std::make_unique<CDeviceSource>();
+    if (setting.eSource == ECaptureSource::kGenicam) {
+        return std::make_unique<CGenicamSource>();
+    }
+    return std::make_unique<CCombinedSource>(std::make_unique<CDeviceSource>(),
+                                             std::make_unique<CGenicamSource>());
 }

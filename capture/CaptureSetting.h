@@ -1,6 +1,8 @@
 #pragma once
 // Which cameras the capture service reads, from section [Capture] of "Data/setup.ini":
-//   Source = devices    real cameras only (also when the key or the file is missing)
+//   Source = devices    real cameras only (also when the key or the file is missing): V4L2
+//                       cameras first, then GigE Vision / USB3 Vision (GenICam) cameras
+//   Source = genicam    GenICam cameras only
 //   Source = simulated  two simulated cameras, rendered from Seed (default 1)
 //   Camera1 = WHICH     optional: slot 0 takes only this camera; Camera2 the same for slot 1.
 //                       WHICH is a device path (e.g. /dev/v4l/by-id/usb-...-video-index0;
@@ -13,8 +15,13 @@
 //                       holds its number (whole numbers separated by blanks or commas, e.g.
 //                       "2" or "1 2"), and delivers again once it no longer does; a missing or
 //                       empty FILE stalls none. FILE is read a few times a second.
-// Any other Source, or a Seed that is not a whole number from 0 to 4294967295, is an error:
-// the service never falls back to simulated cameras on its own.
+//   Trigger1 = free | software | line0   GenICam cameras only, slot 0 (Trigger2: slot 1):
+//                       free run (default), one frame per TriggerSoftware that the station
+//                       requests (TriggerRequest.h), or one frame per pulse on input line 0.
+//   Features1 = Name=Value ...   GenICam cameras only: features set when the camera of slot 0
+//                       opens, after the service's own (e.g. "PixelFormat=BayerRG8 Width=640").
+// Any other Source or Trigger, or a Seed that is not a whole number from 0 to 4294967295, is an
+// error: the service never falls back to simulated cameras on its own.
 #include "CameraSource.h"
 
 #include <array>
@@ -23,13 +30,15 @@
 #include <optional>
 #include <string>
 
-enum class ECaptureSource { kDevices, kSimulated };
+enum class ECaptureSource { kDevices, kSimulated, kGenicam };
 
 struct SCaptureSetting {
     ECaptureSource eSource = ECaptureSource::kDevices;
     std::uint32_t nSeed = 1;
     std::array<std::string, 2> strCameraBindings; // Camera1, Camera2 trimmed; empty = unset
     std::string strSimulatedStall;                // empty = no stall file
+    std::array<ETriggerMode, 2> eTriggers{};      // Trigger1, Trigger2
+    std::array<std::string, 2> strFeatures;       // Features1, Features2 trimmed
 };
 
 // "<application folder>Data/setup.ini".

@@ -69,7 +69,11 @@ struct SCaptureSlotStatus {
     char szDevicePath[128]; // e.g. "/dev/video0", "simulated:0"
     char szDeviceName[96];
     char szDeviceSerial[64];
-    char szPadding[160];
+    // Software trigger (TriggerRequest.h): the station adds 1 to ask the slot's camera for
+    // one frame; the service answers every change when the slot's trigger mode is software.
+    std::atomic<std::uint32_t> nTriggerRequest;
+    std::atomic<std::uint32_t> nTriggerMode; // ETriggerMode of the open camera, 0 = free run
+    char szPadding[152];
 };
 
 struct SCaptureStatusHeader {

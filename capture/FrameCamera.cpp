@@ -37,6 +37,12 @@ SStreamFormat ReadSourceFormat(GstElement* source) {
         gst_iterator_free(pads);
     }
     GstCapsPtr caps(pad ? gst_pad_get_current_caps(pad.get()) : nullptr);
+    // Before its first frame an appsrc says its format only by its "caps" property.
+    if (!caps && g_object_class_find_property(G_OBJECT_GET_CLASS(source), "caps") != nullptr) {
+        GstCaps* set = nullptr;
+        g_object_get(source, "caps", &set, nullptr);
+        caps.reset(set);
+    }
     if (!caps || gst_caps_get_size(caps.get()) == 0) {
         return format;
     }
@@ -86,8 +92,12 @@ bool CFrameCamera::OpenDevice(const CCameraDevice& device, int width, int height
 
     GstElementPtr source = device.CreateSourceElement();
     if (!source) {
-        return Fail("cannot make the source element of " + device.GetName());
+        const std::string why = device.GetOpenError();
+        return Fail(why.empty() ? "cannot make the source element of " + device.GetName()
+                                : device.GetName() + ": " + why);
     }
+    m_session = TakeSourceSession(source.get());
+    m_bTriggered = device.DeliversOnTrigger();
 
     // The format request. A device that offers the wanted size in a raw format is asked for it
     // directly, so nothing is scaled on the way. Any other device delivers what it likes and
@@ -154,6 +164,14 @@ bool CFrameCamera::OpenDevice(const CCameraDevice& device, int width, int height
     if (gst_element_set_state(m_pipeline.get(), GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         const std::string error = TakePipelineError();
         return Fail("cannot start " + device.GetName() + (error.empty() ? "" : ": " + error));
+    }
+    if (m_bTriggered) {
+        // Frames come when the machine triggers; the size is the one asked for.
+        m_nWidth = width;
+        m_nHeight = height;
+        m_sourceFormat = ReadSourceFormat(m_pSource);
+        m_bOpened = true;
+        return true;
     }
     GstSamplePtr first(gst_app_sink_try_pull_sample(GST_APP_SINK(m_pSink), kFirstFrameTimeout));
     GstVideoInfo info;
@@ -259,6 +277,8 @@ bool CFrameCamera::CopySample(GstSample* sample) {
 }
 
 void CFrameCamera::CloseCamera() {
+    m_session.reset(); // the feeder ends before the pipeline it feeds
+    m_bTriggered = false;
     if (m_pipeline) {
         gst_element_set_state(m_pipeline.get(), GST_STATE_NULL);
         GstBusPtr bus(gst_element_get_bus(m_pipeline.get()));

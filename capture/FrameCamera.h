@@ -7,6 +7,7 @@
 #include "CameraSource.h"
 
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <opencv2/core.hpp>
 #include <string>
@@ -65,6 +66,9 @@ public:
     void CloseCamera();
 
     bool IsOpened() const { return m_bOpened; }
+    // The camera delivers only on a trigger (CCameraDevice::DeliversOnTrigger): OpenDevice did
+    // not wait for a first frame, and a quiet stream is no stall.
+    bool IsTriggered() const { return m_bTriggered; }
     int GetWidth() const { return m_nWidth; }
     int GetHeight() const { return m_nHeight; }
     // Bytes of the last grabbed frame (width x height x 3); 0 before the first grab.
@@ -81,6 +85,8 @@ private:
     static GstBusSyncReply OnBusMessage(GstBus* bus, GstMessage* message, gpointer data);
 
     CCameraSource& m_source;
+    std::shared_ptr<void> m_session; // what feeds the source element from outside, if anything
+    bool m_bTriggered = false;
     GstElementPtr m_pipeline;
     GstElement* m_pSource = nullptr; // owned by m_pipeline
     GstElement* m_pSink = nullptr;   // owned by m_pipeline

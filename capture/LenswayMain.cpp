@@ -16,5 +16,9 @@ int main() {
     const std::unique_ptr<CCameraSource> source = MakeCameraSource(*setting);
     SServiceOptions options;
     options.strCameraBindings = setting->strCameraBindings;
+    for (std::size_t slot = 0; slot < options.cameraOptions.size(); ++slot) {
+        options.cameraOptions[slot].eTrigger = setting->eTriggers[slot];
+        options.cameraOptions[slot].strFeatures = setting->strFeatures[slot];
+    }
     return RunCaptureService(*source, options, stdout, stderr, [] { return true; });
 }

@@ -1,5 +1,7 @@
 #include "SourceControls.h"
 
+#include "GenicamCamera.h"
+#include "GenicamControls.h"
 #include "SimulatedExposure.h"
 #include "V4l2Controls.h"
 
@@ -11,6 +13,9 @@ std::unique_ptr<CControlDevice> FindControlDevice(GstElement* source) {
     }
     if (std::shared_ptr<CSimulatedControls> simulated = FindSimulatedControls(source)) {
         return std::make_unique<CSimulatedControlDevice>(std::move(simulated));
+    }
+    if (CGenicamCamera* genicam = CGenicamCamera::FindFeeding(source)) {
+        return std::make_unique<CGenicamControlDevice>(genicam->Device());
     }
     GParamSpec* property = g_object_class_find_property(G_OBJECT_GET_CLASS(source), "device-fd");
     if (property == nullptr || G_PARAM_SPEC_VALUE_TYPE(property) != G_TYPE_INT) {

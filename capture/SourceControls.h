@@ -1,6 +1,7 @@
 #pragma once
 // The controls behind a pipeline's source element: v4l2src's open device (its read-only
-// "device-fd" property) or the controls a simulated camera carries.
+// "device-fd" property), the GenICam camera that feeds an appsrc, or the controls a simulated
+// camera carries.
 #include "CameraControls.h"
 
 #include <memory>

@@ -27,6 +27,8 @@ void CHealthMonitor::Poll() {
         if (reading.bServiceUp) {
             reading.nFrames = PublishedFrames(*status, slot);
             reading.nState = status->slotStatus[slot].nState.load(std::memory_order_acquire);
+            reading.bWaitsForTrigger =
+                status->slotStatus[slot].nTriggerMode.load(std::memory_order_acquire) != 0;
         }
         m_slots[slot].Update(now, reading);
     }

@@ -29,7 +29,8 @@ ESlotHealth CSlotHealth::Update(std::int64_t nowNs, const SSlotReading& reading)
 
     const bool live = reading.nState == static_cast<std::uint32_t>(ECaptureState::kLive);
     const bool fresh = m_bHasFrame && nowNs - m_nFrameNs < kStallNs;
-    m_health = live && fresh ? ESlotHealth::kLive : ESlotHealth::kNoSignal;
+    m_health =
+        live && (fresh || reading.bWaitsForTrigger) ? ESlotHealth::kLive : ESlotHealth::kNoSignal;
     return m_health;
 }
 

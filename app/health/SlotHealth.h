@@ -14,6 +14,9 @@ struct SSlotReading {
     bool bServiceUp = false;   // section mapped and its service alive; the rest counts only then
     std::uint64_t nFrames = 0; // PublishedFrames of the slot
     std::uint32_t nState = 0;  // ECaptureState; only kLive (1) is live
+    // The camera takes a frame only when triggered (status nTriggerMode not free run): a live
+    // camera without new frames is waiting, not stalled.
+    bool bWaitsForTrigger = false;
 };
 
 class CSlotHealth {

@@ -1,6 +1,7 @@
 #include "CaptureSetting.h"
 #include "AppUtil.h"
 #include "DeviceSource.h"
+#include "GenicamSource.h"
 #include "SimulatedSource.h"
 
 #include "../support/TempFolder.h"
@@ -75,7 +76,9 @@ TEST(CaptureSetting, SimulatedSettingGivesTwoSimulatedDevices) {
     EXPECT_EQ(devices[1]->GetName(), "simulated:1");
 
     setting.eSource = ECaptureSource::kDevices;
-    EXPECT_NE(dynamic_cast<CDeviceSource*>(MakeCameraSource(setting).get()), nullptr);
+    EXPECT_NE(dynamic_cast<CCombinedSource*>(MakeCameraSource(setting).get()), nullptr);
+    setting.eSource = ECaptureSource::kGenicam;
+    EXPECT_NE(dynamic_cast<CGenicamSource*>(MakeCameraSource(setting).get()), nullptr);
 }
 
 TEST(DeviceSource, PathsSortNaturallySoSlotsStayPut) {
