@@ -276,7 +276,9 @@ void CGrablet::ShowImage(QWidget* window, const std::uint8_t* data, const Bitmap
         return;
     const int width = header.biWidth;
     const int height = header.biHeight > 0 ? header.biHeight : -header.biHeight;
-    const int stride = (width * 3 + 3) / 4 * 4; // bitmap rows end on 4-byte boundaries
+    // The buffer's rows are packed (width x 3 bytes each, as the frame buffers and
+    // LoadImageA keep them); only the file rows are padded to 4 bytes.
+    const qsizetype stride = static_cast<qsizetype>(width) * 3;
     // A deep copy in top-first row order: the caller's buffer changes with the next frame.
     const QImage view(data, width, height, stride, QImage::Format_BGR888);
     const QImage frame = header.biHeight > 0 ? view.mirrored(false, true) : view.copy();

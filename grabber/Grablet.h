@@ -66,15 +66,23 @@ public:
     void SetWindow(QWidget* const* windows, int count);
     // Draw card n's frames (when it has a window) or not; other n are ignored.
     void EnableShowImage(int card, bool show);
+    // Pixel data in memory (frame buffers, ShowImage, SaveImage, LoadImageA): 24-bit rows of
+    // exactly width x 3 bytes, bottom-up, without padding. In BMP files every row is padded
+    // to a multiple of 4 bytes, as BMP readers expect.
+    //
     // Draws the bitmap at the window's top-left corner at its own size. From a thread other
     // than the window's, the picture is copied and drawn later on the window's thread.
     void ShowImage(QWidget* window, const std::uint8_t* data, const BitmapInfo* info);
     void AdjustVideo(int handle, int code, std::uint8_t value);
-    // Writes a BMP file (replacing the file atomically); 1 written, 0 failed (message shown).
+    // Writes a BMP file (replacing the file atomically); the header's image size becomes the
+    // padded rows' byte count. 1 written, 0 failed (message shown).
     int SaveImage(const char* path, BitmapInfo* info, const std::uint8_t* data);
     // Reads a BMP file into `info` (room for a BitmapInfo) and `data` (room for the width x
-    // height x 3 bytes that `info` gives on entry). A file that would not fit is refused. 1
-    // read, 0 failed (message shown; the buffers are then unchanged).
+    // height x 3 bytes that `info` gives on entry). A file whose header describes a picture
+    // larger than that room is refused, even when the file itself holds fewer bytes (the
+    // header handed back would describe more than the buffer holds); a file shorter than its
+    // header says fills what it holds. 1 read, 0 failed (message shown; the buffers are then
+    // unchanged).
     int LoadImageA(const char* path, BitmapInfo* info, std::uint8_t* data);
 
     // The frame callback handed to the kit; the context is the card's record. Always 1.
