@@ -8,6 +8,11 @@
 // During continuous capture the kit's capture threads convert the frames, hand them to the GUI
 // thread for drawing (never touching a widget themselves) and call OnFrame, so OnFrame must be
 // safe on those threads. A frame buffer may be read while a capture thread writes it.
+// From OnFrame (or anything else running in a frame callback), InitCard, SnapEx, SnapExPause
+// and ShotOne are refused: they return at once without any effect (InitCard with 0) and say
+// so on standard error. A capture thread cannot stop itself, and two cards stopping each
+// other would wait on each other; to stop from OnFrame, signal the owner's thread (e.g. a
+// queued call) and stop there.
 // A derived class whose OnFrame uses its own members calls SnapEx(0) in its own destructor:
 // by the time ~CGrablet stops the capture, the derived part is gone.
 // Windows given to SetWindow must outlive the capture (or be replaced by null first).
@@ -60,7 +65,11 @@ public:
     void SnapEx(int on);
     // Non-zero halts continuous capture without closing it, 0 starts it again.
     void SnapExPause(int pause);
-    // Ends continuous capture, captures one frame on every card, calls OnFrame once.
+    // Ends continuous capture, captures one frame on every card, calls OnFrame once. The shots
+    // lie where continuous capture puts each card's first frame (card n after the frame pairs
+    // of the cards before it); when the last one would not end inside the card memory, the
+    // memory message is shown and nothing is captured. A card that takes no picture, or whose
+    // picture cannot be read, is said on standard error, and OnFrame is then not called.
     void ShotOne();
     // Windows for cards 0..count-1 (at most 4); nothing is stored when count exceeds the cards.
     void SetWindow(QWidget* const* windows, int count);
@@ -96,6 +105,6 @@ public:
 
 private:
     void StartCapture(bool open);
-    void DeliverFrame(CardRecord& card, int offset);
+    bool DeliverFrame(CardRecord& card, int offset);
     void CopyFrom(const CGrablet& other);
 };
