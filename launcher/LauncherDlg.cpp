@@ -26,8 +26,10 @@ bool CLauncherDlg::Listen() {
 
 void CLauncherDlg::StartConfiguredBuild() {
     const std::string path = m_strAppFolder + StartBuildName(ReadStartLanguage());
-    if (LaunchDetached(path) < 0)
+    const pid_t station = LaunchDetached(path);
+    if (station < 0)
         std::fprintf(stderr, "Dorvik: cannot start %s\n", path.c_str());
+    m_pSwitcher->NoteStarted(station);
 }
 
 void CLauncherDlg::OnWindowMessage(unsigned message, long wParam, long lParam) {
