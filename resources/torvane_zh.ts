@@ -176,6 +176,10 @@
         <source>确定要注销吗?</source>
         <translation>确定要注销吗?</translation>
     </message>
+    <message>
+        <source>The operators&apos; database is in use by another program. Please try again.</source>
+        <translation>用户数据库正在被其他程序使用, 请稍后再试!</translation>
+    </message>
 </context>
 <context>
     <name>CMainFrame</name>
