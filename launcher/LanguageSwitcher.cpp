@@ -1,6 +1,7 @@
 #include "LanguageSwitcher.h"
 
 #include "CloseByTitle.h"
+#include "Diagnostics.h"
 #include "LanguageBuilds.h"
 #include "Spawn.h"
 #include "WindowTitle.h"
@@ -65,7 +66,7 @@ CLanguageSwitcher::~CLanguageSwitcher() {
 
 void CLanguageSwitcher::Request(long languageCode) {
     if (SwitchBuildName(languageCode).empty()) {
-        std::fprintf(stderr, "Dorvik: language code %ld names no build: nothing closed\n",
+        Report("language code %ld names no build: nothing closed\n",
                      languageCode);
         return;
     }
@@ -89,14 +90,15 @@ void CLanguageSwitcher::StartSwitch(long languageCode) {
         if (m_bCancel)
             return;
         if (result != ESwitchClose::Closed) {
-            std::fprintf(stderr,
-                         result == ESwitchClose::StillOpen
-                             ? "Dorvik: a window titled %s is still open %lld s after its "
-                               "close: nothing started\n"
-                             : "Dorvik: the station behind %s still runs %lld s after its "
-                               "close: nothing started\n",
-                         kStationTitle,
-                         static_cast<long long>(kStationCloseLimit.count() / 1000));
+            const long long seconds = kStationCloseLimit.count() / 1000;
+            if (result == ESwitchClose::StillOpen)
+                Report("a window titled %s is still open %lld s after its close: nothing "
+                       "started\n",
+                       kStationTitle, seconds);
+            else
+                Report("the station behind %s still runs %lld s after its close: nothing "
+                       "started\n",
+                       kStationTitle, seconds);
         }
         const bool bClosed = result == ESwitchClose::Closed;
         // Dropped unheard if this object is destroyed first.
@@ -118,5 +120,5 @@ void CLanguageSwitcher::Finish(long languageCode, bool bClosed) {
     const std::string name = SwitchBuildName(languageCode);
     m_nStarted = LaunchDetached(m_strAppFolder + name);
     if (m_nStarted < 0)
-        std::fprintf(stderr, "Dorvik: cannot start %s%s\n", m_strAppFolder.c_str(), name.c_str());
+        Report("cannot start %s%s\n", m_strAppFolder.c_str(), name.c_str());
 }

@@ -1,6 +1,7 @@
 #include "LauncherDlg.h"
 
 #include "AboutDlg.h"
+#include "Diagnostics.h"
 #include "LanguageBuilds.h"
 #include "LanguageSwitcher.h"
 #include "Spawn.h"
@@ -28,7 +29,7 @@ void CLauncherDlg::StartConfiguredBuild() {
     const std::string path = m_strAppFolder + StartBuildName(ReadStartLanguage());
     const pid_t station = LaunchDetached(path);
     if (station < 0)
-        std::fprintf(stderr, "Dorvik: cannot start %s\n", path.c_str());
+        Report("cannot start %s\n", path.c_str());
     m_pSwitcher->NoteStarted(station);
 }
 

@@ -107,6 +107,9 @@ TEST(LauncherProcess, SwitchToACodeThatNamesNoBuildClosesNothing) {
                                                " names no build: nothing closed",
                                            10000))
             << Describe(rig);
+        // Also in the launcher's own log, for a launcher without a terminal.
+        EXPECT_NE(rig.DiagnosticLog().find("names no build: nothing closed"), std::string::npos)
+            << rig.DiagnosticLog();
         // A valid request after it is served as usual, so the bad one was not merely slow.
         ASSERT_TRUE(rig.PostToLauncher(kWmSwitchLanguage, 0, 0));
         ASSERT_TRUE(rig.WaitForEvents(3)) << Describe(rig);

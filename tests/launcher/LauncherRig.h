@@ -109,6 +109,8 @@ public:
         return WaitFor([&] { return Events().size() >= count; }, ms);
     }
     std::string LauncherLog() const { return ReadFileText(m_app / "dorvik.log"); }
+    // The launcher's diagnostic log below its application folder.
+    std::string DiagnosticLog() const { return ReadFileText(m_app / "Log/Dorvik.log"); }
     bool WaitForLauncherLog(const std::string& text, int ms) const {
         return WaitFor([&] { return LauncherLog().find(text) != std::string::npos; }, ms);
     }
