@@ -285,6 +285,10 @@
         <source>退出</source>
         <translation>退出</translation>
     </message>
+    <message>
+        <source>SIMULATED: the output card is simulated and drives nothing</source>
+        <translation>SIMULATED: 输出卡为模拟卡, 不驱动任何输出</translation>
+    </message>
 </context>
 <context>
     <name>CRstView</name>
