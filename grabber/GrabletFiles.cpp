@@ -180,8 +180,8 @@ int CGrablet::SaveImage(const char* path, BitmapInfo* info, const std::uint8_t* 
     if (file.Fd() < 0)
         return Warn("BMP file open error!");
     BitmapInfoHeader& header = info->bmiHeader;
-    const std::optional<RowLayout> rows = LayoutOf(header.biWidth, header.biHeight,
-                                                   header.biBitCount);
+    const std::optional<RowLayout> rows =
+        LayoutOf(header.biWidth, header.biHeight, header.biBitCount);
     if (!rows)
         return Warn("write bmpheader error!");
     const std::uint32_t imageBytes = static_cast<std::uint32_t>(rows->FileBytes());
@@ -241,9 +241,9 @@ int CGrablet::LoadImageA(const char* path, BitmapInfo* info, std::uint8_t* data)
         return Warn("The BMP is not Windows 3.0 format!");
 
     // The file's rows end on 4-byte boundaries, the buffer's do not; a short file reads short.
-    std::vector<std::uint8_t> file(static_cast<std::size_t>(
-        std::min(rows->FileBytes(), std::max(0LL, static_cast<long long>(st.st_size) -
-                                                      static_cast<long long>(pixelOffset)))));
+    std::vector<std::uint8_t> file(static_cast<std::size_t>(std::min(
+        rows->FileBytes(),
+        std::max(0LL, static_cast<long long>(st.st_size) - static_cast<long long>(pixelOffset)))));
     const long long got = file.empty() ? 0 : ReadUpTo(fd, file.data(), file.size());
     std::memcpy(info, &read, infoBytes);
     if (got > 0)

@@ -40,8 +40,9 @@ ESwitchClose CloseStation(pid_t started, const std::atomic<bool>& cancel) {
     if (started > 0) {
         // A station still starting has no window yet: a close now would miss it, and the
         // next build would meet it running.
-        WaitUntil([started] { return FindWindowByTitle(kStationTitle) || HasProcessEnded(started); },
-                  kStationCloseLimit, cancel);
+        WaitUntil(
+            [started] { return FindWindowByTitle(kStationTitle) || HasProcessEnded(started); },
+            kStationCloseLimit, cancel);
     }
     if (CloseWindowsTitled(kStationTitle, kStationCloseLimit, cancel, EFailedSend::Retry) !=
         CloseResult::AllGone)
@@ -66,8 +67,7 @@ CLanguageSwitcher::~CLanguageSwitcher() {
 
 void CLanguageSwitcher::Request(long languageCode) {
     if (SwitchBuildName(languageCode).empty()) {
-        Report("language code %ld names no build: nothing closed\n",
-                     languageCode);
+        Report("language code %ld names no build: nothing closed\n", languageCode);
         return;
     }
     if (m_worker.joinable()) {

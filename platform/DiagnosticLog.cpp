@@ -98,9 +98,9 @@ void Rotate(SLogState& state) {
 
 // "2026-12-16 22:13:01.123 4711 "
 std::string LinePrefix() {
-    timeval now {};
+    timeval now{};
     gettimeofday(&now, nullptr);
-    tm local {};
+    tm local{};
     localtime_r(&now.tv_sec, &local);
     char text[64];
     const std::size_t n = std::strftime(text, sizeof(text), "%Y-%m-%d %H:%M:%S", &local);

@@ -2,10 +2,10 @@
 
 #include "DiagnosticLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <algorithm>
 #include <string>
 
 void Report(const char* format, ...) {

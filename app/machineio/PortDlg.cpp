@@ -70,8 +70,8 @@ CPortDlg::CPortDlg(COutputCard* card, QWidget* parent)
     connect(leave, &QPushButton::clicked, this, &QDialog::close);
 
     // A simulated card's outputs drive nothing: the operator testing them must know.
-    auto* simulated = new QLabel(tr("SIMULATED: the output card is simulated and drives nothing"),
-                                 this);
+    auto* simulated =
+        new QLabel(tr("SIMULATED: the output card is simulated and drives nothing"), this);
     simulated->setObjectName("SimulatedCard");
     simulated->setStyleSheet("color: #c00000; font-weight: bold;");
     simulated->setVisible(card && card->IsSimulated());

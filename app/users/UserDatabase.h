@@ -26,8 +26,8 @@
 class CUserDatabase {
 public:
     enum class ELogin {
-        Ok,          // a row with this name whose password matches
-        NoSuchUser,  // no such row (unknown name or wrong password)
+        Ok,           // a row with this name whose password matches
+        NoSuchUser,   // no such row (unknown name or wrong password)
         NotConnected, // no open connection, or the table cannot be read (LastError says why)
         InUse         // another program holds the database locked longer than kBusyWaitMs
     };

@@ -156,8 +156,8 @@ bool CUserDatabase::AddUser(const QString& name, const QString& password) {
     if (name.isEmpty())
         return Fail(QStringLiteral("the user name is empty"));
     if (!IsValidName(name))
-        return Fail(QStringLiteral("the user name %1 holds control characters")
-                        .arg(PrintableName(name)));
+        return Fail(
+            QStringLiteral("the user name %1 holds control characters").arg(PrintableName(name)));
     if (password.contains(QChar(0)))
         return Fail(QStringLiteral("the password holds a NUL character"));
     bool exists = false;

@@ -12,8 +12,8 @@
 // stored by other programs as \xNN. Every run makes a database file of ours that others may
 // read private (0600) and keeps user names unique (removing older duplicate entries of a
 // table made before, keeping the newest); both are said on standard error. A database that
-// another program holds locked is reported as in use within a fraction of a second. Exit status 0 on success,
-// 1 on a refusal or failure, 2 on wrong usage; reasons go to standard error.
+// another program holds locked is reported as in use within a fraction of a second. Exit status 0
+// on success, 1 on a refusal or failure, 2 on wrong usage; reasons go to standard error.
 #include "Diagnostics.h"
 #include "PasswordInput.h"
 #include "UserDatabase.h"

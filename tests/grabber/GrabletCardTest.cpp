@@ -144,7 +144,8 @@ TEST_F(GrabletCard, CaptureCallsFromTheFrameCallbackAreRefusedAndCaptureGoesOn) 
     };
     for (int cards = 1; cards <= 2; ++cards) {
         for (const ActionCase& a : actions) {
-            const std::string what = std::string(a.name) + ", " + std::to_string(cards) + " card(s)";
+            const std::string what =
+                std::string(a.name) + ", " + std::to_string(cards) + " card(s)";
             UseKit(cards, 1024);
             testing::internal::CaptureStderr();
             {

@@ -188,7 +188,8 @@ TEST_F(GrabletFiles, SaveRefusesHeadersWhoseImageSizeNoFileCanHold) {
         const std::string path = m_folder / "big.bmp";
         EXPECT_EQ(m_grablet.SaveImage(path.c_str(), m_info.get(), m_pixels.get()), 0)
             << c.width << "x" << c.height;
-        EXPECT_EQ(m_pKit->TakeLog(), std::vector<std::string>{"MSG warning|write bmpheader error!"});
+        EXPECT_EQ(m_pKit->TakeLog(),
+                  std::vector<std::string>{"MSG warning|write bmpheader error!"});
         EXPECT_FALSE(std::filesystem::exists(path));
     }
 }
@@ -232,8 +233,7 @@ TEST_F(GrabletFiles, LoadOfABmpWithPaddedRowsFillsThePackedBufferUnsheared) {
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 63; ++x) {
             const std::uint8_t* bgr = pixels.get() + (4 - y) * 63 * 3 + x * 3;
-            ASSERT_EQ(QColor(bgr[2], bgr[1], bgr[0]), picture.pixelColor(x, y))
-                << x << "," << y;
+            ASSERT_EQ(QColor(bgr[2], bgr[1], bgr[0]), picture.pixelColor(x, y)) << x << "," << y;
         }
     }
 }

@@ -168,8 +168,7 @@ TEST(LauncherProcess, BurstOfSwitchRequestsEndsWithOneStationOfTheLastRequest) {
             [&] {
                 const std::vector<CStationEvent> events = rig.Events();
                 return !events.empty() && events.back().kind == "start" &&
-                       events.back().name == c.build &&
-                       IsAlive(events.back().pid);
+                       events.back().name == c.build && IsAlive(events.back().pid);
             },
             60000))
             << Describe(rig);

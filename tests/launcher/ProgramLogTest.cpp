@@ -36,8 +36,7 @@ TEST(ProgramLog, ProgramsStartedWithoutStandardErrorKeepTheirMessagesInTheirLog)
         const pid_t pid = LaunchDetached(app / c.program);
         ASSERT_GT(pid, 0);
         const bool said = WaitFor(
-            [&] { return ReadFileText(app / c.log).find(c.expected) != std::string::npos; },
-            10000);
+            [&] { return ReadFileText(app / c.log).find(c.expected) != std::string::npos; }, 10000);
         kill(pid, SIGTERM); // only the pid we started; Lensway has ended by itself
         WaitFor([&] { return !IsAlive(pid); }, 5000);
         EXPECT_TRUE(said) << ReadFileText(app / c.log);

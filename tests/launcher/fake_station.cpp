@@ -10,10 +10,10 @@
 #include "WindowMessage.h"
 
 #include <QCoreApplication>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -35,7 +35,8 @@ int main(int argc, char* argv[]) {
     const bool bSlow = std::filesystem::exists(folder + "slow");
     if (bSlow) {
         AppendEvent(folder, "launch " + self.filename().string() + " " + pid);
-        const int lock = open((folder + "station.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const int lock =
+            open((folder + "station.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
         if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
             AppendEvent(folder, "refused " + pid);
             for (;;)

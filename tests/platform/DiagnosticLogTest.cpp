@@ -1,5 +1,5 @@
-#include "AppUtil.h"
 #include "DiagnosticLog.h"
+#include "AppUtil.h"
 #include "Diagnostics.h"
 
 #include "../support/ForkedChild.h"

@@ -24,10 +24,10 @@ exit "$(cat "$folder/end")"
 
 struct StopCase {
     const char* name;
-    int signal;          // sent to the script; 0: the launcher ends by itself
-    const char* end;     // the launcher's own status when it ends by itself
+    int signal;      // sent to the script; 0: the launcher ends by itself
+    const char* end; // the launcher's own status when it ends by itself
     int expectedStatus;
-    const char* ended;   // how the launcher ended
+    const char* ended; // how the launcher ended
 };
 
 TEST(RunOnXvfb, CleanStopEndsWithZeroAndALauncherThatEndsPassesItsStatusOn) {
@@ -64,8 +64,8 @@ TEST(RunOnXvfb, CleanStopEndsWithZeroAndALauncherThatEndsPassesItsStatusOn) {
                 WriteFileText(folder / "end", c.end);
         }
         int status = -1;
-        const bool ended = WaitFor([&] { return waitpid(script, &status, WNOHANG) == script; },
-                                   20000);
+        const bool ended =
+            WaitFor([&] { return waitpid(script, &status, WNOHANG) == script; }, 20000);
         if (!ended) { // never left running
             kill(script, SIGKILL);
             waitpid(script, &status, 0);

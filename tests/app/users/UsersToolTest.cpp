@@ -164,8 +164,8 @@ TEST_F(UsersToolTest, ConcurrentAddsOfOneNameStoreItOnce) {
         ASSERT_TRUE(first.waitForFinished(30000));
         ASSERT_TRUE(second.waitForFinished(30000));
         const int succeeded = (first.exitCode() == 0) + (second.exitCode() == 0);
-        const QString said = QString::fromUtf8(first.readAllStandardError() +
-                                               second.readAllStandardError());
+        const QString said =
+            QString::fromUtf8(first.readAllStandardError() + second.readAllStandardError());
         EXPECT_EQ(succeeded, 1) << name.toStdString() << ": " << said.toStdString();
         EXPECT_TRUE(said.contains("already exists") || said.contains("in use"))
             << said.toStdString();
