@@ -111,12 +111,17 @@ void CLanguageSwitcher::StartSwitch(long languageCode) {
 void CLanguageSwitcher::Finish(long languageCode, bool bClosed) {
     m_worker.join();
     // The latest request wins: the station is closed already, so it is started directly.
+    const bool bReplaced = m_pending.has_value();
     if (m_pending) {
         languageCode = *m_pending;
         m_pending.reset();
     }
-    if (!bClosed)
-        return; // said by the worker; a request that came meanwhile would meet the same station
+    if (!bClosed) {
+        // The failure itself was said by the worker; a later request would meet the same station.
+        if (bReplaced)
+            Report("the switch to language code %ld is dropped as well\n", languageCode);
+        return;
+    }
     const std::string name = SwitchBuildName(languageCode);
     m_nStarted = LaunchDetached(m_strAppFolder + name);
     if (m_nStarted < 0)
