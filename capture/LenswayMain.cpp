@@ -1,16 +1,20 @@
 // Lensway: the capture service. Reads two cameras and keeps their newest frames in the frame
 // section for the station. Started and killed by the station; run by hand, its messages show
-// in the terminal.
+// in the terminal, and in every case in its diagnostic log (Log/Lensway.log).
 #include "CaptureService.h"
 #include "CaptureSetting.h"
+#include "DiagnosticLog.h"
 
 #include <cstdio>
 
 int main() {
+    // The station starts it with standard error on /dev/null.
+    OpenDiagnosticLog();
+    FILE* diagnostics = DiagnosticStream();
     std::string error;
     const std::optional<SCaptureSetting> setting = ReadCaptureSetting(GetSetupPath(), error);
     if (!setting) {
-        std::fprintf(stderr, "Lensway: %s\n", error.c_str());
+        std::fprintf(diagnostics, "Lensway: %s\n", error.c_str());
         return -1;
     }
     const std::unique_ptr<CCameraSource> source = MakeCameraSource(*setting);
@@ -20,5 +24,5 @@ int main() {
         options.cameraOptions[slot].eTrigger = setting->eTriggers[slot];
         options.cameraOptions[slot].strFeatures = setting->strFeatures[slot];
     }
-    return RunCaptureService(*source, options, stdout, stderr, [] { return true; });
+    return RunCaptureService(*source, options, stdout, diagnostics, [] { return true; });
 }

@@ -34,6 +34,22 @@ struct CQueuedFrame {
     ~CQueuedFrame() { --g_nQueuedFrames; }
 };
 
+// Set while this thread runs a frame callback. A capture thread cannot stop itself (the kit
+// would wait for the thread that asks), and stopping another card's thread from there can wait
+// on that thread stopping this one, so every call that stops or starts capture is refused
+// there.
+thread_local bool t_bInFrameCallback = false;
+
+bool RefusedInFrameCallback(const char* operation) {
+    if (!t_bInFrameCallback)
+        return false;
+    std::fprintf(stderr,
+                 "%s: Grablet: %s called from the frame callback is refused; call it from "
+                 "the thread that owns the CGrablet\n",
+                 program_invocation_short_name, operation);
+    return true;
+}
+
 long long StaticMemoryBytes(CGrabKit& kit) {
     int pages = 0;
     return kit.GetStaticMem(&pages) == 0 ? static_cast<long long>(pages) * kGrabPageBytes : 0;
@@ -79,6 +95,8 @@ CGrablet::~CGrablet() {
 }
 
 int CGrablet::InitCard(int width, int height, int count, int standard, int input, int format) {
+    if (RefusedInFrameCallback("InitCard"))
+        return 0;
     CGrabKit& kit = GrabKit();
     int present = 0;
     kit.GetCardTotal(&present);
@@ -148,6 +166,8 @@ int CGrablet::InitCard(int width, int height, int count, int standard, int input
 }
 
 void CGrablet::SnapEx(int on) {
+    if (RefusedInFrameCallback(on ? "SnapEx(1)" : "SnapEx(0)"))
+        return;
     m_bSnapping = on;
     if (on) {
         StartCapture(true);
@@ -162,6 +182,8 @@ void CGrablet::SnapEx(int on) {
 }
 
 void CGrablet::SnapExPause(int pause) {
+    if (RefusedInFrameCallback("SnapExPause"))
+        return;
     if (!pause) {
         StartCapture(m_bSnapping == 0);
         return;
@@ -201,6 +223,10 @@ int CGrablet::SnapThreadCallbackEx(GrabSnapInfo* info) {
     auto* card = info ? static_cast<CardRecord*>(info->pContext) : nullptr;
     if (!card || !card->pOwner)
         return 1;
+    struct CInCallback {
+        CInCallback() { t_bInFrameCallback = true; }
+        ~CInCallback() { t_bInFrameCallback = false; }
+    } inCallback;
     const long long source = card->nMemOffset + info->nFrameIndex * FrameBytes(*card);
     card->pOwner->DeliverFrame(*card, static_cast<int>(source));
     card->pOwner->OnFrame();
@@ -208,52 +234,73 @@ int CGrablet::SnapThreadCallbackEx(GrabSnapInfo* info) {
 }
 
 // Converts the frame at `offset` of the card memory into the card's buffer and draws it when
-// the card has a window and its show flag is set.
-void CGrablet::DeliverFrame(CardRecord& card, int offset) {
+// the card has a window and its show flag is set. False when the frame could not be converted.
+bool CGrablet::DeliverFrame(CardRecord& card, int offset) {
     CGrabKit& kit = GrabKit();
+    bool converted = false;
     if (card.pBuffer) {
         std::uintptr_t lock = 0;
         const unsigned char* address = nullptr;
         if (kit.StaticMemLock(offset, static_cast<int>(FrameBytes(card)), &lock, &address) == 0) {
-            kit.DataTransform(card.pBuffer, address, card.nWidth, card.nHeight, 24,
-                              m_nTransformFlag);
+            converted = kit.DataTransform(card.pBuffer, address, card.nWidth, card.nHeight, 24,
+                                          m_nTransformFlag) == 0;
             kit.StaticMemUnlock(lock);
         }
     }
     const int index = card.nWindowIndex;
     if (index < 0 || index >= 4 || index >= m_nCards || !card.pBuffer)
-        return;
+        return converted;
     QWidget* window = m_hWnd[index];
     if (window && m_pCards[index].bShow)
         ShowImage(window, card.pBuffer, card.pInfo);
+    return converted;
 }
 
 void CGrablet::ShotOne() {
+    if (RefusedInFrameCallback("ShotOne"))
+        return;
     SnapEx(0);
     if (!m_pCards)
         return;
     CGrabKit& kit = GrabKit();
+    bool complete = true;
     int pages = 0;
     if (kit.GetStaticMem(&pages) == 0) {
         const long long memory = static_cast<long long>(pages) * kGrabPageBytes;
-        long long total = 0;
-        for (int n = 0; n < m_nCards; ++n)
-            total += FrameBytes(m_pCards[n]);
-        if (total > memory) {
+        // Card n's shot lies where continuous capture puts its first frame, after the frame
+        // pairs of the cards before it: the last shot must end inside the memory.
+        long long offset = 0;
+        long long end = 0;
+        for (int n = 0; n < m_nCards; ++n) {
+            end = offset + FrameBytes(m_pCards[n]);
+            offset += 2 * FrameBytes(m_pCards[n]);
+        }
+        if (end > memory) {
             ShowNotEnoughMemory();
             return;
         }
-        long long offset = 0;
+        offset = 0;
         for (int n = 0; n < m_nCards; ++n) {
             CardRecord& card = m_pCards[n];
             card.nMemOffset = static_cast<std::int32_t>(offset);
-            kit.SnapShot(card.nHandle, card.nMemOffset, 0, 1, 2);
+            if (kit.SnapShot(card.nHandle, card.nMemOffset, 0, 1, 2) != 0) {
+                std::fprintf(stderr, "%s: Grablet: card %d took no picture\n",
+                             program_invocation_short_name, n + 1);
+                complete = false;
+            }
             offset += 2 * FrameBytes(card);
         }
     }
-    for (int n = 0; n < m_nCards; ++n)
-        DeliverFrame(m_pCards[n], m_pCards[n].nMemOffset);
-    OnFrame();
+    for (int n = 0; n < m_nCards; ++n) {
+        if (!DeliverFrame(m_pCards[n], m_pCards[n].nMemOffset)) {
+            std::fprintf(stderr, "%s: Grablet: card %d: its picture could not be read\n",
+                         program_invocation_short_name, n + 1);
+            complete = false;
+        }
+    }
+    // OnFrame promises a new frame of every card; a buffer left from before is none.
+    if (complete)
+        OnFrame();
 }
 
 void CGrablet::SetWindow(QWidget* const* windows, int count) {
@@ -276,7 +323,9 @@ void CGrablet::ShowImage(QWidget* window, const std::uint8_t* data, const Bitmap
         return;
     const int width = header.biWidth;
     const int height = header.biHeight > 0 ? header.biHeight : -header.biHeight;
-    const int stride = (width * 3 + 3) / 4 * 4; // bitmap rows end on 4-byte boundaries
+    // The buffer's rows are packed (width x 3 bytes each, as the frame buffers and
+    // LoadImageA keep them); only the file rows are padded to 4 bytes.
+    const qsizetype stride = static_cast<qsizetype>(width) * 3;
     // A deep copy in top-first row order: the caller's buffer changes with the next frame.
     const QImage view(data, width, height, stride, QImage::Format_BGR888);
     const QImage frame = header.biHeight > 0 ? view.mirrored(false, true) : view.copy();

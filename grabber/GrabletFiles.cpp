@@ -9,6 +9,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,6 +123,54 @@ private:
     int m_nFd = -1;
 };
 
+// Rows of a picture: tight in the caller's buffer, padded to 4 bytes in the file.
+struct RowLayout {
+    long long nBufferRow; // bytes of one row in the buffer
+    long long nFileRow;   // bytes of one row in the file
+    long long nRows;
+    long long BufferBytes() const { return nBufferRow * nRows; }
+    long long FileBytes() const { return nFileRow * nRows; }
+};
+
+// The layout of width x height at `bits` per pixel, or nothing when it is empty, negative or
+// larger than a BMP file can hold. 64-bit arithmetic: no product of the header's fields can
+// overflow it.
+std::optional<RowLayout> LayoutOf(long long width, long long height, long long bits) {
+    if (width <= 0 || height <= 0 || bits <= 0)
+        return std::nullopt;
+    const long long bufferRow = bits * width / 8; // below 2^47
+    const long long fileRow = (bits * width + 31) / 32 * 4;
+    const long long limit = 0x7FFFFFFFLL - kPixelOffset;
+    if (bufferRow <= 0 || fileRow > limit / height)
+        return std::nullopt;
+    return RowLayout{bufferRow, fileRow, height};
+}
+
+bool WritePaddedRows(int fd, const std::uint8_t* data, const RowLayout& rows) {
+    const std::size_t row = static_cast<std::size_t>(rows.nBufferRow);
+    const std::size_t pad = static_cast<std::size_t>(rows.nFileRow - rows.nBufferRow);
+    if (pad == 0)
+        return WriteAll(fd, data, row * static_cast<std::size_t>(rows.nRows));
+    const unsigned char zeros[4] = {};
+    for (long long y = 0; y < rows.nRows; ++y) {
+        if (!WriteAll(fd, data + y * rows.nBufferRow, row) || !WriteAll(fd, zeros, pad))
+            return false;
+    }
+    return true;
+}
+
+// Copies the first `bytes` of padded file rows into the buffer's tight rows.
+void CopyUnpaddedRows(const std::uint8_t* file, std::size_t bytes, std::uint8_t* data,
+                      const RowLayout& rows) {
+    for (long long y = 0; y < rows.nRows; ++y) {
+        const std::size_t from = static_cast<std::size_t>(y * rows.nFileRow);
+        if (from >= bytes)
+            break;
+        std::memcpy(data + y * rows.nBufferRow, file + from,
+                    std::min<std::size_t>(static_cast<std::size_t>(rows.nBufferRow), bytes - from));
+    }
+}
+
 } // namespace
 
 int CGrablet::SaveImage(const char* path, BitmapInfo* info, const std::uint8_t* data) {
@@ -131,21 +180,22 @@ int CGrablet::SaveImage(const char* path, BitmapInfo* info, const std::uint8_t* 
     if (file.Fd() < 0)
         return Warn("BMP file open error!");
     BitmapInfoHeader& header = info->bmiHeader;
-    const long long imageBytes =
-        static_cast<long long>(header.biBitCount) * header.biHeight * header.biWidth / 8;
-    if (imageBytes <= 0 || imageBytes > 0x7FFFFFFF - kPixelOffset)
+    const std::optional<RowLayout> rows =
+        LayoutOf(header.biWidth, header.biHeight, header.biBitCount);
+    if (!rows)
         return Warn("write bmpheader error!");
-    header.biSizeImage = static_cast<std::uint32_t>(imageBytes);
+    const std::uint32_t imageBytes = static_cast<std::uint32_t>(rows->FileBytes());
+    header.biSizeImage = imageBytes;
     unsigned char fileHeader[kBmpFileHeaderBytes] = {};
     Put16(fileHeader, kBmpType);
-    Put32(fileHeader + 2, kPixelOffset + static_cast<std::uint32_t>(imageBytes));
+    Put32(fileHeader + 2, kPixelOffset + imageBytes);
     Put32(fileHeader + 10, kPixelOffset);
     if (!WriteAll(file.Fd(), fileHeader, sizeof(fileHeader)))
         return Warn("write bmpheader error!");
     // Only the 40-byte header fits the caller's information buffer.
     if (header.biSize != sizeof(BitmapInfoHeader) || !WriteAll(file.Fd(), info, kInfoBytes))
         return Warn("write bmpinfo error!");
-    if (!WriteAll(file.Fd(), data, static_cast<std::size_t>(imageBytes)) || !file.Commit())
+    if (!WritePaddedRows(file.Fd(), data, *rows) || !file.Commit())
         return Warn("write  bmpbuffer error!");
     return 1;
 }
@@ -184,14 +234,19 @@ int CGrablet::LoadImageA(const char* path, BitmapInfo* info, std::uint8_t* data)
     const BitmapInfoHeader& header = read.bmiHeader;
     if (header.biSize != sizeof(BitmapInfoHeader) || header.biWidth <= 0 || header.biHeight <= 0)
         return Warn("The BMP is not Windows 3.0 format!");
-    const long long pixelBytes =
-        std::min(3LL * header.biWidth * header.biHeight,
-                 static_cast<long long>(st.st_size) - static_cast<long long>(pixelOffset));
-    if (pixelBytes > capacity)
+    // The header handed back describes the caller's buffer from now on, so the picture it
+    // gives must fit that buffer whole, however few bytes the file holds.
+    const std::optional<RowLayout> rows = LayoutOf(header.biWidth, header.biHeight, 24);
+    if (!rows || rows->BufferBytes() > capacity)
         return Warn("The BMP is not Windows 3.0 format!");
 
+    // The file's rows end on 4-byte boundaries, the buffer's do not; a short file reads short.
+    std::vector<std::uint8_t> file(static_cast<std::size_t>(std::min(
+        rows->FileBytes(),
+        std::max(0LL, static_cast<long long>(st.st_size) - static_cast<long long>(pixelOffset)))));
+    const long long got = file.empty() ? 0 : ReadUpTo(fd, file.data(), file.size());
     std::memcpy(info, &read, infoBytes);
-    if (pixelBytes > 0)
-        ReadUpTo(fd, data, static_cast<std::size_t>(pixelBytes)); // a short file reads short
+    if (got > 0)
+        CopyUnpaddedRows(file.data(), static_cast<std::size_t>(got), data, *rows);
     return 1;
 }

@@ -163,6 +163,8 @@ int CSimGrabKit::StartSnapEx(int handle, int offset, int, int) {
         !FitsInMemory(offset, 2LL * 3 * card->nWidth * card->nHeight))
         return kFailed;
     StopCapture(*card, lock);
+    if (card->thread.joinable())
+        return kFailed; // asked from the card's own callback: that thread goes on
     card->nOffset = offset;
     card->bStop = false;
     card->thread = std::thread(&CSimGrabKit::CaptureLoop, this, card);
@@ -205,6 +207,7 @@ void CSimGrabKit::StopCapture(Card& card, std::unique_lock<std::mutex>& lock) {
 
 void CSimGrabKit::CaptureLoop(Card* card) {
     GrabSnapInfo info{card->nNumber, 0, 0, nullptr};
+    GrabSnapCallback callback = nullptr;
     for (int frame = 0;; ++frame) {
         Card now;
         {
@@ -215,8 +218,10 @@ void CSimGrabKit::CaptureLoop(Card* card) {
             now.nWidth = card->nWidth;
             now.nHeight = card->nHeight;
             info.pContext = card->pContext;
+            callback = card->pCallback;
         }
-        GrabSnapCallback callback = card->pCallback; // fixed while the thread runs
+        if (!callback)
+            return; // closed from its own callback: nothing left to call
         const int index = frame % 2;
         PaintFrame(now, card->nOffset + index * 3 * now.nWidth * now.nHeight, frame);
         info.nFrameCount = frame + 1;

@@ -1,8 +1,10 @@
 // CSimGrabKit: a card kit without hardware. It has a fixed number of cards and a block of card
 // memory; each capturing card has its own thread that paints a moving test picture with the
 // card number into its two frames in turn (rows top first, BGR) and calls the frame callback.
-// Safe to call from any thread, except that StopSnapEx, CloseSnapEx and EndCard must not be
-// called from a frame callback (they wait for the thread that runs it).
+// Safe to call from any thread. From a card's own frame callback, StopSnapEx and CloseSnapEx
+// cannot stop that card's thread (it would wait for itself): a close there ends the thread
+// after the callback returns, a stop does nothing, and StartSnapEx fails. EndCard must not be
+// called from a frame callback.
 #pragma once
 
 #include "GrabKit.h"

@@ -1,6 +1,7 @@
 #include "LauncherDlg.h"
 
 #include "AboutDlg.h"
+#include "Diagnostics.h"
 #include "LanguageBuilds.h"
 #include "LanguageSwitcher.h"
 #include "Spawn.h"
@@ -26,8 +27,10 @@ bool CLauncherDlg::Listen() {
 
 void CLauncherDlg::StartConfiguredBuild() {
     const std::string path = m_strAppFolder + StartBuildName(ReadStartLanguage());
-    if (LaunchDetached(path) < 0)
-        std::fprintf(stderr, "Dorvik: cannot start %s\n", path.c_str());
+    const pid_t station = LaunchDetached(path);
+    if (station < 0)
+        Report("cannot start %s\n", path.c_str());
+    m_pSwitcher->NoteStarted(station);
 }
 
 void CLauncherDlg::OnWindowMessage(unsigned message, long wParam, long lParam) {

@@ -2,14 +2,17 @@
 // language switch or its close.
 #include "AppUtil.h"
 #include "CloseSignals.h"
+#include "DiagnosticLog.h"
+#include "Diagnostics.h"
 #include "LauncherDlg.h"
 
 #include <QApplication>
-#include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // Started from a desktop or a service manager, standard error often leads nowhere.
+    OpenDiagnosticLog();
     if (!InstallCloseSignals())
-        std::fprintf(stderr, "Dorvik: cannot handle SIGTERM and SIGINT\n");
+        Report("cannot handle SIGTERM and SIGINT\n");
     QApplication application(argc, argv);
     application.setApplicationName("Dorvik");
     application.setQuitOnLastWindowClosed(false);
@@ -17,14 +20,14 @@ int main(int argc, char* argv[]) {
     // Without its own folder the launcher would look for the builds in the current one.
     const std::string folder = CAppUtil::GetAppFolder();
     if (folder.empty()) {
-        std::fprintf(stderr, "Dorvik: the launcher's folder is unknown: nothing started\n");
+        Report("the launcher's folder is unknown: nothing started\n");
         return 1;
     }
     CLauncherDlg dialog(folder);
     OnCloseSignal([&dialog] { dialog.EndLauncher(); });
     // A launcher nobody can reach could neither switch nor be closed by the station.
     if (!dialog.Listen()) {
-        std::fprintf(stderr, "Dorvik: cannot listen as window \"Dorvik\": nothing started\n");
+        Report("cannot listen as window \"Dorvik\": nothing started\n");
         return 1;
     }
     dialog.StartConfiguredBuild();

@@ -1,5 +1,8 @@
 #include "Diagnostics.h"
 
+#include "DiagnosticLog.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -12,5 +15,8 @@ void Report(const char* format, ...) {
     va_start(args, format);
     std::vsnprintf(text, sizeof(text), format, args);
     va_end(args);
-    std::fprintf(stderr, "%s: %s", program_invocation_short_name, text);
+    char line[1200];
+    const int n = std::snprintf(line, sizeof(line), "%s: %s", program_invocation_short_name, text);
+    if (n > 0)
+        WriteDiagnosticLines(line, std::min(static_cast<std::size_t>(n), sizeof(line) - 1));
 }

@@ -28,8 +28,9 @@ void WriteReport(int fd, int kind, int value) {
     (void)ignored;
 }
 
-// Gone or only a zombie waiting for its parent.
-bool HasEnded(pid_t pid) {
+} // namespace
+
+bool HasProcessEnded(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     if (!stat)
         return true;
@@ -39,8 +40,6 @@ bool HasEnded(pid_t pid) {
     return close == std::string::npos || close + 2 >= line.size() || line[close + 2] == 'Z' ||
            line[close + 2] == 'X';
 }
-
-} // namespace
 
 pid_t LaunchDetached(const std::string& path) {
     if (path.empty() || path[0] != '/') {
@@ -106,7 +105,7 @@ pid_t RestartProcess(const std::string& exeName, const std::string& path) {
     pid_t old = static_cast<pid_t>(GetProcessIdFromName(exeName.c_str()));
     if (old > 0 && EndProcess(exeName.c_str()) != 0) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
-        while (!HasEnded(old) && std::chrono::steady_clock::now() < deadline)
+        while (!HasProcessEnded(old) && std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

@@ -9,6 +9,9 @@
 // mean the current folder); the reason goes to stderr.
 pid_t LaunchDetached(const std::string& path);
 
+// True when the process has ended (gone, or a zombie waiting for its parent).
+bool HasProcessEnded(pid_t pid);
+
 // Ends the first running process whose executable is named `exeName`, waits until it is gone
 // (at most 1 s) and at least 1 ms more, then launches `path` detached. Returns the new pid or -1.
 // Only processes of the caller's own user are ended (see Prokill.h). A relative `path` is

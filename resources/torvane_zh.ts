@@ -176,6 +176,10 @@
         <source>确定要注销吗?</source>
         <translation>确定要注销吗?</translation>
     </message>
+    <message>
+        <source>The operators&apos; database is in use by another program. Please try again.</source>
+        <translation>用户数据库正在被其他程序使用, 请稍后再试!</translation>
+    </message>
 </context>
 <context>
     <name>CMainFrame</name>
@@ -280,6 +284,10 @@
     <message>
         <source>退出</source>
         <translation>退出</translation>
+    </message>
+    <message>
+        <source>SIMULATED: the output card is simulated and drives nothing</source>
+        <translation>SIMULATED: 输出卡为模拟卡, 不驱动任何输出</translation>
     </message>
 </context>
 <context>

@@ -21,6 +21,8 @@ void WaitWithPump(unsigned ms) {
         std::this_thread::sleep_until(deadline);
         return;
     }
+    // Like every wait, one of 0 ms delivers what is already queued.
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
     // The timer only wakes the blocked dispatcher at the deadline; other events wake it sooner.
     QTimer wake;
     wake.setSingleShot(true);

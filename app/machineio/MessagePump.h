@@ -5,6 +5,7 @@
 // or when the thread has no event dispatcher.
 void PumpMessages();
 
-// Delivers events as they come for at least ms milliseconds; sleeps between events instead of
-// spinning. Without an event dispatcher it only sleeps.
+// Delivers what is already queued, then events as they come for at least ms milliseconds; sleeps
+// between events instead of spinning. So a wait of 0 ms delivers the queued events once.
+// Without an event dispatcher it only sleeps.
 void WaitWithPump(unsigned ms);

@@ -26,6 +26,9 @@ public:
     // Reads the card's input lines into the flags; false (flags kept) when it cannot.
     bool RefreshInputs();
 
+    // True when the card is a simulation (its outputs drive nothing).
+    bool IsSimulated() const { return m_pDevice && m_pDevice->IsSimulated(); }
+
     std::uint32_t OutputWord() const { return m_nOutputWord; }
     std::int32_t LastStatus() const { return m_nLastStatus; }
 

@@ -18,4 +18,6 @@ public:
     virtual std::int32_t Close() = 0;
     // The input lines (bit n = line n); none when the card cannot be read.
     virtual std::optional<std::uint16_t> ReadInputs() = 0;
+    // True for a card without hardware: its outputs drive nothing.
+    virtual bool IsSimulated() const { return false; }
 };

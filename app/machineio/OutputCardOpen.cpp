@@ -5,11 +5,20 @@
 #include "NoOutputCard.h"
 #include "SetupFile.h"
 #include "SimOutputCard.h"
+#include "SimulatedDevices.h"
 
 std::unique_ptr<COutputCardDevice> OpenOutputCardDevice(const std::string& device) {
     const std::string simPrefix = "sim:";
-    if (device.empty() || device == "sim")
+    if (device.empty()) {
+        CSimulatedDevices::Instance().Note(EMachineDevice::OutputCard, false,
+                                           "[OutputCard] Device is not set (the default)");
         return std::make_unique<CSimOutputCard>();
+    }
+    if (device == "sim") {
+        CSimulatedDevices::Instance().Note(EMachineDevice::OutputCard, false,
+                                           "[OutputCard] Device=sim");
+        return std::make_unique<CSimOutputCard>();
+    }
     if (device.compare(0, simPrefix.size(), simPrefix) == 0) {
         std::string file = device.substr(simPrefix.size());
         if (file.empty()) {
@@ -18,6 +27,8 @@ std::unique_ptr<COutputCardDevice> OpenOutputCardDevice(const std::string& devic
         }
         if (file[0] != '/')
             file = CAppUtil::GetAppFolder() + file;
+        CSimulatedDevices::Instance().Note(EMachineDevice::OutputCard, false,
+                                           "[OutputCard] Device=" + device);
         return std::make_unique<CSimOutputCard>(file);
     }
     if (device != "card")

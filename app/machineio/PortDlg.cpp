@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -68,10 +69,18 @@ CPortDlg::CPortDlg(COutputCard* card, QWidget* parent)
     auto* leave = new QPushButton(tr("退出"), this);
     connect(leave, &QPushButton::clicked, this, &QDialog::close);
 
+    // A simulated card's outputs drive nothing: the operator testing them must know.
+    auto* simulated =
+        new QLabel(tr("SIMULATED: the output card is simulated and drives nothing"), this);
+    simulated->setObjectName("SimulatedCard");
+    simulated->setStyleSheet("color: #c00000; font-weight: bold;");
+    simulated->setVisible(card && card->IsSimulated());
+
     auto* groups = new QHBoxLayout;
     groups->addWidget(inputs);
     groups->addWidget(outputs);
     auto* buttons = new QHBoxLayout;
+    buttons->addWidget(simulated);
     buttons->addStretch();
     buttons->addWidget(leave);
     auto* layout = new QVBoxLayout(this);

@@ -2,7 +2,8 @@
 // The port test window (dialog 143, "端口设置"), modeless: sixteen input boxes refreshed from
 // the output card every 10 ms and sixteen output boxes that switch the card's lines by hand.
 // "退出", the close box and Escape all close it; the caller sets WA_DeleteOnClose and learns of
-// the end from destroyed(). GUI thread only.
+// the end from destroyed(). A simulated card is marked "SIMULATED" beside "退出".
+// GUI thread only.
 #include <QDialog>
 
 class COutputCard;

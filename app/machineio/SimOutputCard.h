@@ -15,6 +15,7 @@ public:
     std::int32_t Write(std::uint32_t word) override;
     std::int32_t Close() override;
     std::optional<std::uint16_t> ReadInputs() override;
+    bool IsSimulated() const override { return true; }
 
     void SetInputs(std::uint16_t inputs) { m_nInputs = inputs; }
 

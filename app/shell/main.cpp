@@ -1,5 +1,6 @@
 // The station program.
 #include "CloseSignals.h"
+#include "DiagnosticLog.h"
 #include "Globals.h"
 #include "MainFrame.h"
 #include "StationTranslations.h"
@@ -9,6 +10,8 @@
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
+    // Started by the launcher, standard error goes nowhere: the log keeps what is said.
+    OpenDiagnosticLog();
     // First of all: a close request at any moment of the start must end the station and the
     // capture service it starts, never the station alone.
     if (!InstallCloseSignals())

@@ -54,6 +54,11 @@ void CLoginDlg::OnOK() {
     case CUserDatabase::ELogin::NoSuchUser:
         Say(tr("无此用户!"));
         return;
+    case CUserDatabase::ELogin::InUse:
+        // Another program is writing the table: a moment later the login works.
+        Report("login not possible now: %s\n", qPrintable(m_database.LastError()));
+        Say(tr("The operators' database is in use by another program. Please try again."));
+        return;
     case CUserDatabase::ELogin::NotConnected:
         Report("login not possible: %s\n", qPrintable(m_database.LastError()));
         Say(tr("无法连接到数据库!"));

@@ -25,9 +25,12 @@ void Wipe(std::string& text) {
     text.clear();
 }
 
-// One line of standard input without its "\n" (and a "\r" before it). False at end of input
-// before any character.
-bool ReadLine(std::string& line) {
+enum class ELine { Read, End, TooLong };
+
+// One line of standard input without its "\n" (and a "\r" before it): End at end of input
+// before any character, TooLong (and nothing more read) past kMaxPasswordBytes, so a stream
+// without line ends cannot fill the memory.
+ELine ReadLine(std::string& line) {
     line.clear();
     int c;
     bool any = false;
@@ -35,14 +38,18 @@ bool ReadLine(std::string& line) {
         any = true;
         if (c == '\n')
             break;
+        if (line.size() > kMaxPasswordBytes) // room for a "\r" before the line end
+            return ELine::TooLong;
         line.push_back(static_cast<char>(c));
     }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
-    return any;
+    if (line.size() > kMaxPasswordBytes)
+        return ELine::TooLong;
+    return any ? ELine::Read : ELine::End;
 }
 
-bool ReadHidden(const char* prompt, std::string& line) {
+ELine ReadHidden(const char* prompt, std::string& line) {
     struct termios hidden = s_savedTerminal;
     hidden.c_lflag &= ~static_cast<tcflag_t>(ECHO);
     hidden.c_lflag |= ECHONL;
@@ -51,7 +58,7 @@ bool ReadHidden(const char* prompt, std::string& line) {
     // The prompt only once echo is off: what is typed after it is never shown.
     std::fputs(prompt, stderr);
     std::fflush(stderr);
-    const bool read = ReadLine(line);
+    const ELine read = ReadLine(line);
     tcsetattr(STDIN_FILENO, TCSAFLUSH, &s_savedTerminal);
     s_bEchoOff = 0;
     return read;
@@ -62,23 +69,42 @@ bool ReadNewPassword(QString& password, QString& error) {
     std::string first;
     std::string second;
     bool ok = false;
+    const QString tooLong =
+        QStringLiteral("the password is longer than %1 bytes").arg(kMaxPasswordBytes);
     if (isatty(STDIN_FILENO) && tcgetattr(STDIN_FILENO, &s_savedTerminal) == 0) {
         signal(SIGINT, RestoreAndExit);
         signal(SIGTERM, RestoreAndExit);
         signal(SIGHUP, RestoreAndExit);
-        if (!ReadHidden("New password: ", first) || !ReadHidden("Retype new password: ", second))
+        const ELine one = ReadHidden("New password: ", first);
+        const ELine two = one == ELine::Read ? ReadHidden("Retype new password: ", second) : one;
+        if (one == ELine::TooLong || two == ELine::TooLong)
+            error = tooLong;
+        else if (one != ELine::Read || two != ELine::Read)
             error = QStringLiteral("no password was entered");
         else if (first != second)
             error = QStringLiteral("the two passwords differ");
         else
             ok = true;
-    } else if (!ReadLine(first)) {
-        error = QStringLiteral("no password on standard input");
     } else {
-        ok = true;
+        switch (ReadLine(first)) {
+        case ELine::End:
+            error = QStringLiteral("no password on standard input");
+            break;
+        case ELine::TooLong:
+            error = tooLong;
+            break;
+        case ELine::Read:
+            ok = true;
+            break;
+        }
     }
     if (ok && first.empty()) {
         error = QStringLiteral("the password is empty");
+        ok = false;
+    }
+    // Nobody could type it at the login.
+    if (ok && first.find('\0') != std::string::npos) {
+        error = QStringLiteral("the password holds a NUL byte");
         ok = false;
     }
     if (ok)

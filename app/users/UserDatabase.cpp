@@ -18,7 +18,44 @@ QString NewConnectionName() {
 QString ErrorText(const QSqlError& error) {
     return error.text().trimmed();
 }
+
+// SQLITE_BUSY and SQLITE_LOCKED, also as the extended codes built on them.
+bool IsBusyError(const QSqlError& error) {
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok && ((code & 0xFF) == 5 || (code & 0xFF) == 6);
+}
 } // namespace
+
+bool CUserDatabase::FailQuery(const QString& what, const QSqlError& error) {
+    if (IsBusyError(error)) {
+        Fail(QStringLiteral("%1: the database is in use by another program; try again").arg(what));
+        m_bInUse = true;
+        return false;
+    }
+    return Fail(QStringLiteral("%1: %2").arg(what, ErrorText(error)));
+}
+
+QString CUserDatabase::PrintableName(const QString& name) {
+    QString printable;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            printable += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+        else
+            printable += c;
+    }
+    return printable;
+}
+
+bool CUserDatabase::IsValidName(const QString& name) {
+    if (name.isEmpty())
+        return false;
+    for (const QChar c : name) {
+        if (c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
 
 CUserDatabase::CUserDatabase() : m_strConnectionName(NewConnectionName()) {}
 
@@ -33,8 +70,14 @@ std::string CUserDatabase::DatabasePath() {
     return folder + kFolderName + "/" + kFileName;
 }
 
+void CUserDatabase::ClearError() {
+    m_strLastError.clear();
+    m_bInUse = false;
+}
+
 bool CUserDatabase::Fail(const QString& reason) {
     m_strLastError = reason;
+    m_bInUse = false;
     return false;
 }
 
@@ -72,7 +115,8 @@ bool CUserDatabase::Open(const std::string& path) {
         QSqlDatabase::removeDatabase(m_strConnectionName);
         return Fail(QStringLiteral("the SQLite driver of Qt SQL is not available"));
     }
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+    m_db.setConnectOptions(
+        QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(kBusyWaitMs));
     m_db.setDatabaseName(url.toString(QUrl::FullyEncoded));
     if (!m_db.open()) {
         const QString reason = ErrorText(m_db.lastError());
@@ -81,35 +125,41 @@ bool CUserDatabase::Open(const std::string& path) {
     }
     // SQLite reads the file only on the first statement: read the schema now, so a file that
     // is not a database fails here rather than at the first login.
-    QString reason;
+    QSqlError error;
     {
         QSqlQuery probe(m_db);
         if (probe.exec(QStringLiteral("SELECT count(*) FROM sqlite_master"))) {
-            m_strLastError.clear();
+            ClearError();
             return true;
         }
-        reason = ErrorText(probe.lastError());
+        error = probe.lastError();
     } // the query goes before the connection it uses
+    // Locked by a writer: it is a database, and the lock is gone a moment later.
+    if (IsBusyError(error)) {
+        ClearError();
+        return true;
+    }
     Close();
     return Fail(QStringLiteral("%1 is not a readable database: %2")
-                    .arg(QString::fromStdString(path), reason));
+                    .arg(QString::fromStdString(path), ErrorText(error)));
 }
 
 CUserDatabase::ELogin CUserDatabase::CheckLogin(const QString& name, const QString& password) {
     if (!IsConnected()) {
-        m_strLastError = QStringLiteral("not connected to the database");
+        Fail(QStringLiteral("not connected to the database"));
         return ELogin::NotConnected;
     }
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT U_Code FROM \"User\" WHERE U_Name = ?"));
+    // A prepare reads the schema: it meets another program's lock first.
+    const bool prepared =
+        query.prepare(QStringLiteral("SELECT U_Code FROM \"User\" WHERE U_Name = ?"));
     query.addBindValue(name);
-    if (!query.exec()) {
-        m_strLastError =
-            QStringLiteral("cannot read the User table: %1").arg(ErrorText(query.lastError()));
-        return ELogin::NotConnected;
+    if (!prepared || !query.exec()) {
+        FailQuery(QStringLiteral("cannot read the User table"), query.lastError());
+        return m_bInUse ? ELogin::InUse : ELogin::NotConnected;
     }
-    m_strLastError.clear();
+    ClearError();
     // A table kept outside the station may hold a name twice; any matching row logs in.
     while (query.next()) {
         // NULL is not "no password": it matches nothing, as it would in an SQL comparison.

@@ -7,8 +7,13 @@
 //   torvane-users list          the operators' names, one a line
 //
 // Passwords are read twice without echo from a terminal, or as one line from standard input
-// otherwise; they are stored only as hashes and never printed. Exit status 0 on success,
-// 1 on a refusal or failure, 2 on wrong usage; reasons go to standard error.
+// otherwise (at most 4096 bytes, no NUL); they are stored only as hashes and never printed.
+// Names with control characters are refused, and `list` shows such characters of names
+// stored by other programs as \xNN. Every run makes a database file of ours that others may
+// read private (0600) and keeps user names unique (removing older duplicate entries of a
+// table made before, keeping the newest); both are said on standard error. A database that
+// another program holds locked is reported as in use within a fraction of a second. Exit status 0
+// on success, 1 on a refusal or failure, 2 on wrong usage; reasons go to standard error.
 #include "Diagnostics.h"
 #include "PasswordInput.h"
 #include "UserDatabase.h"
@@ -34,15 +39,19 @@ int Failed(const QString& reason) {
 
 int Run(const QString& command, const QString& name) {
     CUserDatabase database;
-    if (!database.CreateIfMissing())
+    const bool connected = database.CreateIfMissing();
+    for (const QString& notice : database.Notices())
+        Report("%s\n", qPrintable(notice));
+    if (!connected)
         return Failed(database.LastError());
 
     if (command == QLatin1String("list")) {
         const QStringList names = database.ListUsers();
         if (!database.LastError().isEmpty())
             return Failed(database.LastError());
+        // Control characters of names stored by other programs are shown, not obeyed.
         for (const QString& user : names)
-            std::printf("%s\n", user.toLocal8Bit().constData());
+            std::printf("%s\n", CUserDatabase::PrintableName(user).toLocal8Bit().constData());
         return 0;
     }
     if (command == QLatin1String("remove"))
@@ -54,6 +63,9 @@ int Run(const QString& command, const QString& name) {
         return Failed(database.LastError());
     if (command == QLatin1String("add") && exists)
         return Failed(QStringLiteral("user %1 already exists").arg(name));
+    if (command == QLatin1String("add") && !CUserDatabase::IsValidName(name))
+        return Failed(QStringLiteral("the user name %1 holds control characters")
+                          .arg(CUserDatabase::PrintableName(name)));
     if (command == QLatin1String("passwd") && !exists)
         return Failed(QStringLiteral("no user %1").arg(name));
     QString password;

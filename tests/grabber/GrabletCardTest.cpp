@@ -1,6 +1,7 @@
 #include "GrabletFixture.h"
 
 #include <cstdlib>
+#include <functional>
 
 namespace {
 
@@ -66,6 +67,103 @@ TEST_F(GrabletCard, TooLittleCardMemoryForOneFramePerCardPreventsTheShot) {
     grablet.ShotOne();
     EXPECT_EQ(kit.TakeLog(), (Log{"Stop 1", "Close 1", "Stop 2", "Close 2", kMemoryMessage}));
     EXPECT_EQ(grablet.m_nFrames, 0);
+}
+
+// The shots lie where continuous capture puts each card's first frame (card 2 after card 1's
+// two frames), so memory for one frame per card is not enough for two cards: the second
+// shot would fall outside it and OnFrame would report card 2's previous picture as new.
+TEST_F(GrabletCard, ShotOneChecksTheLayoutItUsesAgainstTheCardMemory) {
+    struct ShotCase {
+        int pages; // 64 x 48 frames of 9216 bytes: 2.25 pages each
+        Log log;
+        int frames;
+    };
+    const ShotCase cases[] = {
+        {5, {"Stop 1", "Close 1", "Stop 2", "Close 2", kMemoryMessage}, 0}, // 2 frames fit, 3 not
+        {6, {"Stop 1", "Close 1", "Stop 2", "Close 2", kMemoryMessage}, 0},
+        {7, {"Stop 1", "Close 1", "Stop 2", "Close 2", "Shot 1 @0", "Shot 2 @18432"}, 1},
+    };
+    for (const ShotCase& c : cases) {
+        CRecordingKit& kit = UseKit(2, c.pages);
+        CCountingGrablet grablet;
+        ASSERT_EQ(grablet.InitCard(64, 48, 2, 0, 0, 0), 1);
+        kit.TakeLog();
+        grablet.ShotOne();
+        EXPECT_EQ(kit.TakeLog(), c.log) << c.pages << " pages";
+        EXPECT_EQ(grablet.m_nFrames, c.frames) << c.pages << " pages";
+    }
+}
+
+// A kit whose snapshots fail: OnFrame is not called for pictures that are not new.
+class CNoShotKit : public CRecordingKit {
+public:
+    using CRecordingKit::CRecordingKit;
+    int SnapShot(int, int, int, int, int) override { return -1; }
+};
+
+TEST_F(GrabletCard, ShotOneWhoseSnapshotFailsSaysSoAndCallsNoOnFrame) {
+    InstallGrabKit(std::make_unique<CNoShotKit>(2, 1024));
+    CCountingGrablet grablet;
+    ASSERT_EQ(grablet.InitCard(64, 48, 2, 0, 0, 0), 1);
+    testing::internal::CaptureStderr();
+    grablet.ShotOne();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(grablet.m_nFrames, 0);
+    EXPECT_NE(said.find("Grablet: card 1 took no picture"), std::string::npos) << said;
+    EXPECT_NE(said.find("Grablet: card 2 took no picture"), std::string::npos) << said;
+}
+
+// A grablet whose OnFrame calls one of the capture operations on its first frames.
+class CSelfStoppingGrablet : public CGrablet {
+public:
+    explicit CSelfStoppingGrablet(std::function<void(CGrablet&)> action)
+        : m_action(std::move(action)) {}
+    ~CSelfStoppingGrablet() override { SnapEx(0); }
+    void OnFrame() override {
+        if (m_nFrames++ < 4)
+            m_action(*this);
+    }
+    std::function<void(CGrablet&)> m_action;
+    std::atomic<int> m_nFrames{0};
+};
+
+// From the frame callback the kit cannot stop the thread that asks, and two cards stopping
+// each other wait on each other: such calls are refused and said, capture goes on, and the
+// owner's thread stops it afterwards.
+TEST_F(GrabletCard, CaptureCallsFromTheFrameCallbackAreRefusedAndCaptureGoesOn) {
+    struct ActionCase {
+        const char* name;
+        std::function<void(CGrablet&)> action;
+    };
+    const ActionCase actions[] = {
+        {"SnapEx(0)", [](CGrablet& g) { g.SnapEx(0); }},
+        {"ShotOne", [](CGrablet& g) { g.ShotOne(); }},
+        {"SnapExPause", [](CGrablet& g) { g.SnapExPause(1); }},
+        {"SnapEx(1)", [](CGrablet& g) { g.SnapEx(1); }},
+        {"InitCard", [](CGrablet& g) { g.InitCard(64, 48, 1, 0, 0, 0); }},
+    };
+    for (int cards = 1; cards <= 2; ++cards) {
+        for (const ActionCase& a : actions) {
+            const std::string what =
+                std::string(a.name) + ", " + std::to_string(cards) + " card(s)";
+            UseKit(cards, 1024);
+            testing::internal::CaptureStderr();
+            {
+                CSelfStoppingGrablet grablet(a.action);
+                ASSERT_EQ(grablet.InitCard(64, 48, cards, 0, 0, 0), 1);
+                grablet.SnapEx(1);
+                EXPECT_TRUE(WaitFor([&] { return grablet.m_nFrames >= 8; })) << what;
+                grablet.SnapEx(0);
+                const int stopped = grablet.m_nFrames;
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                EXPECT_EQ(grablet.m_nFrames, stopped) << what;
+            }
+            const std::string said = testing::internal::GetCapturedStderr();
+            const std::string refusal =
+                std::string("Grablet: ") + a.name + " called from the frame callback is refused";
+            EXPECT_NE(said.find(refusal), std::string::npos) << what << ": " << said;
+        }
+    }
 }
 
 TEST_F(GrabletCard, EnoughCardMemoryLaysTheCardsFramePairsOneAfterTheOther) {

@@ -2,6 +2,7 @@
 
 #include "../support/TempFolder.h"
 
+#include <QImage>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -118,6 +119,15 @@ TEST_F(GrabletFiles, LoadRefusesWhatIsNoWindowsBitmapOrWouldNotFitTheCallersBuff
          "The BMP is not Windows 3.0 format!"},
         {"negativeWidth", Bmp(1078, 40, -64, 48, 64 * 48 * 3),
          "The BMP is not Windows 3.0 format!"},
+        // Headers larger than the buffer in files that hold fewer bytes than the buffer: the
+        // header handed back would make the next ShowImage or SaveImage read past the buffer.
+        {"headerLargerShortFile", Bmp(1078, 40, 200, 200, 100),
+         "The BMP is not Windows 3.0 format!"},
+        {"headerMuchLargerFileOfBufferSize", Bmp(1078, 40, 2000, 2000, 64 * 48 * 3),
+         "The BMP is not Windows 3.0 format!"},
+        {"headerSizeOverflows", Bmp(1078, 40, 0x7fffffff, 0x7fffffff, 100),
+         "The BMP is not Windows 3.0 format!"},
+        {"headerOneRowTooMany", Bmp(1078, 40, 64, 49, 100), "The BMP is not Windows 3.0 format!"},
     };
     for (const LoadCase& c : cases) {
         const std::string path = m_folder / c.name;
@@ -156,6 +166,76 @@ TEST_F(GrabletFiles, LoadOfAFileShorterThanItsHeaderSaysReadsWhatIsThere) {
     EXPECT_EQ(m_grablet.LoadImageA(path.c_str(), info.get(), pixels.get()), 1);
     EXPECT_EQ(pixels[99], 0x5A);
     EXPECT_EQ(pixels[100], 0);
+}
+
+TEST_F(GrabletFiles, SaveRefusesHeadersWhoseImageSizeNoFileCanHold) {
+    struct SaveCase {
+        int width;
+        int height;
+        int bits;
+    };
+    const SaveCase cases[] = {
+        {0x7fffffff, 0x7fffffff, 24}, // the product overflows 64 bits
+        {0x7fffffff, 2, 24},
+        {64, -48, 24},
+        {0, 48, 24},
+    };
+    for (const SaveCase& c : cases) {
+        MakeImage(4, 4); // a small buffer: nothing may be read from it
+        m_info->bmiHeader.biWidth = c.width;
+        m_info->bmiHeader.biHeight = c.height;
+        m_info->bmiHeader.biBitCount = static_cast<std::uint16_t>(c.bits);
+        const std::string path = m_folder / "big.bmp";
+        EXPECT_EQ(m_grablet.SaveImage(path.c_str(), m_info.get(), m_pixels.get()), 0)
+            << c.width << "x" << c.height;
+        EXPECT_EQ(m_pKit->TakeLog(),
+                  std::vector<std::string>{"MSG warning|write bmpheader error!"});
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+}
+
+// A width whose 24-bit rows are no multiple of 4 bytes: the buffer holds packed rows, the file
+// rows padded to 4 bytes as every BMP reader expects.
+TEST_F(GrabletFiles, SaveWritesRowsPaddedToFourBytesThatABmpReaderShowsUnsheared) {
+    MakeImage(63, 5);
+    const std::string path = m_folder / "odd.bmp";
+    ASSERT_EQ(m_grablet.SaveImage(path.c_str(), m_info.get(), m_pixels.get()), 1);
+    EXPECT_EQ(m_info->bmiHeader.biSizeImage, 192u * 5);
+    const std::string file = ReadFileText(path);
+    ASSERT_EQ(file.size(), 1078u + 192 * 5);
+    EXPECT_EQ(Le32(file, 2), 1078u + 192 * 5);
+
+    const QImage image(QString::fromStdString(path));
+    ASSERT_EQ(image.size(), QSize(63, 5));
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 63; x += 31) {
+            const std::uint8_t* bgr = m_pixels.get() + (4 - y) * 63 * 3 + x * 3; // bottom-up
+            EXPECT_EQ(image.pixelColor(x, y), QColor(bgr[2], bgr[1], bgr[0])) << x << "," << y;
+        }
+    }
+}
+
+TEST_F(GrabletFiles, LoadOfABmpWithPaddedRowsFillsThePackedBufferUnsheared) {
+    QImage picture(63, 5, QImage::Format_RGB888);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 63; ++x)
+            picture.setPixelColor(x, y, QColor(x * 4, y * 50, (x + y) % 256));
+    const std::string path = m_folder / "reader.bmp";
+    ASSERT_TRUE(picture.save(QString::fromStdString(path), "BMP"));
+
+    auto info = std::make_unique<BitmapInfo>();
+    info->bmiHeader.biWidth = 63;
+    info->bmiHeader.biHeight = 5;
+    const std::size_t bytes = 63 * 5 * 3;
+    auto pixels = std::make_unique<std::uint8_t[]>(bytes); // exact size: no room for padding
+    ASSERT_EQ(m_grablet.LoadImageA(path.c_str(), info.get(), pixels.get()), 1);
+    EXPECT_EQ(info->bmiHeader.biWidth, 63);
+    for (int y = 0; y < 5; ++y) {
+        for (int x = 0; x < 63; ++x) {
+            const std::uint8_t* bgr = pixels.get() + (4 - y) * 63 * 3 + x * 3;
+            ASSERT_EQ(QColor(bgr[2], bgr[1], bgr[0]), picture.pixelColor(x, y)) << x << "," << y;
+        }
+    }
 }
 
 } // namespace

@@ -122,6 +122,28 @@ TEST_F(GrabletFrames, ContinuousCaptureDrawsEachCardIntoItsWindowOnlyWhileItsSho
     EXPECT_EQ(CanvasOf(m_window1)->Frame().pixelColor(0, 0), QColor(Qt::white));
 }
 
+TEST_F(GrabletFrames, ShowImageOfAWidthWithoutWholeWordsReadsPackedRows) {
+    UseKit(1, 64);
+    CCountingGrablet grablet;
+    BitmapInfo info{};
+    info.bmiHeader = BitmapInfoHeader{40, 63, 4, 1, 24, 0, 0, 0, 0, 0, 0};
+    std::vector<std::uint8_t> pixels(63 * 4 * 3); // exactly the packed rows
+    for (int row = 0; row < 4; ++row)
+        for (int x = 0; x < 63; ++x) {
+            std::uint8_t* bgr = pixels.data() + row * 63 * 3 + x * 3;
+            bgr[0] = static_cast<std::uint8_t>(x);
+            bgr[1] = static_cast<std::uint8_t>(row * 60);
+            bgr[2] = 7;
+        }
+    grablet.ShowImage(&m_window0, pixels.data(), &info);
+    ASSERT_NE(CanvasOf(m_window0), nullptr);
+    const QImage& shown = CanvasOf(m_window0)->Frame();
+    ASSERT_EQ(shown.size(), QSize(63, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 63; x += 13)
+            EXPECT_EQ(shown.pixelColor(x, y), QColor(7, (3 - y) * 60, x)) << x << "," << y;
+}
+
 std::mutex g_infoMutex;
 std::vector<GrabSnapInfo> g_infos;
 

@@ -5,6 +5,7 @@
 #include "WindowMessage.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -45,8 +46,8 @@ TEST(LauncherProcess, StartsTheBuildThatTheLanguageCodeNames) {
     }
 }
 
-// A switch closes the running station, waits until it is gone, then starts the requested build;
-// a code other than 0 and 1 closes it and starts nothing. The first parameter plays no part.
+// A switch closes the running station, waits until it is gone, then starts the requested build.
+// The first parameter plays no part.
 TEST(LauncherProcess, SwitchClosesTheStationThenStartsTheRequestedBuild) {
     struct Case {
         const char* startLanguage;
@@ -55,8 +56,9 @@ TEST(LauncherProcess, SwitchClosesTheStationThenStartsTheRequestedBuild) {
         const char* build; // nullptr: nothing is started
     };
     const Case cases[] = {
-        {"1", 0, 1, kEnglish}, {"1", 7, 0, kChinese}, {"0", 0, 1, kEnglish},
-        {"1", 0, 5, nullptr},  {"0", 1, -1, nullptr},
+        {"1", 0, 1, kEnglish},
+        {"1", 7, 0, kChinese},
+        {"0", 0, 1, kEnglish},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("start " + std::string(c.startLanguage) + ", switch to " +
@@ -89,6 +91,101 @@ TEST(LauncherProcess, SwitchClosesTheStationThenStartsTheRequestedBuild) {
         // Still waiting for the next request.
         EXPECT_TRUE(IsAlive(rig.Launcher()));
         EXPECT_TRUE(FindWindowByTitle("Dorvik"));
+    }
+}
+
+// A code other than 0 and 1 names no build: the station is not closed, and stderr says why.
+TEST(LauncherProcess, SwitchToACodeThatNamesNoBuildClosesNothing) {
+    for (long code : {2L, -1L, 5L, 2147483648L}) {
+        SCOPED_TRACE(code);
+        CLauncherRig rig;
+        rig.WriteSetup("[CurrentProduct]\nExecLanguage=1\n");
+        ASSERT_TRUE(rig.StartLauncher()) << Describe(rig);
+        ASSERT_TRUE(rig.WaitForEvents(1)) << Describe(rig);
+        ASSERT_TRUE(rig.PostToLauncher(kWmSwitchLanguage, 0, code));
+        ASSERT_TRUE(rig.WaitForLauncherLog("Dorvik: language code " + std::to_string(code) +
+                                               " names no build: nothing closed",
+                                           10000))
+            << Describe(rig);
+        // Also in the launcher's own log, for a launcher without a terminal.
+        EXPECT_NE(rig.DiagnosticLog().find("names no build: nothing closed"), std::string::npos)
+            << rig.DiagnosticLog();
+        // A valid request after it is served as usual, so the bad one was not merely slow.
+        ASSERT_TRUE(rig.PostToLauncher(kWmSwitchLanguage, 0, 0));
+        ASSERT_TRUE(rig.WaitForEvents(3)) << Describe(rig);
+        const std::vector<CStationEvent> events = rig.Events();
+        ASSERT_EQ(events.size(), 3u) << Describe(rig);
+        EXPECT_EQ(events[1].kind, "close");
+        EXPECT_EQ(events[2].name, kChinese);
+    }
+}
+
+// Requests in a burst: switches run one at a time, later requests replace pending ones, the
+// last one's build runs, and no station is started before the one before it has ended. The
+// stations here take 400 ms to open their window and hold a single-instance lock, as the real
+// one does; one started while another still runs would log "refused" and stay.
+TEST(LauncherProcess, BurstOfSwitchRequestsEndsWithOneStationOfTheLastRequest) {
+    struct Case {
+        const char* name;
+        const char* startLanguage;
+        std::vector<long> codes;
+        bool bEachAfterALaunch; // the next request only once a new station is being launched
+        const char* build;      // the last request's
+    };
+    std::vector<long> thirty;
+    for (int i = 0; i < 30; ++i)
+        thirty.push_back(i % 2);
+    const Case cases[] = {
+        {"six alternating", "1", {1, 0, 1, 0, 1, 0}, false, kChinese},
+        {"thirty alternating", "0", thirty, false, kEnglish},
+        {"each while the last is starting", "1", {0, 1, 0}, true, kChinese},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLauncherRig rig;
+        rig.SetStationMode("slow");
+        rig.WriteSetup(std::string("[CurrentProduct]\nExecLanguage=") + c.startLanguage + "\n");
+        ASSERT_TRUE(rig.StartLauncher()) << Describe(rig);
+        auto launches = [&rig] {
+            std::vector<CStationEvent> found;
+            for (const CStationEvent& event : rig.Events()) {
+                if (event.kind == "launch")
+                    found.push_back(event);
+            }
+            return found;
+        };
+        ASSERT_TRUE(WaitFor([&] { return !launches().empty(); }, 10000)) << Describe(rig);
+        for (long code : c.codes) {
+            const std::size_t before = launches().size();
+            ASSERT_TRUE(rig.PostToLauncher(kWmSwitchLanguage, 0, code));
+            if (c.bEachAfterALaunch) {
+                ASSERT_TRUE(WaitFor([&] { return launches().size() > before; }, 30000))
+                    << Describe(rig);
+            }
+        }
+        // Settled: the last request's station has its window and nothing else is launched.
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                const std::vector<CStationEvent> events = rig.Events();
+                return !events.empty() && events.back().kind == "start" &&
+                       events.back().name == c.build && IsAlive(events.back().pid);
+            },
+            60000))
+            << Describe(rig);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500)); // room for a stray one
+        const std::vector<CStationEvent> events = rig.Events();
+        const std::vector<CStationEvent> launched = launches();
+        int alive = 0;
+        for (const CStationEvent& event : launched)
+            alive += IsAlive(event.pid) ? 1 : 0;
+        EXPECT_EQ(alive, 1) << Describe(rig);
+        EXPECT_EQ(launched.back().name, c.build) << Describe(rig);
+        EXPECT_EQ(events.back().kind, "start") << Describe(rig);
+        for (const CStationEvent& event : events)
+            EXPECT_NE(event.kind, "refused") << Describe(rig);
+        if (!c.bEachAfterALaunch) {
+            EXPECT_LE(launched.size(), 3u) << Describe(rig); // requests were not run one by one
+        }
     }
 }
 

@@ -16,8 +16,8 @@
 #include <vector>
 
 struct CStationEvent {
-    std::string kind; // "start" or "close"
-    std::string name; // executable name, for "start"
+    std::string kind; // "start", "close"; with a slow station also "launch" and "refused"
+    std::string name; // executable name, for "start" and "launch"
     pid_t pid = -1;
 };
 
@@ -37,7 +37,7 @@ public:
     ~CLauncherRig() {
         EndChild(m_launcher);
         for (const CStationEvent& event : Events()) {
-            if (event.kind == "start" && RunsOurCopy(event.pid)) {
+            if ((event.kind == "start" || event.kind == "launch") && RunsOurCopy(event.pid)) {
                 kill(event.pid, SIGKILL);
                 WaitFor([&] { return !IsAlive(event.pid); }, 5000);
             }
@@ -49,7 +49,7 @@ public:
     void WriteSetup(const std::string& content) {
         WriteFileText(m_app / "Data/setup.ini", content);
     }
-    // A file beside the fake stations that changes how they answer the close ("linger", "hang").
+    // A file beside the fake stations that changes how they behave ("linger", "hang", "slow").
     void SetStationMode(const std::string& mode) { WriteFileText(m_app / mode, ""); }
 
     // Starts the launcher and waits until its window can be reached; false if it never could.
@@ -98,7 +98,7 @@ public:
             std::istringstream fields(line);
             CStationEvent event;
             fields >> event.kind;
-            if (event.kind == "start")
+            if (event.kind == "start" || event.kind == "launch")
                 fields >> event.name;
             fields >> event.pid;
             events.push_back(event);
@@ -109,6 +109,8 @@ public:
         return WaitFor([&] { return Events().size() >= count; }, ms);
     }
     std::string LauncherLog() const { return ReadFileText(m_app / "dorvik.log"); }
+    // The launcher's diagnostic log below its application folder.
+    std::string DiagnosticLog() const { return ReadFileText(m_app / "Log/Dorvik.log"); }
     bool WaitForLauncherLog(const std::string& text, int ms) const {
         return WaitFor([&] { return LauncherLog().find(text) != std::string::npos; }, ms);
     }

@@ -2,13 +2,19 @@
 // "start <name> <pid>" to "events.log" beside itself, and on the close message appends
 // "close <pid>" and quits. A file "linger" beside it makes it answer the close and stay;
 // a file "hang" makes it never answer (it blocks in the handler until killed).
+// A file "slow" makes it behave like the real station's start and end: it appends
+// "launch <name> <pid>" at once, takes the single-instance lock "station.lock" beside itself
+// (held, it appends "refused <pid>" and stays, as the station's "already running" box does),
+// listens only 400 ms later, and ends 300 ms after its window has gone.
 #include "WindowEndpoint.h"
 #include "WindowMessage.h"
 
 #include <QCoreApplication>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +32,18 @@ int main(int argc, char* argv[]) {
     const std::string pid = std::to_string(getpid());
     const bool bLinger = std::filesystem::exists(folder + "linger");
     const bool bHang = std::filesystem::exists(folder + "hang");
+    const bool bSlow = std::filesystem::exists(folder + "slow");
+    if (bSlow) {
+        AppendEvent(folder, "launch " + self.filename().string() + " " + pid);
+        const int lock =
+            open((folder + "station.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            AppendEvent(folder, "refused " + pid);
+            for (;;)
+                pause();
+        }
+        usleep(400 * 1000);
+    }
 
     CWindowEndpoint endpoint;
     QObject::connect(&endpoint, &CWindowEndpoint::messageReceived,
@@ -39,6 +57,8 @@ int main(int argc, char* argv[]) {
                          }
                          if (!bLinger) {
                              endpoint.Close();
+                             if (bSlow)
+                                 usleep(300 * 1000);
                              QCoreApplication::exit(0);
                          }
                      });

@@ -47,6 +47,16 @@ TEST(MessagePump, WaitRunsTimersAndQueuedCallsAndLastsAtLeastItsTime) {
     EXPECT_TRUE(queuedRan);
 }
 
+TEST(MessagePump, WaitOfNoTimeDeliversWhatIsQueuedOnce) {
+    QCoreApplication& app = App();
+    int calls = 0;
+    for (int i = 0; i < 2; ++i)
+        QMetaObject::invokeMethod(
+            &app, [&] { ++calls; }, Qt::QueuedConnection);
+    WaitWithPump(0);
+    EXPECT_EQ(calls, 2);
+}
+
 // A busy wait would use about as much processor time as it waits.
 TEST(MessagePump, WaitSleepsInsteadOfSpinning) {
     App();

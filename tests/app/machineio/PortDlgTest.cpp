@@ -2,10 +2,12 @@
 #include "MessagePump.h"
 #include "OutputCard.h"
 #include "RecordingCard.h"
+#include "SimOutputCard.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <chrono>
@@ -43,6 +45,18 @@ protected:
 };
 
 } // namespace
+
+TEST_F(PortDlgTest, SimulatedCardIsMarkedAndARealOneIsNot) {
+    COutputCard simulated(std::make_unique<CSimOutputCard>());
+    for (COutputCard* card : {&simulated, &m_card}) {
+        CPortDlg dlg(card, nullptr);
+        dlg.show();
+        auto* mark = dlg.findChild<QLabel*>("SimulatedCard");
+        ASSERT_NE(mark, nullptr);
+        EXPECT_EQ(mark->isVisible(), card == &simulated);
+        EXPECT_TRUE(mark->text().startsWith("SIMULATED"));
+    }
+}
 
 TEST_F(PortDlgTest, ShowsSixteenInputsAndSixteenLabelledOutputs) {
     CPortDlg dlg(&m_card, nullptr);

@@ -104,6 +104,43 @@ TEST_F(LoginDlgTest, MissShowsARealMessageBox) {
     EXPECT_TRUE(dialog.isVisible());
 }
 
+// A login while another program writes the table: said as such, the dialog stays for another
+// try, and once the lock is gone the same login goes through.
+TEST_F(LoginDlgTest, LockedDatabaseSaysItIsInUseAndStaysOpen) {
+    CQuietLoginDlg dialog(m_database);
+    dialog.show();
+    dialog.m_pPassword->setText("pw");
+    WithRawDatabase([&](QSqlDatabase& db) {
+        QSqlQuery lock(db);
+        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+        ASSERT_TRUE(lock.exec("INSERT INTO \"User\" (U_Name) VALUES ('held')"));
+        Press(dialog, "OK");
+        ASSERT_TRUE(lock.exec("ROLLBACK"));
+    });
+    EXPECT_EQ(dialog.m_strLastMessage,
+              QString("The operators' database is in use by another program. Please try again."));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_TRUE(m_database.LastError().contains("in use")) << m_database.LastError().toStdString();
+
+    Press(dialog, "OK");
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
+// A station started while the tool writes the table still connects: it is a database.
+TEST_F(LoginDlgTest, DatabaseLockedAtConnectIsStillConnected) {
+    WithRawDatabase([&](QSqlDatabase& db) {
+        QSqlQuery lock(db);
+        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+        ASSERT_TRUE(lock.exec("INSERT INTO \"User\" (U_Name) VALUES ('held')"));
+        CUserDatabase database;
+        EXPECT_TRUE(database.ConnectDatabase()) << database.LastError().toStdString();
+        EXPECT_EQ(database.CheckLogin("admin", "pw"), CUserDatabase::ELogin::InUse)
+            << database.LastError().toStdString();
+        ASSERT_TRUE(lock.exec("ROLLBACK"));
+        EXPECT_EQ(database.CheckLogin("admin", "pw"), CUserDatabase::ELogin::Ok);
+    });
+}
+
 TEST_F(LoginDlgTest, LogoutIsConfirmedOnlyByOk) {
     QString shown;
     AnswerNextBox(shown, QMessageBox::Ok);

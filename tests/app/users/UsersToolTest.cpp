@@ -105,6 +105,16 @@ TEST_F(UsersToolTest, RefusalsLeaveTheTableAsItWas) {
         {{"rename", "anna"}, "", 2, "usage"},
         {{"add"}, "", 2, "usage"},
         {{"list", "anna"}, "", 2, "usage"},
+        // Names nobody could type at the login, or that would play tricks when listed.
+        {{"add", "ev\nil"}, "x\n", 1, "control characters"},
+        {{"add", "red\x1b[31m"}, "x\n", 1, "control characters"},
+        {{"add", "tab\tname"}, "x\n", 1, "control characters"},
+        {{"add", "del\x7f"}, "x\n", 1, "control characters"},
+        // A NUL in the password can never be typed; a line without end is not read whole.
+        {{"add", "carl"}, QByteArray("se\0cret\n", 8), 1, "NUL"},
+        {{"passwd", "anna"}, QByteArray("\0\n", 2), 1, "NUL"},
+        {{"add", "carl"}, QByteArray(4097, 'x'), 1, "longer than 4096 bytes"},
+        {{"passwd", "anna"}, QByteArray(1 << 20, 'x'), 1, "longer than 4096 bytes"},
     };
     for (const Refusal& r : refusals) {
         const ToolRun run = Run(r.args, r.input);
@@ -118,6 +128,124 @@ TEST_F(UsersToolTest, RefusalsLeaveTheTableAsItWas) {
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].first, QString("anna"));
     EXPECT_EQ(Login("anna", "a"), ELogin::Ok);
+}
+
+TEST_F(UsersToolTest, PasswordOfExactly4096BytesIsTaken) {
+    const QByteArray password(4096, 'p');
+    ASSERT_EQ(Run({"add", "long"}, password + "\r\n").nExit, 0);
+    EXPECT_EQ(Login("long", QString::fromLatin1(password)), ELogin::Ok);
+}
+
+TEST_F(UsersToolTest, ListShowsControlCharactersOfStoredNamesEscaped) {
+    ASSERT_EQ(Run({"add", "anna"}, "a\n").nExit, 0);
+    InsertRaw(QString::fromUtf8("ev\nil\x1b[2J"), "");
+    const ToolRun list = Run({"list"});
+    EXPECT_EQ(list.nExit, 0);
+    EXPECT_EQ(list.strOut, QString("anna\nev\\x0ail\\x1b[2J\n"));
+}
+
+// Two adds of one name at the same moment: one stores it, the other is refused.
+TEST_F(UsersToolTest, ConcurrentAddsOfOneNameStoreItOnce) {
+    for (int pair = 0; pair < 10; ++pair) {
+        const QString name = QStringLiteral("twin%1").arg(pair);
+        QProcess first;
+        QProcess second;
+        for (QProcess* process : {&first, &second}) {
+            process->start(QString::fromStdString(m_strTool), {"add", name});
+            ASSERT_TRUE(process->waitForStarted());
+        }
+        // Both passwords delivered before either tool is waited for, so they race.
+        first.write("one\n");
+        second.write("two\n");
+        first.closeWriteChannel();
+        second.closeWriteChannel();
+        first.waitForBytesWritten(5000);
+        second.waitForBytesWritten(5000);
+        ASSERT_TRUE(first.waitForFinished(30000));
+        ASSERT_TRUE(second.waitForFinished(30000));
+        const int succeeded = (first.exitCode() == 0) + (second.exitCode() == 0);
+        const QString said =
+            QString::fromUtf8(first.readAllStandardError() + second.readAllStandardError());
+        EXPECT_EQ(succeeded, 1) << name.toStdString() << ": " << said.toStdString();
+        EXPECT_TRUE(said.contains("already exists") || said.contains("in use"))
+            << said.toStdString();
+        int stored = 0;
+        for (const Row& row : RawRows())
+            stored += row.first == name ? 1 : 0;
+        EXPECT_EQ(stored, 1) << name.toStdString();
+    }
+}
+
+// A table made before names were unique: older duplicates go, the newest entry stays, the
+// tool says so once, and the name is unique from then on.
+TEST_F(UsersToolTest, TableWithDuplicateNamesKeepsTheNewestEntryAndSaysSo) {
+    std::filesystem::create_directories(m_folder / "Database");
+    WithRawDatabase([](QSqlDatabase& db) {
+        ASSERT_TRUE(QSqlQuery(db).exec(
+            "CREATE TABLE \"User\" (U_Name TEXT NOT NULL, U_Code TEXT NOT NULL DEFAULT '')"));
+    });
+    InsertRaw("anna", "first");
+    InsertRaw("bert", "");
+    InsertRaw("anna", "second");
+    InsertRaw("anna", "");
+    const ToolRun list = Run({"list"});
+    EXPECT_EQ(list.nExit, 0);
+    EXPECT_EQ(list.strOut, QString("bert\nanna\n"));
+    EXPECT_TRUE(list.strErr.contains("user anna was stored 3 times: kept the newest entry"))
+        << list.strErr.toStdString();
+    const std::vector<Row> rows = RawRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1], Row("anna", QString("")));
+    EXPECT_EQ(Login("anna", ""), ELogin::Ok);
+
+    EXPECT_EQ(Run({"list"}).strErr, QString());
+    WithRawDatabase([](QSqlDatabase& db) {
+        EXPECT_FALSE(QSqlQuery(db).exec("INSERT INTO \"User\" (U_Name) VALUES ('bert')"));
+    });
+}
+
+// The file holds the operators' hashes: made private when it is ours, named when it is not.
+TEST_F(UsersToolTest, DatabaseOpenToOthersIsMadePrivateWhenOursAndSaid) {
+    struct ModeCase {
+        bool bOtherOwner;
+        mode_t expected;
+        const char* said;
+    };
+    for (const ModeCase& c : {ModeCase{false, 0600, "had mode 0644: now 0600"},
+                              ModeCase{true, 0644, "belongs to another user: left as it is"}}) {
+        if (c.bOtherOwner && geteuid() != 0)
+            continue; // only root can give a file away
+        ASSERT_EQ(Run({"add", "anna"}, "a\n").nExit, 0);
+        ASSERT_EQ(chmod(DatabaseFile().c_str(), 0644), 0);
+        if (c.bOtherOwner) {
+            ASSERT_EQ(chown(DatabaseFile().c_str(), 4242, 4242), 0);
+        }
+        const ToolRun passwd = Run({"passwd", "anna"}, "b\n");
+        EXPECT_EQ(passwd.nExit, 0) << passwd.strErr.toStdString();
+        EXPECT_TRUE(passwd.strErr.contains(c.said)) << passwd.strErr.toStdString();
+        struct stat info {};
+        ASSERT_EQ(stat(DatabaseFile().c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, c.expected);
+        std::filesystem::remove(DatabaseFile());
+    }
+}
+
+// Another program holding the database locked: every command says it is in use.
+TEST_F(UsersToolTest, LockedDatabaseIsReportedInUse) {
+    ASSERT_EQ(Run({"add", "anna"}, "a\n").nExit, 0);
+    WithRawDatabase([this](QSqlDatabase& db) {
+        QSqlQuery lock(db);
+        ASSERT_TRUE(lock.exec("BEGIN EXCLUSIVE"));
+        ASSERT_TRUE(lock.exec("INSERT INTO \"User\" (U_Name) VALUES ('held')"));
+        for (const QStringList& args :
+             {QStringList{"list"}, QStringList{"add", "bert"}, QStringList{"passwd", "anna"}}) {
+            const ToolRun run = Run(args, "b\n");
+            EXPECT_EQ(run.nExit, 1) << args.join(' ').toStdString();
+            EXPECT_TRUE(run.strErr.contains("in use by another program"))
+                << args.join(' ').toStdString() << ": " << run.strErr.toStdString();
+        }
+        ASSERT_TRUE(lock.exec("ROLLBACK"));
+    });
 }
 
 // Everything the tool writes to a pseudo-terminal while we answer its two prompts.
