@@ -72,25 +72,18 @@ SPartLength Length(double px, double pixelSize) {
     return {px, px * pixelSize};
 }
 
-// Pixels of a mask of polygons over the recess, counted 4 x 4 per pixel (areas in 1/16 px).
-double PolygonArea(const std::vector<Polygon>& polygons, const cv::Rect& region,
-                   const cv::Mat& cut = cv::Mat()) {
-    cv::Mat mask(region.height * 4, region.width * 4, CV_8U, cv::Scalar(0));
-    FillZoomed(mask, region, 4, polygons, cv::Scalar(255));
-    if (!cut.empty()) {
-        mask &= ~cut;
-    }
-    return cv::countNonZero(mask) / 16.0;
-}
-
 double FilledPercent(const SPartTruth& truth) {
     const cv::Rect region(static_cast<int>(truth.recessCentrePx.x) - 90,
                           static_cast<int>(truth.recessCentrePx.y) - 90, 180, 180);
-    const double full = PolygonArea(RecessOutline(truth), region);
-    cv::Mat plug(region.height * 4, region.width * 4, CV_8U, cv::Scalar(0));
-    FillZoomed(plug, region, 4, RecessPatches(truth), cv::Scalar(255));
-    const double open = PolygonArea(OpenRecess(truth), region, plug);
-    return full > 0 ? 100.0 * (full - open) / full : 0.0;
+    const double full = cv::sum(ShapeCoverage(RecessOutline(truth), region))[0];
+    // Open = the recess as drawn, less what a plug covers of it.
+    const std::vector<Polygon> open = OpenRecess(truth);
+    double openArea = cv::sum(ShapeCoverage(open, region))[0];
+    const std::vector<Polygon> plug = RecessPatches(truth);
+    if (!plug.empty()) {
+        openArea -= cv::sum(ShapeCoverage(plug, region, open))[0];
+    }
+    return full > 0 ? std::max(0.0, 100.0 * (full - openArea) / full) : 0.0;
 }
 
 double PlatingGrey(const SPartTruth& truth) {

@@ -1,7 +1,6 @@
 #include "SimulatedPartGeometry.h"
 
 #include <cmath>
-#include <opencv2/imgproc.hpp>
 
 namespace {
 
@@ -198,40 +197,16 @@ std::vector<Polygon> SideSilhouette(const SPartTruth& truth) {
     return parts;
 }
 
-std::vector<std::pair<cv::Point2d, cv::Point2d>> CrestHighlights(const SPartTruth& truth) {
+std::vector<Polygon> CrestHighlights(const SPartTruth& truth) {
     const CPartPlacement at = SidePlacement(truth);
     const double x0 = -kSideReferenceX;
     const double pointStart = x0 + truth.totalLength.px - truth.tailPointLength.px;
     const double p = truth.threadPitch.px;
     const double reach = truth.threadMinor.px / 2 - 4;
-    std::vector<std::pair<cv::Point2d, cv::Point2d>> lines;
+    std::vector<Polygon> lines;
     const double first = x0 + truth.headHeight.px + truth.threadStart.px + p / 2;
     for (double x = first; x + p / 2 + p / 2 <= pointStart; x += p) {
-        lines.emplace_back(at.Map(x, -reach), at.Map(x + p / 2, reach));
+        lines.push_back(Band(at.Map(x, -reach), at.Map(x + p / 2, reach), 2));
     }
     return lines;
-}
-
-void FillZoomed(cv::Mat& canvas, const cv::Rect& region, int zoom,
-                const std::vector<Polygon>& polygons, const cv::Scalar& colour) {
-    // Picture coordinate x lies at canvas coordinate (x - region.x) * zoom + (zoom - 1) / 2;
-    // vertices keep 4 fractional bits.
-    constexpr int kShift = 4;
-    const double offset = (zoom - 1) / 2.0;
-    std::vector<std::vector<cv::Point>> placed;
-    placed.reserve(polygons.size());
-    for (const Polygon& polygon : polygons) {
-        std::vector<cv::Point> points;
-        points.reserve(polygon.size());
-        for (const cv::Point2d& p : polygon) {
-            points.emplace_back(
-                static_cast<int>(std::lround(((p.x - region.x) * zoom + offset) * 16)),
-                static_cast<int>(std::lround(((p.y - region.y) * zoom + offset) * 16)));
-        }
-        placed.push_back(std::move(points));
-    }
-    for (const std::vector<cv::Point>& points : placed) {
-        cv::fillPoly(canvas, std::vector<std::vector<cv::Point>>{points}, colour, cv::LINE_8,
-                     kShift);
-    }
 }

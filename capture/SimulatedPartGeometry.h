@@ -2,10 +2,9 @@
 // Outlines of a simulated part as polygons in picture coordinates, shared by the truth (which
 // measures areas on them) and the renderers. Internal to the simulated-parts library.
 #include "SimulatedPart.h"
+#include "SimulatedPartRaster.h"
 
 #include <vector>
-
-using Polygon = std::vector<cv::Point2d>;
 
 // Places part coordinates (x right, y down, origin at the part's reference point) in the
 // picture: shifted by the pose and turned by its angle about the reference point.
@@ -53,10 +52,5 @@ SPlug PlugOf(const SPartTruth& truth);
 // The screw's silhouette in the side view: head and shank with thread and tail, as polygons
 // (union) in picture coordinates.
 std::vector<Polygon> SideSilhouette(const SPartTruth& truth);
-// The faint crest highlights across the thread: line end points in picture coordinates.
-std::vector<std::pair<cv::Point2d, cv::Point2d>> CrestHighlights(const SPartTruth& truth);
-
-// Draws filled polygons into `canvas`, which shows the picture region `region` magnified
-// `zoom` times (pixel centres of the picture at integer coordinates).
-void FillZoomed(cv::Mat& canvas, const cv::Rect& region, int zoom,
-                const std::vector<Polygon>& polygons, const cv::Scalar& colour);
+// The faint crest highlights across the thread: 2 px bands in picture coordinates.
+std::vector<Polygon> CrestHighlights(const SPartTruth& truth);

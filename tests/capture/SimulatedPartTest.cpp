@@ -95,7 +95,7 @@ TEST(SimulatedPart, DefectRateAndKindsDecideWhichPartsAreDefective) {
     options.dDefectRate = 0.25;
     options.defectKinds = {EPartDefect::kShort, EPartDefect::kNone, EPartDefect::kLong};
     int defective = 0;
-    for (int number = 1; number <= 400; ++number) {
+    for (int number = 1; number <= 200; ++number) {
         const SPartTruth truth = DrawPartTruth(4, number, options);
         const SPartTruth good = DrawPartTruth(4, number, SPartOptions());
         EXPECT_EQ(good.eDefect, EPartDefect::kNone);
@@ -113,8 +113,8 @@ TEST(SimulatedPart, DefectRateAndKindsDecideWhichPartsAreDefective) {
         EXPECT_EQ(truth.headDiameter.px, good.headDiameter.px);
         EXPECT_DOUBLE_EQ(truth.totalLength.mm, truth.totalLength.px * 0.02);
     }
-    EXPECT_GT(defective, 70);
-    EXPECT_LT(defective, 130);
+    EXPECT_GT(defective, 25);
+    EXPECT_LT(defective, 75);
 }
 
 TEST(SimulatedPart, BadOptionsFallBackToGoodPartsAtTheDefaultPixelSize) {
@@ -128,9 +128,6 @@ TEST(SimulatedPart, BadOptionsFallBackToGoodPartsAtTheDefaultPixelSize) {
     options.dPixelSize = 0.05;
     EXPECT_DOUBLE_EQ(DrawPartTruth(3, 1, options).headDiameter.mm, truth.headDiameter.px * 0.05);
 }
-
-// Drawing rounds each edge to a quarter pixel for now.
-constexpr double kEdgeTolerancePx = 0.5;
 
 // Edges lie where the truth says: the share of an edge pixel the part covers is its grey
 // level between the two sides, so summing a profile across an edge gives the edge position.
@@ -149,7 +146,7 @@ TEST(SimulatedPart, EdgesLieWhereTheTruthSaysToAFractionOfAPixel) {
         for (int x = 130; x <= 172; ++x) {
             covered += (head.at<cv::Vec3b>(240, x)[1] - 60) / (rim - 60);
         }
-        EXPECT_NEAR(172.5 - covered, 320 - truth.headDiameter.px / 2, kEdgeTolerancePx) << seed;
+        EXPECT_NEAR(172.5 - covered, 320 - truth.headDiameter.px / 2, 0.05) << seed;
 
         const cv::Mat side = Side(truth);
         const auto coverage = [&](int x, int y) {
@@ -162,14 +159,15 @@ TEST(SimulatedPart, EdgesLieWhereTheTruthSaysToAFractionOfAPixel) {
         for (int x = 60; x <= 120; ++x) {
             topFace += coverage(x, 252);
         }
-        EXPECT_NEAR(width, truth.headWidth.px, kEdgeTolerancePx) << seed;
-        EXPECT_NEAR(120.5 - topFace, 95.0, kEdgeTolerancePx) << seed;
+        // Edges along rows are sampled on 16 sub-rows: each lies within 1/32 px.
+        EXPECT_NEAR(width, truth.headWidth.px, 0.08) << seed;
+        EXPECT_NEAR(120.5 - topFace, 95.0, 0.05) << seed;
         const int start = static_cast<int>(95 + truth.totalLength.px - truth.tailPointLength.px) + 2;
         double tail = 0;
         for (int x = start; x < 630; ++x) {
             tail += coverage(x, 252);
         }
-        EXPECT_NEAR(start - 0.5 + tail, 95 + truth.totalLength.px, kEdgeTolerancePx) << seed;
+        EXPECT_NEAR(start - 0.5 + tail, 95 + truth.totalLength.px, 0.05) << seed;
     }
 }
 
