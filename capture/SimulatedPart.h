@@ -9,18 +9,19 @@
 //    (rings brighter towards the top) with a dark recess: a cross for even seeds, a hexagon
 //    for odd seeds. At rest the head centre is at (320, 240); a part is shifted by up to
 //    +-12 px in x and +-10 px in y and turned by up to +-6 degrees (SPartPose). The nominal
-//    head diameter is 300 px (radius 150): with the head at its largest (wrong head size) and
-//    shifted furthest, the edge stays within x 143..497, y 65..415, so a search band of
-//    radius 120..190 px around (320, 240) always holds the edge. The recess (cross 140 px tip
-//    to tip, hexagon 92 px across corners) lies within 80 px of (320, 240).
+//    head diameter is 300 px (radius 150). Over all parts (defective ones included) the edge
+//    stays within x 142..498, y 64..416 and between 115 and 185 px from (320, 240), so a search
+//    band of radius 115..185 px about (320, 240) always holds it. The recess (cross 140 px tip
+//    to tip, hexagon 92 px across corners) lies within 100 px of (320, 240).
 //  - Side view (camera 2): the whole screw, backlit: a dark silhouette on a bright background,
 //    lying along x with the head on the left and the tail on the right. At rest the screw's
 //    axis runs along y = 252 and the top face of the head at x = 95; nominally the head is
 //    100 px long (its height) and 300 px across (its width), the shank 350 px long to the tail
 //    end at x = 545 with a thread of 150 px across the crests and 25 px pitch, ending in a
-//    50 px tail point. The same pose ranges apply about (320, 252): the whole screw (long and
-//    short ones, large heads) stays within x 30..620, y 60..445, so a head box of x 30..230,
-//    y 60..445 and a shank box of x 150..620, y 120..385 always hold it.
+//    50 px tail point. The same pose ranges apply about (320, 252). Over all parts (long and
+//    short ones and large heads included) the screw stays within x 65..610, y 52..450: a head
+//    box of x 60..235, y 52..450 and a shank box of x 170..615, y 140..365 always hold the
+//    head and the shank with its thread and tail.
 //
 // Lengths are drawn in pixels; SPartOptions::dPixelSize (mm per pixel) only converts them to
 // mm (the nominal screw is 6 mm across the head at the default 0.02 mm/px).

@@ -32,6 +32,8 @@ public:
     SPartTruth GetTruth(std::int64_t frame) const;
     // Where that part lies in this scene's view.
     SPartPose GetPose(std::int64_t frame) const;
+    // The truth of the part of the frame rendered last (of part 1 before any rendering).
+    const SPartTruth& GetRenderedTruth() const { return m_truth; }
 
     // Renders frame `frame` (negative counts as 0) into `out`. When `out` already has the
     // scene's size and type CV_8UC3 it is written in place (it may wrap foreign memory with
@@ -49,5 +51,6 @@ private:
     std::int64_t m_nFramesPerPart;
     cv::Mat m_base; // the noise-free picture of the current part
     std::int64_t m_nBasePart = -1;
+    SPartTruth m_truth;
     cv::Mat m_noiseUp, m_noiseDown; // larger than a frame; a frame uses a shifted window
 };
