@@ -6,8 +6,9 @@ constexpr const char* kMetaName = "TorvanePartMeta";
 
 // Registered once per process; without tags, so elements that copy metas keep it.
 void RegisterMeta() {
-    static const GstMetaInfo* info = gst_meta_register_custom(kMetaName, nullptr, nullptr,
-                                                              nullptr, nullptr);
+    static const gchar* noTags[] = {nullptr};
+    static const GstMetaInfo* info =
+        gst_meta_register_custom(kMetaName, noTags, nullptr, nullptr, nullptr);
     (void)info;
 }
 
