@@ -13,8 +13,8 @@
 //                       holds its number (whole numbers separated by blanks or commas, e.g.
 //                       "2" or "1 2"), and delivers again once it no longer does; a missing or
 //                       empty FILE stalls none. FILE is read a few times a second.
-//   SimulatedDefects, SimulatedDefectKinds, SimulatedPixelSize, SimulatedPartSeconds,
-//   SimulatedTruth     the simulated parts: see SimulatedSetting.h.
+//   SimulatedDefects, SimulatedDefectKinds, SimulatedPixelSize, SimulatedSpread,
+//   SimulatedPartSeconds, SimulatedTruth   the simulated parts: see SimulatedSetting.h.
 // Any other Source, or a Seed that is not a whole number from 0 to 4294967295, is an error:
 // the service never falls back to simulated cameras on its own.
 #include "CameraSource.h"

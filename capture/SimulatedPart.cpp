@@ -63,9 +63,10 @@ SPartPose DrawPose(std::uint32_t seed, std::int64_t part, int view) {
     return pose;
 }
 
-// A normal value about `mean`, kept within three standard deviations.
+// A normal value about `mean`, kept within three standard deviations. The stream moves on by
+// the same draw whatever the deviation, so the spread never changes what comes after.
 double Normal(cv::RNG& rng, double mean, double sigma) {
-    return mean + std::clamp(rng.gaussian(sigma), -3 * sigma, 3 * sigma);
+    return mean + std::clamp(rng.gaussian(1.0), -3.0, 3.0) * sigma;
 }
 
 SPartLength Length(double px, double pixelSize) {
@@ -167,7 +168,7 @@ void ApplyDefect(SPartTruth& truth, cv::RNG& rng) {
         break;
     }
     case EPartDefect::kWrongHeadSize: {
-        const double change = rng.uniform(15.0, 30.0);
+        const double change = rng.uniform(12.0, 25.0);
         truth.headDiameter.px += rng.uniform(0, 2) == 0 ? -change : change;
         truth.headWidth.px = truth.headDiameter.px;
         break;
@@ -199,7 +200,7 @@ void Complete(SPartTruth& truth) {
                          truth.tailPointLength.px) / kDegree
             : 90.0;
     const CPartPlacement side = SidePlacement(truth);
-    truth.headTopPx = side.Map(-kSideReferenceX, 0);
+    truth.headTopPx = side.Map(-kSideReferenceX, kSideAxisY);
     truth.axisAngleDeg = side.MapAngleDeg(0);
     truth.recessFilledPercent = FilledPercent(truth);
     truth.platingGrey = PlatingGrey(truth);
@@ -261,21 +262,23 @@ SPartTruth DrawPartTruth(std::uint32_t seed, std::int64_t number, const SPartOpt
     cv::RNG rng = PartStream(seed, part, 1);
     const CPartPlacement head = HeadPlacement(truth);
     truth.headCentrePx = head.Map(0, 0);
-    truth.headDiameter.px = Normal(rng, 300, 1.0);
-    truth.headRoundness.px = rng.uniform(0.0, 0.8);
+    const double spread = std::isfinite(options.dSpread) ? std::clamp(options.dSpread, 0.0, 10.0)
+                                                         : 0.0;
+    truth.headDiameter.px = Normal(rng, 304, 1.0 * spread);
+    truth.headRoundness.px = rng.uniform(0.0, 0.8) * std::min(spread, 1.0);
     truth.headOvalAngleDeg = head.MapAngleDeg(rng.uniform(0.0, 180.0));
-    truth.recessSize.px = Normal(rng, truth.eRecess == ERecessShape::kCross ? 140 : 92, 0.8);
-    const double ox = Normal(rng, 0, 0.35), oy = Normal(rng, 0, 0.35);
+    truth.recessSize.px = Normal(rng, truth.eRecess == ERecessShape::kCross ? 140 : 94, 0.8 * spread);
+    const double ox = Normal(rng, 0, 0.35 * spread), oy = Normal(rng, 0, 0.35 * spread);
     truth.recessCentrePx = head.Map(ox, oy);
-    truth.platingLevel = Normal(rng, 1.0, 0.015);
-    truth.headHeight.px = Normal(rng, 100, 0.75);
-    truth.underHeadLength.px = Normal(rng, 350, 1.0);
-    truth.threadMajor.px = Normal(rng, 150, 0.6);
-    truth.threadPitch.px = Normal(rng, 25, 0.08);
+    truth.platingLevel = Normal(rng, 1.0, 0.015 * spread);
+    truth.headHeight.px = Normal(rng, 100, 0.75 * spread);
+    truth.underHeadLength.px = Normal(rng, 350, 1.0 * spread);
+    truth.threadMajor.px = Normal(rng, 150, 0.6 * spread);
+    truth.threadPitch.px = Normal(rng, 25, 0.08 * spread);
     truth.threadMinor.px = truth.threadMajor.px - 1.2 * truth.threadPitch.px;
-    truth.threadStart.px = Normal(rng, 12, 0.5);
-    truth.tailPointLength.px = Normal(rng, 50, 1.0);
-    truth.tailTipWidth.px = Normal(rng, 30, 0.5);
+    truth.threadStart.px = Normal(rng, 12, 0.5 * spread);
+    truth.tailPointLength.px = Normal(rng, 50, 1.0 * spread);
+    truth.tailTipWidth.px = Normal(rng, 30, 0.5 * spread);
     truth.headDiameter.px = std::max(truth.headDiameter.px, truth.headRoundness.px + 1);
 
     // The defect comes from a stream of its own, so the rate never moves a good dimension.

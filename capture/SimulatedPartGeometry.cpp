@@ -192,7 +192,7 @@ std::vector<Polygon> SideSilhouette(const SPartTruth& truth) {
         }
     }
     for (Polygon& polygon : parts) {
-        polygon = at.Map(polygon);
+        polygon = at.Map(Shifted(polygon, cv::Point2d(0, kSideAxisY)));
     }
     return parts;
 }
@@ -206,7 +206,8 @@ std::vector<Polygon> CrestHighlights(const SPartTruth& truth) {
     std::vector<Polygon> lines;
     const double first = x0 + truth.headHeight.px + truth.threadStart.px + p / 2;
     for (double x = first; x + p / 2 + p / 2 <= pointStart; x += p) {
-        lines.push_back(Band(at.Map(x, -reach), at.Map(x + p / 2, reach), 2));
+        lines.push_back(
+            Band(at.Map(x, kSideAxisY - reach), at.Map(x + p / 2, kSideAxisY + reach), 2));
     }
     return lines;
 }

@@ -25,10 +25,12 @@ private:
 
 // Resting places of the two views (where the part's reference point lies at pose 0).
 const cv::Point2d kHeadRest(320, 240);
-const cv::Point2d kSideRest(320, 252);
-// The side view's reference point lies this far from the head's top face, along the axis
-// (the middle of the nominal screw).
+const cv::Point2d kSideRest(320, 240);
+// The side view's reference point (about which a part turns) lies this far from the head's top
+// face along the axis (the middle of the nominal screw), and this far above the axis (which
+// keeps the widest heads clear of the banner).
 constexpr double kSideReferenceX = 225;
+constexpr double kSideAxisY = 10;
 
 CPartPlacement HeadPlacement(const SPartTruth& truth);
 CPartPlacement SidePlacement(const SPartTruth& truth);

@@ -21,7 +21,7 @@ public:
 
     // A size of 0 x 0 or below 16 x 16 is taken as 640 x 480; framesPerPart below 1 as 1.
     CSimulatedScene(ESceneKind kind, std::uint32_t seed, cv::Size size = cv::Size(640, 480),
-                    const SPartOptions& parts = SPartOptions(),
+                    const SPartOptions& parts = NominalParts(),
                     std::int64_t framesPerPart = kFramesPerPart);
 
     cv::Size GetSize() const { return m_size; }

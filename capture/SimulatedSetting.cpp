@@ -95,6 +95,8 @@ SSimulatedPartSetting ReadSimulatedPartSetting(const std::string& setupPath, std
     setting.parts.defectKinds = ReadKinds(setupPath, warnings);
     setting.parts.dPixelSize = ReadNumber(setupPath, "SimulatedPixelSize", 0.02, 0.0, false, 10.0,
                                           "a pixel size in mm above 0 up to 10", warnings);
+    setting.parts.dSpread = ReadNumber(setupPath, "SimulatedSpread", 0.0, 0.0, true, 10.0,
+                                       "a spread from 0 to 10", warnings);
     setting.dPartSeconds = ReadNumber(setupPath, "SimulatedPartSeconds", 4.0, 0.0, false, 3600.0,
                                       "a number of seconds above 0 up to 3600", warnings);
     setting.strTruthFile = Trim(ReadProfileString(setupPath, "Capture", "SimulatedTruth", ""));

@@ -8,6 +8,10 @@
 //                                 missing-tail-point (case, blanks, '-' and '_' ignored);
 //                                 default (empty): all nine, chosen at random
 //   SimulatedPixelSize = MM       mm per pixel of the truth, above 0 up to 10; default 0.02
+//   SimulatedSpread = SCALE       spread of the good parts' dimensions about the nominal
+//                                 screw, 0 to 10: 1 = a production lot (SPartOptions), 0 =
+//                                 every good part exactly nominal, only moved and turned (as
+//                                 the simulated cameras always were); default 0
 //   SimulatedPartSeconds = S      how long each part stays under the cameras, above 0 up to
 //                                 3600; default 4
 //   SimulatedTruth = FILE         optional: one JSON line per part is appended to FILE
@@ -19,7 +23,7 @@
 #include <string>
 
 struct SSimulatedPartSetting {
-    SPartOptions parts; // defect share, kinds (empty = all nine), pixel size
+    SPartOptions parts = NominalParts(); // defects, kinds (empty = all nine), pixel size, spread
     double dPartSeconds = 4.0;
     std::string strTruthFile; // empty = no truth file
 };

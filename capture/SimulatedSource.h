@@ -20,7 +20,7 @@ struct SSimulatedOptions {
     // (see SimulatedStall in CaptureSetting.h).
     std::string strStallFile;
     // The parts the cameras show: defects, pixel size of the truth (SimulatedPart.h).
-    SPartOptions parts;
+    SPartOptions parts = NominalParts();
     // Seconds each part stays under the cameras; the devices show it for
     // max(1, round(seconds x frames per second)) frames.
     double dPartSeconds = 4.0;

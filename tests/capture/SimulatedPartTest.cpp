@@ -138,7 +138,7 @@ TEST(SimulatedPart, EdgesLieWhereTheTruthSaysToAFractionOfAPixel) {
         truth.headRoundness.px = 0;
         truth.headCentrePx = {320, 240};
         truth.recessCentrePx = {320, 240};
-        truth.headTopPx = {95, 252};
+        truth.headTopPx = {95, 250};
         const cv::Mat head = Head(truth);
         // Row 240 lies in a conveyor band (green 60); the rim is green 95 x plating level.
         const double rim = 95 * truth.platingLevel;
@@ -157,7 +157,7 @@ TEST(SimulatedPart, EdgesLieWhereTheTruthSaysToAFractionOfAPixel) {
             width += coverage(145, y);
         }
         for (int x = 60; x <= 120; ++x) {
-            topFace += coverage(x, 252);
+            topFace += coverage(x, 250);
         }
         // Edges along rows are sampled on 16 sub-rows: each lies within 1/32 px.
         EXPECT_NEAR(width, truth.headWidth.px, 0.08) << seed;
@@ -165,7 +165,7 @@ TEST(SimulatedPart, EdgesLieWhereTheTruthSaysToAFractionOfAPixel) {
         const int start = static_cast<int>(95 + truth.totalLength.px - truth.tailPointLength.px) + 2;
         double tail = 0;
         for (int x = start; x < 630; ++x) {
-            tail += coverage(x, 252);
+            tail += coverage(x, 250);
         }
         EXPECT_NEAR(start - 0.5 + tail, 95 + truth.totalLength.px, 0.05) << seed;
     }
@@ -266,7 +266,7 @@ TEST(SimulatedPart, TruthNumbersFollowTheDefect) {
         const SPartTruth good = DrawPartTruth(seed, 4, SPartOptions());
         EXPECT_EQ(good.recessFilledPercent, 0);
         EXPECT_LT(good.recessOffset.px, 1.5);
-        EXPECT_NEAR(good.headDiameter.px, 300, 3);
+        EXPECT_NEAR(good.headDiameter.px, 304, 3);
         EXPECT_NEAR(good.totalLength.px, 450, 5);
         EXPECT_GT(good.platingGrey, 170);
         EXPECT_LT(good.platingGrey, 215);
@@ -284,7 +284,7 @@ TEST(SimulatedPart, TruthNumbersFollowTheDefect) {
         EXPECT_EQ(blunt.tailAngleDeg, 90);
         EXPECT_EQ(blunt.totalLength.px, good.totalLength.px);
         const SPartTruth head = DrawPartTruth(seed, 4, Defective(EPartDefect::kWrongHeadSize));
-        EXPECT_GE(std::abs(head.headDiameter.px - good.headDiameter.px), 15 - 1e-9);
+        EXPECT_GE(std::abs(head.headDiameter.px - good.headDiameter.px), 12 - 1e-9);
         EXPECT_EQ(head.headWidth.px, head.headDiameter.px);
         const SPartTruth blemish = DrawPartTruth(seed, 4, Defective(EPartDefect::kBlemish));
         EXPECT_NEAR(blemish.platingGrey, good.platingGrey, 0.5); // the spot is not plating

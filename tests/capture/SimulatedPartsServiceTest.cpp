@@ -27,6 +27,7 @@ SSimulatedOptions Options(const std::string& truthFile) {
     SSimulatedOptions options;
     options.nSeed = 6;
     options.parts.dDefectRate = 0.5;
+    options.parts.dSpread = 1;
     options.dPartSeconds = 0.2;
     options.strTruthFile = truthFile;
     return options;

@@ -122,8 +122,8 @@ TEST(SimulatedScene, UnusableSizeFallsBackTo640By480) {
 
 // The head view as the simulated camera drew it before parts had a truth: green means of 80 x 80
 // blocks of frame 0 (seed 4 with a cross recess, seed 7 with a hexagon), and the poses of the
-// first parts. With the default settings the head view keeps its look (the nominal head is now
-// 300 px across instead of 304) and the parts keep their poses.
+// first parts. With the default settings the head view keeps its look (edges now cover exactly
+// their share of a pixel, which moves block means by a few levels) and the parts their poses.
 TEST(SimulatedScene, DefaultSettingsKeepTheFormerHeadViewAndPoses) {
     struct SCase {
         std::uint32_t seed;
@@ -155,7 +155,7 @@ TEST(SimulatedScene, DefaultSettingsKeepTheFormerHeadViewAndPoses) {
         for (int by = 0; by < 6; ++by) {
             for (int bx = 0; bx < 8; ++bx) {
                 const double mean = cv::mean(frame(cv::Rect(bx * 80, by * 80, 80, 80)))[1];
-                EXPECT_NEAR(mean, c.blocks[by][bx], 8.0)
+                EXPECT_NEAR(mean, c.blocks[by][bx], 4.0)
                     << "seed " << c.seed << " block " << bx << "," << by;
             }
         }

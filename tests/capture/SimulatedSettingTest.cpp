@@ -35,8 +35,13 @@ TEST(SimulatedSetting, KeysReadTheirValuesAndGarbageReadsAsTheDefaultWithAWarnin
         double pixelSize;
         double seconds;
         const char* warning; // nullptr: no warning; else a part of the one warning line
+        double spread = 0;
     } cases[] = {
         {"", 0, {}, 0.02, 4, nullptr},
+        {"SimulatedSpread=1\n", 0, {}, 0.02, 4, nullptr, 1},
+        {"SimulatedSpread=0.5\n", 0, {}, 0.02, 4, nullptr, 0.5},
+        {"SimulatedSpread=lots\n", 0, {}, 0.02, 4, "SimulatedSpread=lots", 0},
+        {"SimulatedSpread=11\n", 0, {}, 0.02, 4, "SimulatedSpread=11", 0},
         {"SimulatedDefects=0.1\nSimulatedPixelSize=0.035\nSimulatedPartSeconds=1.5\n", 0.1, {},
          0.035, 1.5, nullptr},
         {"SimulatedDefects = 1 \nSimulatedDefectKinds=Plugged recess, broken-pin;SHORT\n", 1,
@@ -68,6 +73,7 @@ TEST(SimulatedSetting, KeysReadTheirValuesAndGarbageReadsAsTheDefaultWithAWarnin
         EXPECT_EQ(setting.parts.defectKinds, c.kinds) << c.lines;
         EXPECT_EQ(setting.parts.dPixelSize, c.pixelSize) << c.lines;
         EXPECT_EQ(setting.dPartSeconds, c.seconds) << c.lines;
+        EXPECT_EQ(setting.parts.dSpread, c.spread) << c.lines;
         if (c.warning == nullptr) {
             EXPECT_EQ(text, "") << c.lines;
         } else {
@@ -95,7 +101,7 @@ TEST(SimulatedSetting, CaptureSettingCarriesThePartKeysToTheSimulatedCameras) {
     CTempFolder folder;
     WriteFileText(folder / "Data/setup.ini",
                   "[Capture]\nSource=simulated\nSeed=5\nSimulatedDefects=0.25\n"
-                  "SimulatedDefectKinds=blemish\nSimulatedPixelSize=0.04\n"
+                  "SimulatedDefectKinds=blemish\nSimulatedPixelSize=0.04\nSimulatedSpread=1\n"
                   "SimulatedPartSeconds=2\nSimulatedTruth = " +
                       (folder / "truth.jsonl") + " \n");
     std::string error;
@@ -107,6 +113,7 @@ TEST(SimulatedSetting, CaptureSettingCarriesThePartKeysToTheSimulatedCameras) {
     EXPECT_EQ(setting->simulatedParts.parts.dDefectRate, 0.25);
     EXPECT_EQ(setting->simulatedParts.parts.defectKinds, std::vector<EPartDefect>{EPartDefect::kBlemish});
     EXPECT_EQ(setting->simulatedParts.parts.dPixelSize, 0.04);
+    EXPECT_EQ(setting->simulatedParts.parts.dSpread, 1.0);
     EXPECT_EQ(setting->simulatedParts.dPartSeconds, 2.0);
     EXPECT_EQ(setting->simulatedParts.strTruthFile, folder / "truth.jsonl");
     EXPECT_NE(MakeCameraSource(*setting), nullptr);
