@@ -40,9 +40,10 @@ Polygon HeadEllipse(const SPartTruth& truth, double scale);
 // The recess as drawn for a good part (the full outline), as a union of convex polygons in
 // picture coordinates.
 std::vector<Polygon> RecessOutline(const SPartTruth& truth);
-// The parts of the recess that stay open (dark), and the patches drawn over it by a plugged
-// recess or a broken pin (empty for other parts).
+// The recess as drawn dark: without the missing arm or sector of a broken pin.
 std::vector<Polygon> OpenRecess(const SPartTruth& truth);
+// The plug of a plugged recess as a polygon (its share of the open recess is painted over);
+// empty for other parts.
 std::vector<Polygon> RecessPatches(const SPartTruth& truth);
 // The plug of a plugged recess: centre and radius in picture coordinates (radius 0 when none).
 struct SPlug {
