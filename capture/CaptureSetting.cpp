@@ -42,8 +42,8 @@ std::string GetSetupPath() {
     return CAppUtil::GetAppFolder() + "Data/setup.ini";
 }
 
-std::optional<SCaptureSetting> ReadCaptureSetting(const std::string& setupPath,
-                                                  std::string& error, std::FILE* warnings) {
+std::optional<SCaptureSetting> ReadCaptureSetting(const std::string& setupPath, std::string& error,
+                                                  std::FILE* warnings) {
     SCaptureSetting setting;
     const std::string source = Trim(ReadProfileString(setupPath, "Capture", "Source", "devices"));
     const std::string kind = Lowercase(source);

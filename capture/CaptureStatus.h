@@ -98,7 +98,8 @@ struct SCaptureStatus {
 };
 
 static_assert(sizeof(SCaptureSlotStatus) == 512, "a slot's status is 512 bytes");
-static_assert(offsetof(SCaptureSlotStatus, nPartNumber) == 352, "fields before it keep their place");
+static_assert(offsetof(SCaptureSlotStatus, nPartNumber) == 352,
+              "fields before it keep their place");
 static_assert(std::atomic<std::int64_t>::is_always_lock_free, "shared atomics need no lock");
 static_assert(sizeof(SCaptureStatusHeader) == 128, "the header is 128 bytes");
 static_assert(sizeof(SCaptureStatus) == kCaptureStatusBytes, "the section is one page");

@@ -25,7 +25,8 @@ void AttachPartNumber(GstBuffer* buffer, std::int64_t partNumber) {
 
 std::int64_t ReadPartNumber(GstBuffer* buffer) {
     RegisterMeta();
-    GstCustomMeta* meta = buffer != nullptr ? gst_buffer_get_custom_meta(buffer, kMetaName) : nullptr;
+    GstCustomMeta* meta =
+        buffer != nullptr ? gst_buffer_get_custom_meta(buffer, kMetaName) : nullptr;
     gint64 part = 0;
     if (meta == nullptr ||
         !gst_structure_get_int64(gst_custom_meta_get_structure(meta), "part", &part)) {

@@ -100,10 +100,11 @@ double PlatingGrey(const SPartTruth& truth) {
         }
         return points;
     };
-    cv::circle(surface, cv::Point(static_cast<int>(std::lround(truth.headCentrePx.x * 16)),
-                                  static_cast<int>(std::lround(truth.headCentrePx.y * 16))),
-               static_cast<int>(std::lround(0.8 * truth.headDiameter.px / 2 * 16)),
-               cv::Scalar(255), cv::FILLED, cv::LINE_8, 4);
+    cv::circle(surface,
+               cv::Point(static_cast<int>(std::lround(truth.headCentrePx.x * 16)),
+                         static_cast<int>(std::lround(truth.headCentrePx.y * 16))),
+               static_cast<int>(std::lround(0.8 * truth.headDiameter.px / 2 * 16)), cv::Scalar(255),
+               cv::FILLED, cv::LINE_8, 4);
     cv::Mat excluded(view.size(), CV_8U, cv::Scalar(0));
     for (const Polygon& polygon : RecessOutline(truth)) {
         cv::fillPoly(excluded, std::vector<std::vector<cv::Point>>{toPoints(polygon)},
@@ -136,8 +137,8 @@ void ApplyDefect(SPartTruth& truth, cv::RNG& rng) {
     case EPartDefect::kOffCentreRecess: {
         const double distance = rng.uniform(6.0, 12.0);
         const double angle = rng.uniform(0.0, 360.0) * kDegree;
-        truth.recessCentrePx =
-            truth.headCentrePx + cv::Point2d(distance * std::cos(angle), distance * std::sin(angle));
+        truth.recessCentrePx = truth.headCentrePx +
+                               cv::Point2d(distance * std::cos(angle), distance * std::sin(angle));
         break;
     }
     case EPartDefect::kBlemish: {
@@ -194,11 +195,11 @@ void Complete(SPartTruth& truth) {
         *length = Length(length->px, s);
     }
     truth.recessOffset = Length(cv::norm(truth.recessCentrePx - truth.headCentrePx), s);
-    truth.tailAngleDeg =
-        truth.tailPointLength.px > 0
-            ? std::atan2((truth.threadMinor.px - truth.tailTipWidth.px) / 2,
-                         truth.tailPointLength.px) / kDegree
-            : 90.0;
+    truth.tailAngleDeg = truth.tailPointLength.px > 0
+                             ? std::atan2((truth.threadMinor.px - truth.tailTipWidth.px) / 2,
+                                          truth.tailPointLength.px) /
+                                   kDegree
+                             : 90.0;
     const CPartPlacement side = SidePlacement(truth);
     truth.headTopPx = side.Map(-kSideReferenceX, kSideAxisY);
     truth.axisAngleDeg = side.MapAngleDeg(0);
@@ -251,9 +252,8 @@ SPartTruth DrawPartTruth(std::uint32_t seed, std::int64_t number, const SPartOpt
     truth.nSeed = seed;
     truth.nNumber = std::max<std::int64_t>(number, 1);
     const std::int64_t part = truth.nNumber - 1;
-    truth.dPixelSize = std::isfinite(options.dPixelSize) && options.dPixelSize > 0
-                           ? options.dPixelSize
-                           : 0.02;
+    truth.dPixelSize =
+        std::isfinite(options.dPixelSize) && options.dPixelSize > 0 ? options.dPixelSize : 0.02;
     truth.headPose = DrawPose(seed, part, 0);
     truth.sidePose = DrawPose(seed, part, 1);
     truth.eRecess = seed % 2 == 1 ? ERecessShape::kHexagon : ERecessShape::kCross;
@@ -262,12 +262,13 @@ SPartTruth DrawPartTruth(std::uint32_t seed, std::int64_t number, const SPartOpt
     cv::RNG rng = PartStream(seed, part, 1);
     const CPartPlacement head = HeadPlacement(truth);
     truth.headCentrePx = head.Map(0, 0);
-    const double spread = std::isfinite(options.dSpread) ? std::clamp(options.dSpread, 0.0, 10.0)
-                                                         : 0.0;
+    const double spread =
+        std::isfinite(options.dSpread) ? std::clamp(options.dSpread, 0.0, 10.0) : 0.0;
     truth.headDiameter.px = Normal(rng, 304, 1.0 * spread);
     truth.headRoundness.px = rng.uniform(0.0, 0.8) * std::min(spread, 1.0);
     truth.headOvalAngleDeg = head.MapAngleDeg(rng.uniform(0.0, 180.0));
-    truth.recessSize.px = Normal(rng, truth.eRecess == ERecessShape::kCross ? 140 : 94, 0.8 * spread);
+    truth.recessSize.px =
+        Normal(rng, truth.eRecess == ERecessShape::kCross ? 140 : 94, 0.8 * spread);
     const double ox = Normal(rng, 0, 0.35 * spread), oy = Normal(rng, 0, 0.35 * spread);
     truth.recessCentrePx = head.Map(ox, oy);
     truth.platingLevel = Normal(rng, 1.0, 0.015 * spread);
@@ -283,9 +284,8 @@ SPartTruth DrawPartTruth(std::uint32_t seed, std::int64_t number, const SPartOpt
 
     // The defect comes from a stream of its own, so the rate never moves a good dimension.
     cv::RNG defects = PartStream(seed, part, 2);
-    const double rate = std::isfinite(options.dDefectRate)
-                            ? std::clamp(options.dDefectRate, 0.0, 1.0)
-                            : 0.0;
+    const double rate =
+        std::isfinite(options.dDefectRate) ? std::clamp(options.dDefectRate, 0.0, 1.0) : 0.0;
     std::vector<EPartDefect> kinds;
     for (EPartDefect kind : options.defectKinds) {
         if (kind != EPartDefect::kNone &&

@@ -77,10 +77,10 @@ struct SPartLength {
 // thread 0.6 px across and 0.08 px in pitch, tail point 1 px; roundness 0..0.8 px), each kept
 // within three deviations. The simulated cameras default to NominalParts().
 struct SPartOptions {
-    double dDefectRate = 0;                // share of defective parts, 0..1
-    std::vector<EPartDefect> defectKinds;  // kinds chosen from at random; empty = all nine
-    double dPixelSize = 0.02;              // mm per pixel of the truth
-    double dSpread = 1;                    // scale of the good parts' spread, 0..10; 0 = nominal
+    double dDefectRate = 0;               // share of defective parts, 0..1
+    std::vector<EPartDefect> defectKinds; // kinds chosen from at random; empty = all nine
+    double dPixelSize = 0.02;             // mm per pixel of the truth
+    double dSpread = 1;                   // scale of the good parts' spread, 0..10; 0 = nominal
 };
 
 // Every good part exactly nominal, only its pose changes from part to part: what the simulated
@@ -104,36 +104,36 @@ struct SPartTruth {
     SPartLength headRoundness;   // a - b: largest minus smallest radius of the edge
     double headOvalAngleDeg = 0; // direction of the long semi-axis, in the picture
     ERecessShape eRecess = ERecessShape::kCross;
-    SPartLength recessSize;        // cross: tip to tip of an arm pair; hexagon: across corners
-    cv::Point2d recessCentrePx;    // in the picture
-    SPartLength recessOffset;      // distance of the recess centre from the head centre
+    SPartLength recessSize;         // cross: tip to tip of an arm pair; hexagon: across corners
+    cv::Point2d recessCentrePx;     // in the picture
+    SPartLength recessOffset;       // distance of the recess centre from the head centre
     double recessFilledPercent = 0; // share of the recess area filled (plugged, broken pin)
-    int nBrokenArm = -1;           // broken pin: the missing arm (cross 0..3) or sector (0..5)
-    double plugRadiusPx = 0;       // plugged recess: radius of the plug disc at the recess centre
-    double platingLevel = 1;       // brightness factor of the plated dome (1 = nominal)
+    int nBrokenArm = -1;            // broken pin: the missing arm (cross 0..3) or sector (0..5)
+    double plugRadiusPx = 0;        // plugged recess: radius of the plug disc at the recess centre
+    double platingLevel = 1;        // brightness factor of the plated dome (1 = nominal)
     // Mean grey (0.299 R + 0.587 G + 0.114 B) of the noise-free head view over the head
     // surface: pixels within 0.8 x the head radius of the head centre that lie at least 4 px
     // outside the recess and any blemish.
     double platingGrey = 0;
     cv::Point2d blemishCentrePx{-1, -1}; // blemish: in the picture; else (-1, -1)
     double blemishRadiusPx = 0;
-    double blemishGrey = 0;              // 40 (dark) or 245 (bright)
+    double blemishGrey = 0; // 40 (dark) or 245 (bright)
 
     // ---- Side view (camera 2) ----
     SPartPose sidePose;
-    cv::Point2d headTopPx;      // centre of the head's top face (the screw's left end)
-    double axisAngleDeg = 0;    // direction from head top to tail end, in the picture
-    SPartLength headHeight;     // along the axis
-    SPartLength headWidth;      // across the axis (the head diameter)
+    cv::Point2d headTopPx;       // centre of the head's top face (the screw's left end)
+    double axisAngleDeg = 0;     // direction from head top to tail end, in the picture
+    SPartLength headHeight;      // along the axis
+    SPartLength headWidth;       // across the axis (the head diameter)
     SPartLength underHeadLength; // from the head's under side to the tail end
-    SPartLength totalLength;    // head height + length under the head
-    SPartLength threadMajor;    // across the crests
-    SPartLength threadMinor;    // across the roots
+    SPartLength totalLength;     // head height + length under the head
+    SPartLength threadMajor;     // across the crests
+    SPartLength threadMinor;     // across the roots
     SPartLength threadPitch;
-    SPartLength threadStart;    // from the head's under side to the thread's first crest flank
+    SPartLength threadStart;     // from the head's under side to the thread's first crest flank
     SPartLength tailPointLength; // the point's length along the axis; 0 = no point (flat end)
-    SPartLength tailTipWidth;   // width of the flat tip (the minor diameter when no point)
-    double tailAngleDeg = 0;    // half angle of the point against the axis; 90 = flat end
+    SPartLength tailTipWidth;    // width of the flat tip (the minor diameter when no point)
+    double tailAngleDeg = 0;     // half angle of the point against the axis; 90 = flat end
     // Damaged thread: side (-1 top, +1 bottom in part coordinates), first crest and count;
     // crest k of a side is the k-th counted from the head (0-based). 0 crests when none.
     int nDamagedSide = 0;

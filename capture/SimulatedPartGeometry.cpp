@@ -40,10 +40,9 @@ std::vector<Polygon> RecessParts(const SPartTruth& truth, int skippedArm) {
     std::vector<Polygon> parts;
     if (truth.eRecess == ERecessShape::kCross) {
         parts.push_back(Rectangle(-22 * s, -22 * s, 22 * s, 22 * s));
-        const Polygon arms[4] = {Rectangle(0, -13 * s, 70 * s, 13 * s),
-                                 Rectangle(-13 * s, 0, 13 * s, 70 * s),
-                                 Rectangle(-70 * s, -13 * s, 0, 13 * s),
-                                 Rectangle(-13 * s, -70 * s, 13 * s, 0)};
+        const Polygon arms[4] = {
+            Rectangle(0, -13 * s, 70 * s, 13 * s), Rectangle(-13 * s, 0, 13 * s, 70 * s),
+            Rectangle(-70 * s, -13 * s, 0, 13 * s), Rectangle(-13 * s, -70 * s, 13 * s, 0)};
         for (int k = 0; k < 4; ++k) {
             if (k != skippedArm) {
                 parts.push_back(arms[k]);
@@ -72,8 +71,8 @@ std::vector<Polygon> PlaceRecess(const SPartTruth& truth, std::vector<Polygon> p
 } // namespace
 
 CPartPlacement::CPartPlacement(cv::Point2d rest, const SPartPose& pose)
-    : m_origin(rest + cv::Point2d(pose.dxPx, pose.dyPx)),
-      m_cos(std::cos(pose.angleDeg * kDegree)), m_sin(std::sin(pose.angleDeg * kDegree)) {}
+    : m_origin(rest + cv::Point2d(pose.dxPx, pose.dyPx)), m_cos(std::cos(pose.angleDeg * kDegree)),
+      m_sin(std::sin(pose.angleDeg * kDegree)) {}
 
 cv::Point2d CPartPlacement::Map(double x, double y) const {
     return {m_origin.x + x * m_cos + y * m_sin, m_origin.y - x * m_sin + y * m_cos};
@@ -179,7 +178,8 @@ std::vector<Polygon> SideSilhouette(const SPartTruth& truth) {
             }
             double height = crest;
             if (truth.nDamagedCrests > 0 && side == truth.nDamagedSide &&
-                k >= truth.nDamagedFirstCrest && k < truth.nDamagedFirstCrest + truth.nDamagedCrests) {
+                k >= truth.nDamagedFirstCrest &&
+                k < truth.nDamagedFirstCrest + truth.nDamagedCrests) {
                 height = root + (crest - root) * 0.25; // cut down to a quarter of its depth
             }
             const Polygon tooth{{s + p / 8, 0},

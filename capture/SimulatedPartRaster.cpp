@@ -20,8 +20,7 @@ struct SRowSpans {
 };
 
 // Sorts small groups in place (a sub-row holds a handful of values).
-template <typename T, typename Less>
-void InsertionSort(T* begin, T* end, Less less) {
+template <typename T, typename Less> void InsertionSort(T* begin, T* end, Less less) {
     for (T* i = begin + 1; i < end; ++i) {
         T value = *i;
         T* j = i;
@@ -99,7 +98,8 @@ SRowSpans SubRowSpans(const std::vector<Polygon>& shapes, const cv::Rect& region
         std::vector<std::size_t> start(static_cast<std::size_t>(high - low) + 2, 0);
         for (int s = low; s <= high; ++s) {
             start[static_cast<std::size_t>(s - low) + 1] =
-                start[static_cast<std::size_t>(s - low)] + static_cast<std::size_t>(count[static_cast<std::size_t>(s)]);
+                start[static_cast<std::size_t>(s - low)] +
+                static_cast<std::size_t>(count[static_cast<std::size_t>(s)]);
             count[static_cast<std::size_t>(s)] = 0;
         }
         xs.assign(start.back(), 0.0);
@@ -133,7 +133,8 @@ SRowSpans SubRowSpans(const std::vector<Polygon>& shapes, const cv::Rect& region
 SRowSpans Intersect(const SRowSpans& a, const SRowSpans& b, int rows) {
     std::vector<SSpan> both;
     for (int s = 0; s < rows; ++s) {
-        std::size_t i = a.first[static_cast<std::size_t>(s)], j = b.first[static_cast<std::size_t>(s)];
+        std::size_t i = a.first[static_cast<std::size_t>(s)],
+                    j = b.first[static_cast<std::size_t>(s)];
         const std::size_t iEnd = a.first[static_cast<std::size_t>(s) + 1];
         const std::size_t jEnd = b.first[static_cast<std::size_t>(s) + 1];
         while (i < iEnd && j < jEnd) {
@@ -163,10 +164,9 @@ cv::Rect Reach(const std::vector<Polygon>& shapes) {
         std::abs(top) > 1e6 || std::abs(bottom) > 1e6) {
         return cv::Rect();
     }
-    return cv::Rect(cv::Point(static_cast<int>(std::floor(left)) - 1,
-                              static_cast<int>(std::floor(top)) - 1),
-                    cv::Point(static_cast<int>(std::ceil(right)) + 2,
-                              static_cast<int>(std::ceil(bottom)) + 2));
+    return cv::Rect(
+        cv::Point(static_cast<int>(std::floor(left)) - 1, static_cast<int>(std::floor(top)) - 1),
+        cv::Point(static_cast<int>(std::ceil(right)) + 2, static_cast<int>(std::ceil(bottom)) + 2));
 }
 
 } // namespace

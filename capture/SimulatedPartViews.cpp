@@ -64,8 +64,7 @@ Polygon Disc(cv::Point2d centre, double radius, int points) {
 }
 
 // Paints into `out(region)` what `paint` lays over the region's current pixels.
-template <typename Paint>
-void PaintRegion(cv::Mat& out, const cv::Rect& region, Paint paint) {
+template <typename Paint> void PaintRegion(cv::Mat& out, const cv::Rect& region, Paint paint) {
     if (region.area() <= 0) {
         return;
     }
@@ -98,10 +97,10 @@ void RenderHeadView(const SPartTruth& truth, cv::Mat& out) {
             PaintCoverage(canvas, ShapeCoverage(plug, region, recess), kPlug);
         }
         if (truth.blemishRadiusPx > 0) {
-            PaintCoverage(canvas,
-                          ShapeCoverage({Disc(truth.blemishCentrePx, truth.blemishRadiusPx, 180)},
-                                        region),
-                          cv::Scalar::all(truth.blemishGrey));
+            PaintCoverage(
+                canvas,
+                ShapeCoverage({Disc(truth.blemishCentrePx, truth.blemishRadiusPx, 180)}, region),
+                cv::Scalar::all(truth.blemishGrey));
         }
     });
 }

@@ -80,8 +80,8 @@ std::vector<EPartDefect> ReadKinds(const std::string& path, std::FILE* warnings)
         at = end + 1;
     }
     if (kinds.empty() && unknown) {
-        Warn(warnings, "[Capture] SimulatedDefectKinds in " + path +
-                           " names no known kind; using all nine");
+        Warn(warnings,
+             "[Capture] SimulatedDefectKinds in " + path + " names no known kind; using all nine");
     }
     return kinds;
 }

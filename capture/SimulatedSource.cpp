@@ -28,8 +28,8 @@ struct CSimulatedFeed {
     CSimulatedFeed(ESceneKind kind, const SSimulatedOptions& options, const GstVideoInfo& info,
                    int cameraNumber, std::shared_ptr<CSimulatedTruthLog> log)
         : scene(kind, options.nSeed,
-                cv::Size(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)),
-                options.parts, FramesPerPart(options)),
+                cv::Size(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)), options.parts,
+                FramesPerPart(options)),
           videoInfo(info),
           period(std::chrono::nanoseconds(1000000000LL / options.nFramesPerSecond)),
           strStallFile(options.strStallFile), nCameraNumber(cameraNumber),

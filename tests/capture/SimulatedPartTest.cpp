@@ -162,7 +162,8 @@ TEST(SimulatedPart, EdgesLieWhereTheTruthSaysToAFractionOfAPixel) {
         // Edges along rows are sampled on 16 sub-rows: each lies within 1/32 px.
         EXPECT_NEAR(width, truth.headWidth.px, 0.08) << seed;
         EXPECT_NEAR(120.5 - topFace, 95.0, 0.05) << seed;
-        const int start = static_cast<int>(95 + truth.totalLength.px - truth.tailPointLength.px) + 2;
+        const int start =
+            static_cast<int>(95 + truth.totalLength.px - truth.tailPointLength.px) + 2;
         double tail = 0;
         for (int x = start; x < 630; ++x) {
             tail += coverage(x, 250);
@@ -203,18 +204,22 @@ TEST(SimulatedPart, EachDefectChangesTheDrawingOnlyWhereItShould) {
                     EXPECT_EQ(ChangedOutside(head, nearRecess(14)), 0) << what;
                     break;
                 case EPartDefect::kBlemish:
-                    EXPECT_EQ(ChangedOutside(head, [&](cv::Point2d p) {
-                                  return cv::norm(p - bad.blemishCentrePx) <= bad.blemishRadiusPx + 2;
-                              }),
+                    EXPECT_EQ(ChangedOutside(head,
+                                             [&](cv::Point2d p) {
+                                                 return cv::norm(p - bad.blemishCentrePx) <=
+                                                        bad.blemishRadiusPx + 2;
+                                             }),
                               0)
                         << what;
                     break;
                 case EPartDefect::kDamagedThread:
-                    EXPECT_EQ(ChangedOutside(side, [&](cv::Point2d p) {
-                                  const double across = AlongAcross(good, p).y * bad.nDamagedSide;
-                                  return across >= good.threadMinor.px / 2 - 2 &&
-                                         across <= good.threadMajor.px / 2 + 2;
-                              }),
+                    EXPECT_EQ(ChangedOutside(side,
+                                             [&](cv::Point2d p) {
+                                                 const double across =
+                                                     AlongAcross(good, p).y * bad.nDamagedSide;
+                                                 return across >= good.threadMinor.px / 2 - 2 &&
+                                                        across <= good.threadMajor.px / 2 + 2;
+                                             }),
                               0)
                         << what;
                     break;
@@ -224,9 +229,10 @@ TEST(SimulatedPart, EachDefectChangesTheDrawingOnlyWhereItShould) {
                     break;
                 case EPartDefect::kWrongHeadSize:
                     // The dome's rings grow or shrink with the head; the recess keeps its size.
-                    EXPECT_EQ(ChangedOutside(head, [&](cv::Point2d p) {
-                                  return cv::norm(p - good.recessCentrePx) > 50;
-                              }),
+                    EXPECT_EQ(ChangedOutside(head,
+                                             [&](cv::Point2d p) {
+                                                 return cv::norm(p - good.recessCentrePx) > 50;
+                                             }),
                               0)
                         << what;
                     EXPECT_EQ(ChangedOutside(side, [&](cv::Point2d p) { return !pastHead(p); }), 0)
@@ -234,11 +240,13 @@ TEST(SimulatedPart, EachDefectChangesTheDrawingOnlyWhereItShould) {
                     EXPECT_GT(sideChanged, 500) << what;
                     break;
                 case EPartDefect::kMissingTailPoint:
-                    EXPECT_EQ(ChangedOutside(side, [&](cv::Point2d p) {
-                                  return AlongAcross(good, p).x >
-                                         good.totalLength.px - good.tailPointLength.px -
-                                             2 * good.threadPitch.px;
-                              }),
+                    EXPECT_EQ(ChangedOutside(side,
+                                             [&](cv::Point2d p) {
+                                                 return AlongAcross(good, p).x >
+                                                        good.totalLength.px -
+                                                            good.tailPointLength.px -
+                                                            2 * good.threadPitch.px;
+                                             }),
                               0)
                         << what;
                     break;
@@ -246,11 +254,10 @@ TEST(SimulatedPart, EachDefectChangesTheDrawingOnlyWhereItShould) {
                     break;
                 }
                 // A defect of one view leaves the other alone, and shows in its own.
-                const bool headDefect = kind == EPartDefect::kPluggedRecess ||
-                                        kind == EPartDefect::kBrokenPin ||
-                                        kind == EPartDefect::kOffCentreRecess ||
-                                        kind == EPartDefect::kBlemish ||
-                                        kind == EPartDefect::kWrongHeadSize;
+                const bool headDefect =
+                    kind == EPartDefect::kPluggedRecess || kind == EPartDefect::kBrokenPin ||
+                    kind == EPartDefect::kOffCentreRecess || kind == EPartDefect::kBlemish ||
+                    kind == EPartDefect::kWrongHeadSize;
                 const bool sideDefect = !headDefect || kind == EPartDefect::kWrongHeadSize;
                 EXPECT_EQ(headChanged > 0, headDefect) << what;
                 EXPECT_EQ(sideChanged > 0, sideDefect) << what;

@@ -81,11 +81,10 @@ TEST(SimulatedPartsService, FramesShowThePartTheirStatusNamesAndTheTruthFileDesc
     // Each frame equals one rendering of the part its status names: never half of another.
     std::set<std::int64_t> parts;
     std::map<int, std::int64_t> last;
-    CSimulatedScene scenes[2] = {
-        {CSimulatedSource::GetSceneKind(0), options.nSeed, cv::Size(640, 480), options.parts,
-         kFramesPerPart},
-        {CSimulatedSource::GetSceneKind(1), options.nSeed, cv::Size(640, 480), options.parts,
-         kFramesPerPart}};
+    CSimulatedScene scenes[2] = {{CSimulatedSource::GetSceneKind(0), options.nSeed,
+                                  cv::Size(640, 480), options.parts, kFramesPerPart},
+                                 {CSimulatedSource::GetSceneKind(1), options.nSeed,
+                                  cv::Size(640, 480), options.parts, kFramesPerPart}};
     for (const SSeen& s : seen) {
         ASSERT_GE(s.part, 1) << "slot " << s.slot;
         EXPECT_GE(s.part, last[s.slot]) << "parts come in order";

@@ -187,8 +187,8 @@ TEST(SimulatedScene, SideViewShowsTheWholeScrewFromHeadToTail) {
         return frame.at<cv::Vec3b>(static_cast<int>(std::lround(p.y)),
                                    static_cast<int>(std::lround(p.x)))[1];
     };
-    EXPECT_GT(grey(-6), 190); // backlight before the head's top face
-    EXPECT_LT(grey(4), 80);   // the head
+    EXPECT_GT(grey(-6), 190);                      // backlight before the head's top face
+    EXPECT_LT(grey(4), 80);                        // the head
     EXPECT_LT(grey(truth.totalLength.px - 4), 80); // the tail's tip
     EXPECT_GT(grey(truth.totalLength.px + 6), 190);
 }

@@ -1,5 +1,5 @@
-#include "CaptureSetting.h"
 #include "SimulatedSetting.h"
+#include "CaptureSetting.h"
 #include "SimulatedSource.h"
 
 #include "../support/TempFolder.h"
@@ -42,10 +42,18 @@ TEST(SimulatedSetting, KeysReadTheirValuesAndGarbageReadsAsTheDefaultWithAWarnin
         {"SimulatedSpread=0.5\n", 0, {}, 0.02, 4, nullptr, 0.5},
         {"SimulatedSpread=lots\n", 0, {}, 0.02, 4, "SimulatedSpread=lots", 0},
         {"SimulatedSpread=11\n", 0, {}, 0.02, 4, "SimulatedSpread=11", 0},
-        {"SimulatedDefects=0.1\nSimulatedPixelSize=0.035\nSimulatedPartSeconds=1.5\n", 0.1, {},
-         0.035, 1.5, nullptr},
-        {"SimulatedDefects = 1 \nSimulatedDefectKinds=Plugged recess, broken-pin;SHORT\n", 1,
-         {K::kPluggedRecess, K::kBrokenPin, K::kShort}, 0.02, 4, nullptr},
+        {"SimulatedDefects=0.1\nSimulatedPixelSize=0.035\nSimulatedPartSeconds=1.5\n",
+         0.1,
+         {},
+         0.035,
+         1.5,
+         nullptr},
+        {"SimulatedDefects = 1 \nSimulatedDefectKinds=Plugged recess, broken-pin;SHORT\n",
+         1,
+         {K::kPluggedRecess, K::kBrokenPin, K::kShort},
+         0.02,
+         4,
+         nullptr},
         {"SimulatedDefects=0\nSimulatedDefects=\n", 0, {}, 0.02, 4, nullptr},
         {"SimulatedDefects=abc\n", 0, {}, 0.02, 4, "SimulatedDefects=abc"},
         {"SimulatedDefects=1.5\n", 0, {}, 0.02, 4, "SimulatedDefects=1.5"},
@@ -89,7 +97,8 @@ TEST(SimulatedSetting, ListWithoutAKnownKindSeedsAllNineAndSaysSo) {
     CTempFolder folder;
     WriteFileText(folder / "Data/setup.ini", "[Capture]\nSimulatedDefectKinds=bent; , rusty\n");
     std::FILE* warnings = std::tmpfile();
-    const SSimulatedPartSetting setting = ReadSimulatedPartSetting(folder / "Data/setup.ini", warnings);
+    const SSimulatedPartSetting setting =
+        ReadSimulatedPartSetting(folder / "Data/setup.ini", warnings);
     const std::string text = StreamText(warnings);
     std::fclose(warnings);
     EXPECT_TRUE(setting.parts.defectKinds.empty()); // empty = all nine
@@ -111,7 +120,8 @@ TEST(SimulatedSetting, CaptureSettingCarriesThePartKeysToTheSimulatedCameras) {
     std::fclose(warnings);
     ASSERT_TRUE(setting) << error;
     EXPECT_EQ(setting->simulatedParts.parts.dDefectRate, 0.25);
-    EXPECT_EQ(setting->simulatedParts.parts.defectKinds, std::vector<EPartDefect>{EPartDefect::kBlemish});
+    EXPECT_EQ(setting->simulatedParts.parts.defectKinds,
+              std::vector<EPartDefect>{EPartDefect::kBlemish});
     EXPECT_EQ(setting->simulatedParts.parts.dPixelSize, 0.04);
     EXPECT_EQ(setting->simulatedParts.parts.dSpread, 1.0);
     EXPECT_EQ(setting->simulatedParts.dPartSeconds, 2.0);
