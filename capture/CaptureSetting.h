@@ -20,9 +20,12 @@
 //                       requests (TriggerRequest.h), or one frame per pulse on input line 0.
 //   Features1 = Name=Value ...   GenICam cameras only: features set when the camera of slot 0
 //                       opens, after the service's own (e.g. "PixelFormat=BayerRG8 Width=640").
+//   SimulatedDefects, SimulatedDefectKinds, SimulatedPixelSize, SimulatedSpread,
+//   SimulatedPartSeconds, SimulatedTruth   the simulated parts: see SimulatedSetting.h.
 // Any other Source or Trigger, or a Seed that is not a whole number from 0 to 4294967295, is an
 // error: the service never falls back to simulated cameras on its own.
 #include "CameraSource.h"
+#include "SimulatedSetting.h"
 
 #include <array>
 #include <cstdint>
@@ -39,13 +42,16 @@ struct SCaptureSetting {
     std::string strSimulatedStall;                // empty = no stall file
     std::array<ETriggerMode, 2> eTriggers{};      // Trigger1, Trigger2
     std::array<std::string, 2> strFeatures;       // Features1, Features2 trimmed
+    SSimulatedPartSetting simulatedParts;
 };
 
 // "<application folder>Data/setup.ini".
 std::string GetSetupPath();
 
 // The setting in the file at `setupPath`; nullopt with a one-line reason in `error` when a value
-// is not understood. Values compare ignoring case and surrounding blanks.
-std::optional<SCaptureSetting> ReadCaptureSetting(const std::string& setupPath, std::string& error);
+// is not understood. Values compare ignoring case and surrounding blanks. Simulated-part keys
+// that are not understood read as their defaults with a line on `warnings`.
+std::optional<SCaptureSetting> ReadCaptureSetting(const std::string& setupPath, std::string& error,
+                                                  std::FILE* warnings = stderr);
 
 std::unique_ptr<CCameraSource> MakeCameraSource(const SCaptureSetting& setting);
