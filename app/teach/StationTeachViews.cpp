@@ -1,9 +1,8 @@
 #include "StationTeachViews.h"
 
 #include "CCDViews.h"
-#include "Globals.h"
 #include "TchSheet.h"
-#include "TorvaneDoc.h"
+#include "ViewGlobals.h"
 #include "imaging/Imaging.h"
 
 namespace {
@@ -66,7 +65,7 @@ void CStationTeachViews::EditRoi(int camera, bool edit) {
 }
 
 void CStationTeachViews::ClearActiveOverlay() {
-    CCameraView* view = m_pDoc ? m_pDoc->ActiveView() : nullptr;
+    CCameraView* view = m_activeView;
     if (view && view->m_imlux.m_lOverlay)
         img::Clear(static_cast<img::Id>(view->m_imlux.m_lOverlay), view->m_imlux.m_lKeyColor);
 }
@@ -99,7 +98,7 @@ long CStationTeachViews::HeadImage() const {
     return g_pCCDView1 ? g_pCCDView1->m_imlux.m_lImage : 0;
 }
 
-QDialog* NewTeachSheet(CTorvaneDoc* doc, QWidget* parent) {
-    return new CTchSheet(&doc->m_productSettings, std::make_unique<CStationTeachViews>(doc),
-                         parent);
+QDialog* NewTeachSheet(CProductSettings* settings, const QPointer<CCameraView>& activeView,
+                       QWidget* parent) {
+    return new CTchSheet(settings, std::make_unique<CStationTeachViews>(activeView), parent);
 }
