@@ -4,13 +4,8 @@
 #include "AppUtil.h"
 #include "BannerDlg.h"
 #include "CCDViews.h"
-#include "CaptureStatus.h"
 #include "ClockText.h"
-#include "CommandIds.h"
 #include "DisplayCtrl.h"
-#include "FrameSection.h"
-#include "FrameTransfer.h"
-#include "FrameWaker.h"
 #include "HealthText.h"
 #include "SerialPortOpen.h"
 #include "ServiceWatchdog.h"
@@ -57,11 +52,10 @@ bool CTorvaneView::OnInitialUpdate() {
     }
     ApplySkin(*skin);
 
-    if (MapFrameSection()) {
+    if (m_feed.Start(this, [this] { TransferFrames(); })) {
         m_pTimers->SetTimer(kTimerFrames, FrameTickMs());
         m_pAlignment =
             std::make_unique<CAlignmentFeed>(m_pDoc->m_productSettings, m_pDoc->m_targets);
-        m_pWaker = std::make_unique<CFrameWaker>(this, [this] { TransferFrames(); });
         m_pWatchdog = MakeServiceWatchdog(kCaptureServiceName,
                                           CAppUtil::GetAppFolder() + kCaptureServiceName);
     } else {
@@ -108,60 +102,15 @@ void CTorvaneView::OnTimer(int id) {
     }
 }
 
-int CTorvaneView::FrameTickMs() const {
-    // 10 ms is the shortest period that does not keep a core busy.
-    return m_pWaker && m_pWaker->IsWatching() ? 100 : 10;
-}
-
-const SCaptureStatus* CTorvaneView::FrameStatus() {
-    if (!m_pFrameStatus)
-        m_pFrameStatus = std::make_unique<CCaptureStatusReader>();
-    if (!m_pFrameStatus->Get()) {
-        // Looked for five times a second: a service that starts later is found soon.
-        const std::int64_t now = CaptureClockNs();
-        if (now - m_nFrameStatusTryNs >= 200000000) {
-            m_nFrameStatusTryNs = now;
-            m_pFrameStatus->Map();
-        }
-    }
-    return m_pFrameStatus->Get();
-}
-
 void CTorvaneView::TransferFrames() {
-    const CProductSettings& settings = m_pDoc->m_productSettings;
-    const SCaptureStatus* status = FrameStatus();
     const DisplayMode mode = m_pDoc->Layout();
-    if (m_eShownMode != mode) {
-        m_eShownMode = mode;
-        for (SShownFrame& shown : m_shown)
-            shown = SShownFrame(); // a view that comes back shows the slot's frame at once
-    }
-    // Returns whether the view took a new frame.
-    auto transfer = [&](CCameraView* view, int slot, int camera) {
-        if (!view || !view->m_bLive || view->m_nViewNo < 1 || view->m_nViewNo > 4)
-            return false;
-        const CFlipPair flips{settings.m_bIsHrnFlip[camera], settings.m_bIsVrtFlip[camera]};
-        SShownFrame& shown = m_shown[view->m_nViewNo];
-        const bool same = shown.flips.horizontal == flips.horizontal &&
-                          shown.flips.vertical == flips.vertical &&
-                          shown.lImage == view->m_imlux.m_lImage;
-        const SSlotTransfer result = TransferSlotConsistent(
-            status, slot, GetFrameSlot(slot), view->m_imlux.m_lImage, view->m_lStage, flips,
-            settings.m_nImageWidth, settings.m_nImageHeight,
-            same ? shown.nSequence : kNoFrameSequence);
-        shown = SShownFrame{result.nSequence, flips, view->m_imlux.m_lImage};
-        return result.eResult == ESlotTransfer::kShown;
-    };
     bool taken[kFedSlots] = {};
+    const SCaptureStatus* status = m_feed.Transfer(mode, m_pDoc->m_productSettings, taken);
+    if (!m_pAlignment)
+        return;
     for (int slot = 0; slot < kFedSlots; ++slot) {
         const SSlotFeed feed = SlotFeed(mode, slot);
-        taken[slot] = transfer(feed.pView, slot, feed.nCamera);
-    }
-    if (m_pAlignment) {
-        for (int slot = 0; slot < kFedSlots; ++slot) {
-            const SSlotFeed feed = SlotFeed(mode, slot);
-            m_pAlignment->OnFrame(slot, feed.pView, feed.nCamera, taken[slot], status);
-        }
+        m_pAlignment->OnFrame(slot, feed.pView, feed.nCamera, taken[slot], status);
     }
 }
 

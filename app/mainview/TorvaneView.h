@@ -6,8 +6,7 @@
 // which locks and clears the targets (860). What the main frame has to show or do (the clock,
 // the rates, full screen, a close) goes up as signals. GUI thread only.
 #include "CarrierTrigger.h"
-#include "DisplayMode.h"
-#include "FrameTransfer.h"
+#include "FrameFeed.h"
 #include "HealthMonitor.h"
 #include "SerialLine.h"
 
@@ -16,8 +15,6 @@
 
 class CAlignmentFeed;
 class CCameraView;
-class CCaptureStatusReader;
-class CFrameWaker;
 class CServiceWatchdog;
 class CTimerTable;
 class CTorvaneDoc;
@@ -41,6 +38,8 @@ public:
 
     // The main window is closing: no more health checks or start-up windows.
     void SetClosing() { m_bClosing = true; }
+    // The station has ended its capture service: the sections go with the main view.
+    void SetCaptureServiceEnded() { m_feed.SetServiceEnded(); }
     // The banner shown at the deferred start-up, or null before.
     QWidget* Banner() const { return m_pBannerDlg; }
 
@@ -48,10 +47,9 @@ public:
     bool OnInitialUpdate();
     void OnTimer(int id);
 
-    // One frame tick: each slot to its view in the layout (SlotFeed), live views only.
-    // With a status section a view takes only a new, whole frame (or its frame again after a
-    // change of flips, buffer or layout); without one every tick copies, as peers expect.
-    // Also run at once when the capture service wakes the station with a new frame.
+    // One frame tick: each slot to its view in the layout (CFrameFeed::Transfer), then the
+    // alignment figures. Also run at once when the capture service wakes the station with a
+    // new frame.
     void TransferFrames();
     // After each frame tick: marks the shown camera views whose slot is not live, keeps the
     // capture service running (not while the station closes) and, every 500 ms, the rates.
@@ -68,9 +66,8 @@ public:
     CSerialLine* SerialLine() const { return m_pSerialLine.get(); }
 
     CTimerTable* Timers() const { return m_pTimers; }
-    // The frame tick's period: 10 ms; 100 ms while the wake thread watches a status section,
-    // as new frames then arrive by the wake and the tick only looks after camera health.
-    int FrameTickMs() const;
+    // The frame tick's period (CFrameFeed::FrameTickMs).
+    int FrameTickMs() const { return m_feed.FrameTickMs(); }
 
 signals:
     // The shown cameras' frames per second and frame age, when the text changes.
@@ -98,17 +95,6 @@ private:
     std::int64_t m_nRatesNs = 0;
     QString m_strRates;
 
-    // What each view (by number) shows, so an unchanged slot is neither copied nor repainted.
-    struct SShownFrame {
-        std::uint64_t nSequence = kNoFrameSequence;
-        CFlipPair flips;
-        long lImage = 0;
-    };
-    const SCaptureStatus* FrameStatus();
-    SShownFrame m_shown[5];
-    DisplayMode m_eShownMode = DisplayMode::LeftRight;
-    std::unique_ptr<CCaptureStatusReader> m_pFrameStatus;
-    std::int64_t m_nFrameStatusTryNs = 0;
     std::unique_ptr<CAlignmentFeed> m_pAlignment; // figures while the targets are locked
-    std::unique_ptr<CFrameWaker> m_pWaker;        // last: its thread stops before the rest goes
+    CFrameFeed m_feed;                            // last: its waker stops before the rest goes
 };

@@ -99,8 +99,10 @@ bool CMainFrame::Create() {
     connect(m_pDoc, &CTorvaneDoc::CloseRequested, this, &QWidget::close);
     // Rules are evaluated again whenever the event loop has nothing left to do.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                &CMainFrame::UpdateToolBarEnabling);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            UpdateToolBarEnabling();
+            PushEditAllowed();
+        });
     UpdateToolBarEnabling();
     return true;
 }
@@ -350,7 +352,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
             m_pMainView->SetClosing();
         m_pDoc->m_outputCard.ResetAndClose(); // a failure is ignored: the close goes on
         EndProcess("Lensway.exe");
-        m_pDoc->SetCaptureServiceEnded();
+        if (m_pMainView)
+            m_pMainView->SetCaptureServiceEnded();
         if (m_pEndpoint)
             m_pEndpoint->Close();
     }

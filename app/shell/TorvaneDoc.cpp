@@ -4,10 +4,8 @@
 #include "CCDViews.h"
 #include "CameraMenu.h"
 #include "CameraSettingsDlg.h"
-#include "CaptureStatus.h"
 #include "CommandIds.h"
 #include "FlipDlg.h"
-#include "FrameSection.h"
 #include "Globals.h"
 #include "LoginDlg.h"
 #include "PortDlg.h"
@@ -28,12 +26,6 @@ CTorvaneDoc::CTorvaneDoc() {
 
 CTorvaneDoc::~CTorvaneDoc() {
     WriteDisplayMode();
-    UnmapFrameSection();
-    // The station is the sections' last holder: it ended the capture service when it closed.
-    if (m_bRemoveFrameSection) {
-        UnlinkFrameSection();
-        UnlinkCaptureStatus();
-    }
 }
 
 bool CTorvaneDoc::IsCommandEnabled(int id) const {

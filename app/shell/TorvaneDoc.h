@@ -25,7 +25,7 @@ class CTorvaneDoc : public QObject {
     Q_OBJECT
 public:
     CTorvaneDoc();
-    // Writes the display layout back and unmaps the frame section.
+    // Writes the display layout back.
     ~CTorvaneDoc() override;
 
     // The window the document's dialogs open over (the main frame); may be null.
@@ -73,9 +73,6 @@ public:
     CUserDatabase m_users;        // connected by the main view's initial update
     // The target windows, the notice and the transient folder, made at the deferred start-up.
     CStationTargets m_targets;
-    // The station has ended its capture service at close: the document removes the frame and
-    // status sections when it goes.
-    void SetCaptureServiceEnded() { m_bRemoveFrameSection = true; }
 
 signals:
     // A flag that an enabling rule reads has changed.
@@ -101,5 +98,4 @@ private:
     QPointer<QWidget> m_pDialogParent;
     DisplayMode m_eDisplayMode = DisplayMode::LeftRight;
     bool m_bDisplayModeRead = false;
-    bool m_bRemoveFrameSection = false;
 };

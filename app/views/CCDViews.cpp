@@ -1,8 +1,8 @@
 #include "CCDViews.h"
 
-#include "CommandIds.h"
 #include "ProductSettings.h"
 #include "RoiFile.h"
+#include "StatusPanes.h"
 #include "ViewGlobals.h"
 #include "imaging/Imaging.h"
 
