@@ -5,6 +5,7 @@
 #include "CommandIds.h"
 #include "Globals.h"
 #include "ImageToolBar.h"
+#include "PaneLayout.h"
 #include "Prokill.h"
 #include "RstView.h"
 #include "ThinSplitterWnd.h"
@@ -213,45 +214,8 @@ void CMainFrame::PushEditAllowed() {
 }
 
 void CMainFrame::ApplyPaneLayout(DisplayMode mode) {
-    const int W = g_nScreenWidth;
-    const int H = g_nScreenHeight;
-    CThinSplitterWnd& outer = *m_wndOuterSplitter;
-    CThinSplitterWnd& result = *m_wndResultSplitter;
-    CThinSplitterWnd& grid = *m_wndGridSplitter;
-    auto resetGrid = [&grid] {
-        for (int i = 0; i < 2; ++i) {
-            grid.SetRowInfo(i, 0, 0);
-            grid.SetColumnInfo(i, 0, 0);
-        }
-    };
-    switch (mode) {
-    case DisplayMode::LeftRight:
-        outer.SetRowInfo(0, H, H);
-        result.SetColumnInfo(0, W, W);
-        grid.SetRowInfo(0, H, 1);
-        grid.SetColumnInfo(1, W / 2, 1);
-        break;
-    case DisplayMode::OnlyLeft:
-        resetGrid();
-        grid.SetRowInfo(0, H, 1);
-        grid.SetColumnInfo(1, W, 1);
-        break;
-    case DisplayMode::OnlyRight:
-        resetGrid();
-        grid.SetRowInfo(0, H, 1);
-        grid.SetColumnInfo(2, W, 1);
-        break;
-    case DisplayMode::UpDown:
-        outer.SetRowInfo(0, H, H);
-        result.SetColumnInfo(0, W, W);
-        grid.SetRowInfo(0, H / 2, 1);
-        grid.SetColumnInfo(1, W, 1);
-        grid.SetRowInfo(1, H / 2, 1);
-        break;
-    }
-    outer.RecalcLayout();
-    result.RecalcLayout();
-    grid.RecalcLayout();
+    SetGridLayout(mode, g_nScreenWidth, g_nScreenHeight, *m_wndOuterSplitter, *m_wndResultSplitter,
+                  *m_wndGridSplitter);
     ZoomForLayout(mode);
 }
 

@@ -58,6 +58,10 @@ CCameraView* CTorvaneDoc::ActiveView() const {
 }
 
 bool CTorvaneDoc::OnCommand(int id) {
+    return OnViewCommand(id) || OnWindowCommand(id);
+}
+
+bool CTorvaneDoc::OnViewCommand(int id) {
     CCameraView* view = m_pActiveView;
     switch (id) {
     case ID_LAYOUT_LEFT_RIGHT:
@@ -94,6 +98,13 @@ bool CTorvaneDoc::OnCommand(int id) {
     case ID_SHOW_TARGET:
         ShowTarget(id == ID_SHOW_TARGET);
         return true;
+    default:
+        return false;
+    }
+}
+
+bool CTorvaneDoc::OnWindowCommand(int id) {
+    switch (id) {
     case ID_FILE_OPEN:
     case ID_OPEN_FILE:
         OnFileOpen();

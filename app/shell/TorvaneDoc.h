@@ -83,6 +83,10 @@ signals:
     void CloseRequested();
 
 private:
+    // Layouts, video, zoom, marks and targets of the active view.
+    bool OnViewCommand(int id);
+    // Files, windows, operators, language and exit.
+    bool OnWindowCommand(int id);
     // Opens a tool window that may exist once: `flag` is set while it lives.
     void OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window);
     void OnFileOpen();

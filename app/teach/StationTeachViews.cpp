@@ -54,12 +54,11 @@ void CStationTeachViews::EditRoi(int camera, bool edit) {
     if (!roi || !view)
         return;
     if (edit) {
-        roi->m_rcEdit = roi->m_rcRoi;
+        roi->BeginEdit();
         DrawRoiRect(view->m_imlux, roi->m_rcEdit, view->m_nMagnify, false);
         DrawRoiHandles(view->m_imlux, roi->m_rcEdit, view->m_nMagnify);
-        roi->m_bEditRoi = true;
     } else {
-        roi->m_bEditRoi = false;
+        roi->EndEdit();
         ClearActiveOverlay();
     }
 }
@@ -77,7 +76,7 @@ void CStationTeachViews::SaveShapes() {
 
 void CStationTeachViews::TakeRoi(int camera) {
     if (CRoiRect* roi = RoiOf(camera))
-        roi->m_rcRoi = roi->m_rcEdit;
+        roi->TakeEdit();
 }
 
 void CStationTeachViews::SaveRoi(int camera) {
