@@ -14,7 +14,6 @@
 #include "Skin.h"
 #include "SlotFeeds.h"
 #include "TimerTable.h"
-#include "TorvaneApp.h"
 #include "TorvaneDoc.h"
 #include "ViewGlobals.h"
 

@@ -8,6 +8,7 @@
 #include "PaneLayout.h"
 #include "Prokill.h"
 #include "RstView.h"
+#include "ServiceWatchdog.h"
 #include "ThinSplitterWnd.h"
 #include "TorvaneDoc.h"
 #include "TorvaneView.h"
@@ -315,7 +316,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         if (m_pMainView)
             m_pMainView->SetClosing();
         m_pDoc->m_outputCard.ResetAndClose(); // a failure is ignored: the close goes on
-        EndProcess("Lensway.exe");
+        EndProcess(kCaptureServiceName);
         if (m_pMainView)
             m_pMainView->SetCaptureServiceEnded();
         if (m_pEndpoint)
