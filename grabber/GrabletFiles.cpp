@@ -1,6 +1,7 @@
 // CGrablet's BMP files: SaveImage and LoadImageA.
 #include "Grablet.h"
 #include "GrabletMessage.h"
+#include "ProcessUmask.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -71,17 +72,6 @@ long long ReadUpTo(int fd, void* data, std::size_t bytes) {
         done += static_cast<std::size_t>(n);
     }
     return static_cast<long long>(done);
-}
-
-// The process's umask without changing it (umask() would, for every thread at once).
-mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, 6, "Umask:") == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-    }
-    return 022;
 }
 
 // A temporary file beside `path` that replaces it on Commit; removed otherwise.

@@ -1,6 +1,7 @@
 #include "AtomicFile.h"
 
 #include "Diagnostics.h"
+#include "ProcessUmask.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,7 +11,6 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
 #include <mutex>
 #include <string_view>
 #include <sys/file.h>
@@ -66,17 +66,6 @@ bool LooksRandom(std::string_view s) {
         digit |= c >= '0' && c <= '9';
     }
     return int(upper) + int(lower) + int(digit) >= 2;
-}
-
-// The process's umask without changing it (umask() would, for every thread at once).
-mode_t CurrentUmask() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.compare(0, 6, "Umask:") == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-    }
-    return 022;
 }
 
 // Held while one writer works in a folder: the process-wide mutex, then the folder's flock.

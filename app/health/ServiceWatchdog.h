@@ -14,6 +14,9 @@
 #include <string>
 #include <sys/types.h>
 
+// The capture service the station starts, keeps running and ends, by its file name.
+inline constexpr const char* kCaptureServiceName = "Lensway.exe";
+
 class CServiceWatchdog {
 public:
     static constexpr std::int64_t kRestartGapNs = 2000000000;

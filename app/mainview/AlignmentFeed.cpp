@@ -4,12 +4,14 @@
 #include "CameraView.h"
 #include "CaptureStatus.h"
 #include "FrameSection.h"
-#include "TorvaneDoc.h"
+#include "ProductSettings.h"
+#include "StationTargets.h"
 
 #include <cstring>
 
-CAlignmentFeed::CAlignmentFeed(CTorvaneDoc* doc, QObject* parent)
-    : QObject(parent), m_pDoc(doc), m_tolerance(ReadAlignTolerance()),
+CAlignmentFeed::CAlignmentFeed(const CProductSettings& settings, const CStationTargets& targets,
+                               QObject* parent)
+    : QObject(parent), m_settings(settings), m_targets(targets), m_tolerance(ReadAlignTolerance()),
       m_frame(kFrameHeight, kFrameWidth, CV_8UC3) {
     connect(&m_worker, &CAlignmentWorker::Estimated, this, &CAlignmentFeed::OnEstimated);
 }
@@ -36,7 +38,7 @@ void CAlignmentFeed::OnFrame(int slot, CCameraView* view, int camera, bool newFr
                              const SCaptureStatus* status) {
     if (slot < 0 || slot > 1)
         return;
-    if (!m_pDoc->m_bTargetsShown) {
+    if (!m_targets.m_bTargetsShown) {
         if (m_bLocked)
             EndLock();
         return;
@@ -85,7 +87,7 @@ void CAlignmentFeed::EndLock() {
 void CAlignmentFeed::OnEstimated(int slot, SAlignment estimate) {
     if (slot < 0 || slot > 1 || !m_bLocked || !m_pBadges[slot])
         return;
-    const CProductSettings& settings = m_pDoc->m_productSettings;
+    const CProductSettings& settings = m_settings;
     const int camera = m_nCameras[slot];
     m_pBadges[slot]->ShowEstimate(
         AsSeenFlipped(estimate, settings.m_bIsHrnFlip[camera], settings.m_bIsVrtFlip[camera]));

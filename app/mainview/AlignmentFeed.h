@@ -13,13 +13,17 @@
 #include <opencv2/core.hpp>
 
 class CCameraView;
-class CTorvaneDoc;
+class CProductSettings;
+class CStationTargets;
 struct SCaptureStatus;
 
 class CAlignmentFeed : public QObject {
     Q_OBJECT
 public:
-    explicit CAlignmentFeed(CTorvaneDoc* doc, QObject* parent = nullptr);
+    // Reads the flips from `settings` and whether the targets are locked from `targets`; both
+    // must outlive the feed.
+    CAlignmentFeed(const CProductSettings& settings, const CStationTargets& targets,
+                   QObject* parent = nullptr);
     ~CAlignmentFeed() override;
 
     // After a frame tick. `slot`'s view is `view` (null when none is shown), whose flips are
@@ -35,7 +39,8 @@ private:
     void OnEstimated(int slot, SAlignment estimate);
     bool CopyFrame(int slot, const SCaptureStatus* status);
 
-    CTorvaneDoc* m_pDoc;
+    const CProductSettings& m_settings;
+    const CStationTargets& m_targets;
     SAlignTolerance m_tolerance;
     bool m_bLocked = false;
     bool m_bHasTarget[2] = {false, false};

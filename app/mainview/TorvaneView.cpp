@@ -4,27 +4,18 @@
 #include "AppUtil.h"
 #include "BannerDlg.h"
 #include "CCDViews.h"
-#include "CaptureStatus.h"
 #include "ClockText.h"
-#include "CommandIds.h"
 #include "DisplayCtrl.h"
-#include "FrameSection.h"
-#include "FrameTransfer.h"
-#include "FrameWaker.h"
-#include "Globals.h"
 #include "HealthText.h"
-#include "MainFrame.h"
-#include "NoticeDlg.h"
-#include "RuntimeDir.h"
 #include "SerialPortOpen.h"
 #include "ServiceWatchdog.h"
 #include "SetupFile.h"
 #include "SignalMark.h"
 #include "Skin.h"
-#include "TargetWnd.h"
+#include "SlotFeeds.h"
 #include "TimerTable.h"
-#include "TorvaneApp.h"
 #include "TorvaneDoc.h"
+#include "ViewGlobals.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -33,7 +24,6 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <cstdio>
-#include <sys/stat.h>
 
 CTorvaneView::CTorvaneView(CTorvaneDoc* doc, QWidget* parent)
     : QWidget(parent), m_pDoc(doc),
@@ -56,16 +46,15 @@ bool CTorvaneView::OnInitialUpdate() {
     const std::optional<QString> skin = LoadSkin(CAppUtil::LocateFile("eSkin.sdt"));
     if (!skin) {
         QMessageBox::critical(window(), QString(), tr("请检查皮肤界面文件."));
-        if (g_pMainFrame)
-            g_pMainFrame->close();
+        emit CloseRequested();
         return false;
     }
     ApplySkin(*skin);
 
-    if (MapFrameSection()) {
+    if (m_feed.Start(this, [this] { TransferFrames(); })) {
         m_pTimers->SetTimer(kTimerFrames, FrameTickMs());
-        m_pAlignment = std::make_unique<CAlignmentFeed>(m_pDoc);
-        m_pWaker = std::make_unique<CFrameWaker>(this, [this] { TransferFrames(); });
+        m_pAlignment =
+            std::make_unique<CAlignmentFeed>(m_pDoc->m_productSettings, m_pDoc->m_targets);
         m_pWatchdog = MakeServiceWatchdog(kCaptureServiceName,
                                           CAppUtil::GetAppFolder() + kCaptureServiceName);
     } else {
@@ -112,72 +101,28 @@ void CTorvaneView::OnTimer(int id) {
     }
 }
 
-int CTorvaneView::FrameTickMs() const {
-    // 10 ms is the shortest period that does not keep a core busy.
-    return m_pWaker && m_pWaker->IsWatching() ? 100 : 10;
-}
-
-const SCaptureStatus* CTorvaneView::FrameStatus() {
-    if (!m_pFrameStatus)
-        m_pFrameStatus = std::make_unique<CCaptureStatusReader>();
-    if (!m_pFrameStatus->Get()) {
-        // Looked for five times a second: a service that starts later is found soon.
-        const std::int64_t now = CaptureClockNs();
-        if (now - m_nFrameStatusTryNs >= 200000000) {
-            m_nFrameStatusTryNs = now;
-            m_pFrameStatus->Map();
-        }
-    }
-    return m_pFrameStatus->Get();
-}
-
 void CTorvaneView::TransferFrames() {
-    const CProductSettings& settings = m_pDoc->m_productSettings;
-    const SCaptureStatus* status = FrameStatus();
-    if (m_strShownMode != m_pDoc->m_strDisplayMode) {
-        m_strShownMode = m_pDoc->m_strDisplayMode;
-        for (SShownFrame& shown : m_shown)
-            shown = SShownFrame(); // a view that comes back shows the slot's frame at once
-    }
-    // Returns whether the view took a new frame.
-    auto transfer = [&](CCameraView* view, int slot, int camera) {
-        if (!view || !view->m_bLive || view->m_nViewNo < 1 || view->m_nViewNo > 4)
-            return false;
-        const CFlipPair flips{settings.m_bIsHrnFlip[camera], settings.m_bIsVrtFlip[camera]};
-        SShownFrame& shown = m_shown[view->m_nViewNo];
-        const bool same = shown.flips.horizontal == flips.horizontal &&
-                          shown.flips.vertical == flips.vertical &&
-                          shown.lImage == view->m_imlux.m_lImage;
-        const SSlotTransfer result = TransferSlotConsistent(
-            status, slot, GetFrameSlot(slot), view->m_imlux.m_lImage, view->m_lStage, flips,
-            settings.m_nImageWidth, settings.m_nImageHeight,
-            same ? shown.nSequence : kNoFrameSequence);
-        shown = SShownFrame{result.nSequence, flips, view->m_imlux.m_lImage};
-        return result.eResult == ESlotTransfer::kShown;
-    };
-    const bool upDown = m_pDoc->m_strDisplayMode == "上下";
-    CCameraView* const second =
-        upDown ? static_cast<CCameraView*>(g_pCCDView3) : static_cast<CCameraView*>(g_pCCDView2);
-    const int secondCamera = upDown ? 2 : 1;
-    const bool first = transfer(g_pCCDView1, 0, 0);
-    const bool other = transfer(second, 1, secondCamera);
-    if (m_pAlignment) {
-        m_pAlignment->OnFrame(0, g_pCCDView1, 0, first, status);
-        m_pAlignment->OnFrame(1, second, secondCamera, other, status);
+    const DisplayMode mode = m_pDoc->Layout();
+    bool taken[kFedSlots] = {};
+    const SCaptureStatus* status = m_feed.Transfer(mode, m_pDoc->m_productSettings, taken);
+    if (!m_pAlignment)
+        return;
+    for (int slot = 0; slot < kFedSlots; ++slot) {
+        const SSlotFeed feed = SlotFeed(mode, slot);
+        m_pAlignment->OnFrame(slot, feed.pView, feed.nCamera, taken[slot], status);
     }
 }
 
 void CTorvaneView::CheckCameraHealth() {
-    if (g_pMainFrame && g_pMainFrame->IsClosing())
+    if (m_bClosing)
         return; // the station has ended the service itself
     m_health.Poll();
     if (m_pWatchdog)
         m_pWatchdog->Poll();
-    const bool upDown = m_pDoc->m_strDisplayMode == "上下";
-    CCameraView* const two = g_pCCDView2;
-    CCameraView* const three = g_pCCDView3;
+    const DisplayMode mode = m_pDoc->Layout();
+    // The fed views show their slot's health; the view no slot feeds never shows a mark.
     const std::pair<CCameraView*, int> views[] = {
-        {g_pCCDView1, 0}, {upDown ? three : two, 1}, {upDown ? two : three, -1}};
+        {SlotFeed(mode, 0).pView, 0}, {SlotFeed(mode, 1).pView, 1}, {UnfedView(mode), -1}};
     const std::int64_t now = m_health.Now();
     // The status bar changes at most twice a second.
     const bool rates = now - m_nRatesNs >= 500000000;
@@ -219,37 +164,22 @@ void CTorvaneView::PollCarrier() {
 }
 
 void CTorvaneView::UpdateClock() {
-    if (g_pMainFrame)
-        g_pMainFrame->SetPaneText(ID_PANE_CLOCK, FormatClockText(QDateTime::currentDateTime()));
+    emit ClockChanged(FormatClockText(QDateTime::currentDateTime()));
 }
 
 void CTorvaneView::DeferredStartUp() {
-    CMainFrame* frame = g_pMainFrame;
-    if (!frame || frame->IsClosing()) // a close request came first: nothing more to show
+    if (m_bClosing) // a close request came first: nothing more to show
         return;
-    m_pDoc->m_pNoticeDlg = new CNoticeDlg(frame);
-    m_pDoc->m_pNoticeDlg->hide();
+    QWidget* frame = window();
+    m_pDoc->m_targets.CreateNotice(frame);
 
     auto* banner = new CBannerDlg(frame);
-    m_pDoc->m_pBannerDlg = banner;
+    m_pBannerDlg = banner;
     banner->setGeometry(10, 100, banner->width(), banner->height() * 2);
     banner->show();
 
-    frame->EnterFullScreen();
-
-    if (g_pCCDView1)
-        m_pDoc->m_pTarget1 = new CTargetWnd(1, g_pCCDView1);
-    if (g_pCCDView2)
-        m_pDoc->m_pTarget2 = new CTargetWnd(2, g_pCCDView2);
-    if (g_pCCDView3)
-        m_pDoc->m_pTarget3 = new CTargetWnd(3, g_pCCDView3);
-
-    // Target pictures go to a private folder of the user rather than a shared one; without
-    // one the lock says so and changes nothing.
-    if (std::optional<std::string> runtime = GetRuntimeFolder()) {
-        m_pDoc->m_strTempFolder = *runtime + "Torvane/";
-        mkdir(m_pDoc->m_strTempFolder.c_str(), 0700);
-    }
+    emit FullScreenRequested();
+    m_pDoc->m_targets.CreateTargets(g_pCCDView1, g_pCCDView2, g_pCCDView3);
     m_pDoc->ReadDisplayMode();
     m_pDoc->ApplyDisplayMode();
     m_pDoc->m_serialSettings.Read();

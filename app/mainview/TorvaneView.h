@@ -3,9 +3,10 @@
 // Its initial update applies the skin, maps the frame section and arms the timers; its timer
 // handler moves frames into the camera views (600), writes the clock (0), loads the head
 // pattern (1), runs the deferred start-up (300) and polls the serial line's carrier detect,
-// which locks and clears the targets (860). GUI thread only.
+// which locks and clears the targets (860). What the main frame has to show or do (the clock,
+// the rates, full screen, a close) goes up as signals. GUI thread only.
 #include "CarrierTrigger.h"
-#include "FrameTransfer.h"
+#include "FrameFeed.h"
 #include "HealthMonitor.h"
 #include "SerialLine.h"
 
@@ -14,8 +15,6 @@
 
 class CAlignmentFeed;
 class CCameraView;
-class CCaptureStatusReader;
-class CFrameWaker;
 class CServiceWatchdog;
 class CTimerTable;
 class CTorvaneDoc;
@@ -37,14 +36,20 @@ public:
     explicit CTorvaneView(CTorvaneDoc* doc, QWidget* parent = nullptr);
     ~CTorvaneView() override;
 
+    // The main window is closing: no more health checks or start-up windows.
+    void SetClosing() { m_bClosing = true; }
+    // The station has ended its capture service: the sections go with the main view.
+    void SetCaptureServiceEnded() { m_feed.SetServiceEnded(); }
+    // The banner shown at the deferred start-up, or null before.
+    QWidget* Banner() const { return m_pBannerDlg; }
+
     // False when the skin could not be loaded: the main window has been asked to close.
     bool OnInitialUpdate();
     void OnTimer(int id);
 
-    // One frame tick: slot 0 to CCD1, slot 1 to CCD2 (CCD3 in the up-down layout), live views only.
-    // With a status section a view takes only a new, whole frame (or its frame again after a
-    // change of flips, buffer or layout); without one every tick copies, as peers expect.
-    // Also run at once when the capture service wakes the station with a new frame.
+    // One frame tick: each slot to its view in the layout (CFrameFeed::Transfer), then the
+    // alignment figures. Also run at once when the capture service wakes the station with a
+    // new frame.
     void TransferFrames();
     // After each frame tick: marks the shown camera views whose slot is not live, keeps the
     // capture service running (not while the station closes) and, every 500 ms, the rates.
@@ -61,13 +66,18 @@ public:
     CSerialLine* SerialLine() const { return m_pSerialLine.get(); }
 
     CTimerTable* Timers() const { return m_pTimers; }
-    // The frame tick's period: 10 ms; 100 ms while the wake thread watches a status section,
-    // as new frames then arrive by the wake and the tick only looks after camera health.
-    int FrameTickMs() const;
+    // The frame tick's period (CFrameFeed::FrameTickMs).
+    int FrameTickMs() const { return m_feed.FrameTickMs(); }
 
 signals:
     // The shown cameras' frames per second and frame age, when the text changes.
     void CameraRatesChanged(const QString& text);
+    // The clock pane's text, once a second.
+    void ClockChanged(const QString& text);
+    // The deferred start-up lays the camera grid over the screen.
+    void FullScreenRequested();
+    // The skin could not be loaded: the station cannot run.
+    void CloseRequested();
 
 protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -75,6 +85,8 @@ protected:
 private:
     CTorvaneDoc* m_pDoc;
     CTimerTable* m_pTimers;
+    QWidget* m_pBannerDlg = nullptr;
+    bool m_bClosing = false;
     QLabel* m_pPictures[4];
     std::unique_ptr<CSerialLine> m_pSerialLine;
     CCarrierTrigger m_carrierTrigger;
@@ -83,17 +95,6 @@ private:
     std::int64_t m_nRatesNs = 0;
     QString m_strRates;
 
-    // What each view (by number) shows, so an unchanged slot is neither copied nor repainted.
-    struct SShownFrame {
-        std::uint64_t nSequence = kNoFrameSequence;
-        CFlipPair flips;
-        long lImage = 0;
-    };
-    const SCaptureStatus* FrameStatus();
-    SShownFrame m_shown[5];
-    std::string m_strShownMode;
-    std::unique_ptr<CCaptureStatusReader> m_pFrameStatus;
-    std::int64_t m_nFrameStatusTryNs = 0;
     std::unique_ptr<CAlignmentFeed> m_pAlignment; // figures while the targets are locked
-    std::unique_ptr<CFrameWaker> m_pWaker;        // last: its thread stops before the rest goes
+    CFrameFeed m_feed;                            // last: its waker stops before the rest goes
 };

@@ -30,6 +30,14 @@ public:
 
     bool IsDragging() const;
 
+    // Teaching: editing starts from the stored region, ends, and takes the edited one over.
+    void BeginEdit() {
+        m_rcEdit = m_rcRoi;
+        m_bEditRoi = true;
+    }
+    void EndEdit() { m_bEditRoi = false; }
+    void TakeEdit() { m_rcRoi = m_rcEdit; }
+
     ImageRect m_rcRoi{100, 100, 380, 380};  // as loaded and saved
     ImageRect m_rcEdit{150, 150, 250, 250}; // as edited and drawn
     bool m_bEditRoi = false;

@@ -1,5 +1,6 @@
 #pragma once
 // Command ids of the toolbar and the camera views' pop-up menu, and the status-bar panes.
+#include "StatusPanes.h"
 
 enum CommandId : int {
     ID_FILE_OPEN = 57601,
@@ -33,12 +34,4 @@ enum CommandId : int {
     ID_FLIP_SET = 32804,
     ID_OPEN_FILE = 32805,
     ID_SWITCH_CHINESE = 32888,
-};
-
-enum StatusPaneId : int {
-    ID_PANE_CCD1 = 61446,
-    ID_PANE_CCD2 = 61447,
-    ID_PANE_CCD3 = 61448,
-    ID_PANE_CCD4 = 61449,
-    ID_PANE_CLOCK = 61450,
 };

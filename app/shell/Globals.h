@@ -1,25 +1,11 @@
 #pragma once
 // Process-wide values of the station program. GUI thread only.
+#include "ViewGlobals.h"
 
-class CCDView1;
-class CCDView2;
-class CCDView3;
-class CCDView4;
 class CMainFrame;
-class CTorvaneDoc;
 
-// Screen size measured when the main frame built its client area.
-extern int g_nScreenWidth;
-extern int g_nScreenHeight;
-
-// Each camera view stores itself here in its initial update; null before and after.
-extern CCDView1* g_pCCDView1;
-extern CCDView2* g_pCCDView2;
-extern CCDView3* g_pCCDView3;
-extern CCDView4* g_pCCDView4;
-
+// The main frame while it exists (a close signal at any moment of the start reaches it).
 extern CMainFrame* g_pMainFrame;
-extern CTorvaneDoc* g_pDoc;
 
 // Language code this build records on Exit: 0 Chinese, 1 English.
 int BuildLanguageCode();

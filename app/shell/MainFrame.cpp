@@ -5,8 +5,10 @@
 #include "CommandIds.h"
 #include "Globals.h"
 #include "ImageToolBar.h"
+#include "PaneLayout.h"
 #include "Prokill.h"
 #include "RstView.h"
+#include "ServiceWatchdog.h"
 #include "ThinSplitterWnd.h"
 #include "TorvaneDoc.h"
 #include "TorvaneView.h"
@@ -72,6 +74,7 @@ CMainFrame::CMainFrame(CTorvaneDoc* doc) : m_pDoc(doc) {
     g_pMainFrame = this;
     setObjectName("MainFrame");
     setWindowTitle(QString("zizudoreV%1").arg("2.00"));
+    m_pDoc->SetDialogParent(this);
 }
 
 CMainFrame::~CMainFrame() {
@@ -93,10 +96,15 @@ bool CMainFrame::Create() {
     if (!CreateClient())
         return false;
     connect(m_pDoc, &CTorvaneDoc::CommandStateChanged, this, &CMainFrame::UpdateToolBarEnabling);
+    connect(m_pDoc, &CTorvaneDoc::CommandStateChanged, this, &CMainFrame::PushEditAllowed);
+    connect(m_pDoc, &CTorvaneDoc::LayoutChanged, this, &CMainFrame::ApplyPaneLayout);
+    connect(m_pDoc, &CTorvaneDoc::CloseRequested, this, &QWidget::close);
     // Rules are evaluated again whenever the event loop has nothing left to do.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
-        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
-                &CMainFrame::UpdateToolBarEnabling);
+        connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+            UpdateToolBarEnabling();
+            PushEditAllowed();
+        });
     UpdateToolBarEnabling();
     return true;
 }
@@ -145,6 +153,10 @@ bool CMainFrame::CreateClient() {
     m_pMainView = new CTorvaneView(m_pDoc);
     connect(m_pMainView, &CTorvaneView::CameraRatesChanged, this,
             [this](const QString& text) { SetPaneText(kPaneCameraRates, text); });
+    connect(m_pMainView, &CTorvaneView::ClockChanged, this,
+            [this](const QString& text) { SetPaneText(ID_PANE_CLOCK, text); });
+    connect(m_pMainView, &CTorvaneView::FullScreenRequested, this, &CMainFrame::EnterFullScreen);
+    connect(m_pMainView, &CTorvaneView::CloseRequested, this, &QWidget::close);
     m_wndOuterSplitter->SetPane(1, 0, m_pMainView);
 
     m_wndResultSplitter = new CThinSplitterWnd(1, 2);
@@ -157,12 +169,13 @@ bool CMainFrame::CreateClient() {
     m_wndGridSplitter = new CThinSplitterWnd(2, 3);
     m_wndGridSplitter->setObjectName("GridSplitter");
     m_wndResultSplitter->SetPane(0, 0, m_wndGridSplitter);
-    m_pView5 = new CCDView5(m_pDoc);
-    m_pView1 = new CCDView1(m_pDoc);
-    m_pView2 = new CCDView2(m_pDoc);
+    const CProductSettings& settings = m_pDoc->m_productSettings;
+    m_pView5 = new CCDView5(settings);
+    m_pView1 = new CCDView1(settings, m_pDoc->m_targets);
+    m_pView2 = new CCDView2(settings);
     m_pView6 = new CCDView6;
-    m_pView3 = new CCDView3(m_pDoc);
-    m_pView4 = new CCDView4(m_pDoc);
+    m_pView3 = new CCDView3(settings);
+    m_pView4 = new CCDView4(settings);
     m_wndGridSplitter->SetPane(0, 0, m_pView5);
     m_wndGridSplitter->SetPane(0, 1, m_pView1);
     m_wndGridSplitter->SetPane(0, 2, m_pView2);
@@ -171,6 +184,9 @@ bool CMainFrame::CreateClient() {
     m_wndGridSplitter->SetPane(1, 2, m_pView4);
     for (CCameraView* view : std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3})
         ForwardDoubleClickToCCDView1(view);
+    for (CCameraView* view :
+         std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3, m_pView4})
+        ConnectCameraView(view);
     // Column 0 starts at no width (its panes were created 0 x 0); the rest as built.
     m_wndGridSplitter->SetColumnInfo(0, 0, 0);
 
@@ -180,6 +196,56 @@ bool CMainFrame::CreateClient() {
     m_wndGridSplitter->SetColumnInfo(1, g_nScreenWidth / 2, 1);
     setCentralWidget(m_wndOuterSplitter);
     return true;
+}
+
+void CMainFrame::ConnectCameraView(CCameraView* view) {
+    connect(view, &CCameraView::ReadoutChanged, this, &CMainFrame::SetPaneText);
+    // Direct: the view is the active one before its menu opens.
+    connect(view, &CCameraView::Activated, m_pDoc, &CTorvaneDoc::SetActiveView,
+            Qt::DirectConnection);
+    connect(view, &CCameraView::MenuRequested, m_pDoc,
+            [this, view](QPoint globalPos) { m_pDoc->ShowCameraMenu(globalPos, view); });
+}
+
+void CMainFrame::PushEditAllowed() {
+    for (CCameraView* view : std::initializer_list<CCameraView*>{m_pView2, m_pView3}) {
+        if (view)
+            view->SetEditAllowed(m_pDoc->m_bLoggedIn);
+    }
+}
+
+void CMainFrame::ApplyPaneLayout(DisplayMode mode) {
+    SetGridLayout(mode, g_nScreenWidth, g_nScreenHeight, *m_wndOuterSplitter, *m_wndResultSplitter,
+                  *m_wndGridSplitter);
+    ZoomForLayout(mode);
+}
+
+void CMainFrame::ZoomForLayout(DisplayMode mode) {
+    for (CCameraView* view :
+         std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3, m_pView4})
+        view->SetLayout(mode);
+    // The shown views start at 1:1, a single view at 2:1 (one step in from 1); views before
+    // their initial update are left alone.
+    auto zoomFrom = [](CCameraView* view, int start) {
+        if (view)
+            view->ZoomFrom(start);
+    };
+    switch (mode) {
+    case DisplayMode::LeftRight:
+        zoomFrom(g_pCCDView1, 0);
+        zoomFrom(g_pCCDView2, 0);
+        break;
+    case DisplayMode::OnlyLeft:
+        zoomFrom(g_pCCDView1, 1);
+        break;
+    case DisplayMode::OnlyRight:
+        zoomFrom(g_pCCDView2, 1);
+        break;
+    case DisplayMode::UpDown:
+        zoomFrom(g_pCCDView1, 0);
+        zoomFrom(g_pCCDView3, 0);
+        break;
+    }
 }
 
 bool CMainFrame::InitialUpdate() {
@@ -247,9 +313,12 @@ void CMainFrame::UpdateToolBarEnabling() {
 void CMainFrame::closeEvent(QCloseEvent* event) {
     if (!m_bClosing) {
         m_bClosing = true;
+        if (m_pMainView)
+            m_pMainView->SetClosing();
         m_pDoc->m_outputCard.ResetAndClose(); // a failure is ignored: the close goes on
-        EndProcess("Lensway.exe");
-        m_pDoc->m_bRemoveFrameSection = true;
+        EndProcess(kCaptureServiceName);
+        if (m_pMainView)
+            m_pMainView->SetCaptureServiceEnded();
         if (m_pEndpoint)
             m_pEndpoint->Close();
     }

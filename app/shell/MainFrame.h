@@ -2,6 +2,8 @@
 // The station's only top-level window: toolbar, status bar and three thin splitters holding
 // the six camera panes, the results view and the main form view. In full screen the camera
 // grid fills the screen and everything else lies beyond the screen edges. GUI thread only.
+#include "DisplayMode.h"
+
 #include <QMainWindow>
 #include <QRect>
 #include <map>
@@ -12,6 +14,7 @@ class CCDView3;
 class CCDView4;
 class CCDView5;
 class CCDView6;
+class CCameraView;
 class CImageToolBar;
 class CRstView;
 class CThinSplitterWnd;
@@ -37,6 +40,8 @@ public:
     void SetPaneText(int paneId, const QString& text);
     QString PaneText(int paneId) const;
     void EnterFullScreen();
+    // The splitters and the views' zoom of a layout (on the document's LayoutChanged).
+    void ApplyPaneLayout(DisplayMode mode);
     // Listens for messages to the window title (close); false when no endpoint could be made.
     bool ListenOnTitle(const QString& title);
 
@@ -70,6 +75,11 @@ private:
     bool CreateToolBar();
     void CreateStatusBar();
     bool CreateClient();
+    // What the camera views report goes to the status bar and the document.
+    void ConnectCameraView(CCameraView* view);
+    // The login state, pushed to the views whose regions an operator may edit.
+    void PushEditAllowed();
+    void ZoomForLayout(DisplayMode mode);
 
     CTorvaneDoc* m_pDoc;
     CImageToolBar* m_pToolBar = nullptr;

@@ -3,6 +3,7 @@
 #include "AppUtil.h"
 #include "MainFrame.h"
 #include "Prokill.h"
+#include "ServiceWatchdog.h"
 #include "Spawn.h"
 #include "TorvaneDoc.h"
 

@@ -26,5 +26,4 @@ private:
     std::unique_ptr<CMainFrame> m_pFrame;
 };
 
-inline constexpr const char* kCaptureServiceName = "Lensway.exe";
 inline constexpr const char* kMainWindowTitle = "zizudoreV2.00";

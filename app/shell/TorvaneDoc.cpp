@@ -4,18 +4,14 @@
 #include "CCDViews.h"
 #include "CameraMenu.h"
 #include "CameraSettingsDlg.h"
-#include "CaptureStatus.h"
 #include "CommandIds.h"
 #include "FlipDlg.h"
-#include "FrameSection.h"
 #include "Globals.h"
 #include "LoginDlg.h"
-#include "MainFrame.h"
 #include "PortDlg.h"
 #include "SetupFile.h"
 #include "StationTeachViews.h"
 #include "TargetWnd.h"
-#include "ThinSplitterWnd.h"
 #include "ValueForms.h"
 #include "WindowMessages.h"
 #include "imaging/Imaging.h"
@@ -25,20 +21,11 @@
 #include <QMessageBox>
 
 CTorvaneDoc::CTorvaneDoc() {
-    g_pDoc = this;
     m_productSettings.LoadAll();
 }
 
 CTorvaneDoc::~CTorvaneDoc() {
     WriteDisplayMode();
-    UnmapFrameSection();
-    // The station is the sections' last holder: it ended the capture service when it closed.
-    if (m_bRemoveFrameSection) {
-        UnlinkFrameSection();
-        UnlinkCaptureStatus();
-    }
-    if (g_pDoc == this)
-        g_pDoc = nullptr;
 }
 
 bool CTorvaneDoc::IsCommandEnabled(int id) const {
@@ -71,6 +58,10 @@ CCameraView* CTorvaneDoc::ActiveView() const {
 }
 
 bool CTorvaneDoc::OnCommand(int id) {
+    return OnViewCommand(id) || OnWindowCommand(id);
+}
+
+bool CTorvaneDoc::OnViewCommand(int id) {
     CCameraView* view = m_pActiveView;
     switch (id) {
     case ID_LAYOUT_LEFT_RIGHT:
@@ -88,7 +79,7 @@ bool CTorvaneDoc::OnCommand(int id) {
     case ID_START_VIDEO:
     case ID_STOP_VIDEO:
         if (view)
-            view->m_bLive = id == ID_START_VIDEO;
+            view->SetLive(id == ID_START_VIDEO);
         return true;
     case ID_ZOOM_IN:
     case ID_ZOOM_OUT:
@@ -96,10 +87,8 @@ bool CTorvaneDoc::OnCommand(int id) {
             view->StepMagnify(id == ID_ZOOM_IN);
         return true;
     case ID_ORIGINAL_SIZE:
-        if (view) {
-            view->m_nMagnify = 0;
-            view->StepMagnify(true);
-        }
+        if (view)
+            view->ZoomFrom(0);
         return true;
     case ID_CLEAR_MARK:
         if (view && view->m_imlux.m_lOverlay)
@@ -109,6 +98,13 @@ bool CTorvaneDoc::OnCommand(int id) {
     case ID_SHOW_TARGET:
         ShowTarget(id == ID_SHOW_TARGET);
         return true;
+    default:
+        return false;
+    }
+}
+
+bool CTorvaneDoc::OnWindowCommand(int id) {
+    switch (id) {
     case ID_FILE_OPEN:
     case ID_OPEN_FILE:
         OnFileOpen();
@@ -131,27 +127,29 @@ bool CTorvaneDoc::OnCommand(int id) {
     case ID_RUN_MEASURE:  // no action
     case ID_PORT_SETUP:
         if (IsCommandEnabled(id))
-            OpenToolWindow(&CTorvaneDoc::m_bPortDlgOpen, new CPortDlg(&m_outputCard, g_pMainFrame));
+            OpenToolWindow(&CTorvaneDoc::m_bPortDlgOpen,
+                           new CPortDlg(&m_outputCard, m_pDialogParent));
         return true;
     case ID_CAMERA_SETUP:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bCameraDlgOpen,
-                           new CCameraSettingsDlg(&m_productSettings, g_pMainFrame));
+                           new CCameraSettingsDlg(&m_productSettings, m_pDialogParent));
         return true;
     case ID_LOGIN:
         if (IsCommandEnabled(id)) {
-            CLoginDlg dialog(m_users, g_pMainFrame);
+            CLoginDlg dialog(m_users, m_pDialogParent);
             if (dialog.exec() == QDialog::Accepted)
                 SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
         }
         return true;
     case ID_LOGOUT:
-        if (IsCommandEnabled(id) && AskLogout(g_pMainFrame))
+        if (IsCommandEnabled(id) && AskLogout(m_pDialogParent))
             SetFlag(&CTorvaneDoc::m_bLoggedIn, false); // open tool windows stay open
         return true;
     case ID_TEACH:
         if (IsCommandEnabled(id))
-            OpenToolWindow(&CTorvaneDoc::m_bTeachOpen, NewTeachSheet(this, g_pMainFrame));
+            OpenToolWindow(&CTorvaneDoc::m_bTeachOpen,
+                           NewTeachSheet(&m_productSettings, m_pActiveView, m_pDialogParent));
         return true;
     default:
         return false;
@@ -168,92 +166,21 @@ void CTorvaneDoc::BuildCameraMenu(QMenu* menu) {
     ::BuildCameraMenu(menu, this);
 }
 
-void CTorvaneDoc::HideAllTargets() {
-    for (CTargetWnd* target : {m_pTarget1.data(), m_pTarget2.data(), m_pTarget3.data()}) {
-        if (target)
-            target->hide();
-    }
-}
-
 void CTorvaneDoc::ShowTarget(bool show) {
     CCameraView* view = m_pActiveView;
     QWidget* target = nullptr;
     if (view && view == static_cast<CCameraView*>(g_pCCDView1))
-        target = m_pTarget1;
+        target = m_targets.Target(1);
     else if (view && view == static_cast<CCameraView*>(g_pCCDView2))
-        target = m_pTarget2;
+        target = m_targets.Target(2);
     if (target)
         target->setVisible(show);
 }
 
 void CTorvaneDoc::ApplyLayout(DisplayMode mode) {
-    m_strDisplayMode = DisplayModeName(mode);
-    HideAllTargets();
-    if (!g_pMainFrame)
-        return;
-    const int W = g_nScreenWidth;
-    const int H = g_nScreenHeight;
-    CThinSplitterWnd& outer = *g_pMainFrame->m_wndOuterSplitter;
-    CThinSplitterWnd& result = *g_pMainFrame->m_wndResultSplitter;
-    CThinSplitterWnd& grid = *g_pMainFrame->m_wndGridSplitter;
-    auto resetGrid = [&grid] {
-        for (int i = 0; i < 2; ++i) {
-            grid.SetRowInfo(i, 0, 0);
-            grid.SetColumnInfo(i, 0, 0);
-        }
-    };
-    auto zoomTo = [](CCameraView* view, int start) {
-        if (view) {
-            view->m_nMagnify = start;
-            view->StepMagnify(true);
-        }
-    };
-
-    switch (mode) {
-    case DisplayMode::LeftRight:
-        outer.SetRowInfo(0, H, H);
-        result.SetColumnInfo(0, W, W);
-        grid.SetRowInfo(0, H, 1);
-        grid.SetColumnInfo(1, W / 2, 1);
-        break;
-    case DisplayMode::OnlyLeft:
-        resetGrid();
-        grid.SetRowInfo(0, H, 1);
-        grid.SetColumnInfo(1, W, 1);
-        break;
-    case DisplayMode::OnlyRight:
-        resetGrid();
-        grid.SetRowInfo(0, H, 1);
-        grid.SetColumnInfo(2, W, 1);
-        break;
-    case DisplayMode::UpDown:
-        outer.SetRowInfo(0, H, H);
-        result.SetColumnInfo(0, W, W);
-        grid.SetRowInfo(0, H / 2, 1);
-        grid.SetColumnInfo(1, W, 1);
-        grid.SetRowInfo(1, H / 2, 1);
-        break;
-    }
-    outer.RecalcLayout();
-    result.RecalcLayout();
-    grid.RecalcLayout();
-
-    switch (mode) {
-    case DisplayMode::LeftRight:
-        zoomTo(g_pCCDView1, 0);
-        zoomTo(g_pCCDView2, 0);
-        break;
-    case DisplayMode::OnlyLeft:
-        zoomTo(g_pCCDView1, 1);
-        break;
-    case DisplayMode::OnlyRight:
-        zoomTo(g_pCCDView2, 1);
-        break;
-    case DisplayMode::UpDown:
-        zoomTo(g_pCCDView1, 0);
-        zoomTo(g_pCCDView3, 0);
-        break;
-    }
+    m_eDisplayMode = mode;
+    m_targets.HideAll();
+    emit LayoutChanged(mode);
 }
 
 void CTorvaneDoc::OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window) {
@@ -279,22 +206,21 @@ void CTorvaneDoc::SetFlag(bool CTorvaneDoc::*flag, bool value) {
 void CTorvaneDoc::ReadDisplayMode() {
     m_bDisplayModeRead = true;
     if (auto mode = ParseDisplayMode(ReadSetting(setup::kDisplayMode)))
-        m_strDisplayMode = DisplayModeName(*mode);
+        m_eDisplayMode = *mode;
 }
 
 void CTorvaneDoc::ApplyDisplayMode() {
-    if (auto mode = ParseDisplayMode(m_strDisplayMode))
-        ApplyLayout(*mode);
+    ApplyLayout(m_eDisplayMode);
 }
 
 bool CTorvaneDoc::WriteDisplayMode() const {
     if (!m_bDisplayModeRead)
         return false;
-    return WriteSetting(setup::kDisplayMode, m_strDisplayMode);
+    return WriteSetting(setup::kDisplayMode, DisplayModeText());
 }
 
 void CTorvaneDoc::OnFileOpen() {
-    QWidget* parent = g_pMainFrame;
+    QWidget* parent = m_pDialogParent.data();
     const QString path = QFileDialog::getOpenFileName(
         parent, QString(), QString(), tr("BMP Files(*.bmp);;TIFF Files(*.tiff);;RAW Files(*.raw)"));
     if (path.isEmpty())
@@ -312,33 +238,46 @@ void CTorvaneDoc::OnFlipSet() {
     CCameraView* view = m_pActiveView;
     if (!view || view->m_nViewNo < 1 || view->m_nViewNo > 3)
         return;
-    auto* dialog = new CFlipDlg(this, view);
+    const int camera = view->m_nViewNo - 1;
+    auto* dialog = new CFlipDlg(view->m_nViewNo, m_productSettings.m_bIsVrtFlip[camera],
+                                m_productSettings.m_bIsHrnFlip[camera], view);
+    connect(dialog, &CFlipDlg::FlipsChosen, this, &CTorvaneDoc::ApplyFlips);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
     dialog->move(view->mapToGlobal(view->rect().center()) - dialog->rect().center());
 }
 
+void CTorvaneDoc::ApplyFlips(bool vertical, bool horizontal) {
+    // The flags go to the camera of the view that is active now, which may have changed while
+    // the window was open.
+    CCameraView* view = m_pActiveView;
+    if (!view || view->m_nViewNo < 1 || view->m_nViewNo > 3)
+        return;
+    const int camera = view->m_nViewNo - 1;
+    m_productSettings.m_bIsVrtFlip[camera] = vertical;
+    m_productSettings.m_bIsHrnFlip[camera] = horizontal;
+    m_productSettings.SaveImageOptions();
+}
+
 void CTorvaneDoc::OnAbout() {
-    CAboutDlg dialog(g_pMainFrame);
+    CAboutDlg dialog(m_pDialogParent);
     dialog.exec();
 }
 
 void CTorvaneDoc::OnExit() {
     WriteSetting(setup::kExecLanguage, FormatInteger(BuildLanguageCode()));
     CloseWindowsTitled("Dorvik");
-    if (g_pMainFrame)
-        g_pMainFrame->close();
+    emit CloseRequested();
 }
 
 void CTorvaneDoc::OnSwitchChinese() {
     // The launcher starts the other build: 0 Chinese, 1 English.
     const long otherLanguage = BuildLanguageCode() == 0 ? 1 : 0;
     if (!PostToWindowTitled("Dorvik", kWmSwitchLanguage, 0, otherLanguage)) {
-        QMessageBox::warning(g_pMainFrame, QString(),
+        QMessageBox::warning(m_pDialogParent, QString(),
                              otherLanguage == 0 ? tr("无法切换到中文版本!")
                                                 : tr("无法切换到英文版本!"));
         return;
     }
-    if (g_pMainFrame)
-        g_pMainFrame->close();
+    emit CloseRequested();
 }

@@ -1,12 +1,14 @@
 #pragma once
 // The station's one document: operator and tool-window flags, the display layout, the product
-// and serial settings, the notice and banner windows, and the handlers of almost every command
-// of the toolbar and the camera pop-up menu. GUI thread only.
+// and serial settings, the targets, and the handlers of almost every command of the toolbar
+// and the camera pop-up menu. It owns the state and routes commands; it never touches the main
+// frame's widgets: a new layout and a close request go out as signals. GUI thread only.
 #include "DisplayMode.h"
 #include "OutputCard.h"
 #include "ParallelPort.h"
 #include "ProductSettings.h"
 #include "SerialSettings.h"
+#include "StationTargets.h"
 #include "UserDatabase.h"
 
 #include <QObject>
@@ -15,8 +17,6 @@
 #include <string>
 
 class CCameraView;
-class CNoticeDlg;
-class CTargetWnd;
 class QDialog;
 class QMenu;
 class QWidget;
@@ -25,8 +25,11 @@ class CTorvaneDoc : public QObject {
     Q_OBJECT
 public:
     CTorvaneDoc();
-    // Writes the display layout back and unmaps the frame section.
+    // Writes the display layout back.
     ~CTorvaneDoc() override;
+
+    // The window the document's dialogs open over (the main frame); may be null.
+    void SetDialogParent(QWidget* parent) { m_pDialogParent = parent; }
 
     // Runs the command; false for ids the document does not handle.
     bool OnCommand(int id);
@@ -47,7 +50,11 @@ public:
     // Writes the layout back, but only once it has been read: a program that ends before its
     // deferred start-up keeps the stored layout. False when nothing was written.
     bool WriteDisplayMode() const;
+    // Takes the layout, hides the targets and emits LayoutChanged.
     void ApplyLayout(DisplayMode mode);
+    DisplayMode Layout() const { return m_eDisplayMode; }
+    // The layout as stored in "setup.ini" ("左右" ...).
+    std::string DisplayModeText() const { return DisplayModeName(m_eDisplayMode); }
 
     // Document flags. Change the ones the enabling rules read through SetFlag, so the toolbar
     // follows at once (it also re-reads them whenever the event loop goes idle).
@@ -58,31 +65,28 @@ public:
     bool m_bPortDlgOpen = false;
     bool m_bCameraDlgOpen = false;
     bool m_bTeachOpen = false;
-    bool m_bTargetsShown = false;
 
-    CNoticeDlg* m_pNoticeDlg = nullptr;
-    QWidget* m_pBannerDlg = nullptr;
-    std::string m_strDisplayMode = "左右";
     CProductSettings m_productSettings;
     COutputCard m_outputCard; // switched off by the main window's close request
     CSerialSettings m_serialSettings;
     CParallelPort m_parallelPort; // its destruction drives the data lines high
     CUserDatabase m_users;        // connected by the main view's initial update
-    // The target windows over CCD1, CCD2 and CCD3, made at the deferred start-up; they live in
-    // their views, so they are gone when the views are.
-    QPointer<CTargetWnd> m_pTarget1;
-    QPointer<CTargetWnd> m_pTarget2;
-    QPointer<CTargetWnd> m_pTarget3;
-    std::string m_strTempFolder;
-    // Set when the station has ended its capture service at close; the document then removes
-    // the frame section when it goes.
-    bool m_bRemoveFrameSection = false;
+    // The target windows, the notice and the transient folder, made at the deferred start-up.
+    CStationTargets m_targets;
 
 signals:
     // A flag that an enabling rule reads has changed.
     void CommandStateChanged();
+    // A layout was applied: the frame lays out its splitters and zooms the views.
+    void LayoutChanged(DisplayMode mode);
+    // Exit or a language switch: the main window is to close.
+    void CloseRequested();
 
 private:
+    // Layouts, video, zoom, marks and targets of the active view.
+    bool OnViewCommand(int id);
+    // Files, windows, operators, language and exit.
+    bool OnWindowCommand(int id);
     // Opens a tool window that may exist once: `flag` is set while it lives.
     void OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window);
     void OnFileOpen();
@@ -91,8 +95,11 @@ private:
     void OnExit();
     void OnSwitchChinese();
     void ShowTarget(bool show);
-    void HideAllTargets();
+    // The flip window's choice, for the camera of the view active now.
+    void ApplyFlips(bool vertical, bool horizontal);
 
     QPointer<CCameraView> m_pActiveView;
+    QPointer<QWidget> m_pDialogParent;
+    DisplayMode m_eDisplayMode = DisplayMode::LeftRight;
     bool m_bDisplayModeRead = false;
 };

@@ -1,9 +1,8 @@
 #include "StationTeachViews.h"
 
 #include "CCDViews.h"
-#include "Globals.h"
 #include "TchSheet.h"
-#include "TorvaneDoc.h"
+#include "ViewGlobals.h"
 #include "imaging/Imaging.h"
 
 namespace {
@@ -55,18 +54,17 @@ void CStationTeachViews::EditRoi(int camera, bool edit) {
     if (!roi || !view)
         return;
     if (edit) {
-        roi->m_rcEdit = roi->m_rcRoi;
+        roi->BeginEdit();
         DrawRoiRect(view->m_imlux, roi->m_rcEdit, view->m_nMagnify, false);
         DrawRoiHandles(view->m_imlux, roi->m_rcEdit, view->m_nMagnify);
-        roi->m_bEditRoi = true;
     } else {
-        roi->m_bEditRoi = false;
+        roi->EndEdit();
         ClearActiveOverlay();
     }
 }
 
 void CStationTeachViews::ClearActiveOverlay() {
-    CCameraView* view = m_pDoc ? m_pDoc->ActiveView() : nullptr;
+    CCameraView* view = m_activeView;
     if (view && view->m_imlux.m_lOverlay)
         img::Clear(static_cast<img::Id>(view->m_imlux.m_lOverlay), view->m_imlux.m_lKeyColor);
 }
@@ -78,7 +76,7 @@ void CStationTeachViews::SaveShapes() {
 
 void CStationTeachViews::TakeRoi(int camera) {
     if (CRoiRect* roi = RoiOf(camera))
-        roi->m_rcRoi = roi->m_rcEdit;
+        roi->TakeEdit();
 }
 
 void CStationTeachViews::SaveRoi(int camera) {
@@ -99,7 +97,7 @@ long CStationTeachViews::HeadImage() const {
     return g_pCCDView1 ? g_pCCDView1->m_imlux.m_lImage : 0;
 }
 
-QDialog* NewTeachSheet(CTorvaneDoc* doc, QWidget* parent) {
-    return new CTchSheet(&doc->m_productSettings, std::make_unique<CStationTeachViews>(doc),
-                         parent);
+QDialog* NewTeachSheet(CProductSettings* settings, const QPointer<CCameraView>& activeView,
+                       QWidget* parent) {
+    return new CTchSheet(settings, std::make_unique<CStationTeachViews>(activeView), parent);
 }

@@ -3,14 +3,19 @@
 // not exist (yet) is skipped. GUI thread only.
 #include "TeachViews.h"
 
-class CTorvaneDoc;
+#include <QPointer>
+
+class CCameraView;
+class CProductSettings;
 class QDialog;
 class QWidget;
 
 class CStationTeachViews : public CTeachViews {
 public:
-    // doc gives the active camera view, whose overlay is cleared; it must outlive this object.
-    explicit CStationTeachViews(CTorvaneDoc* doc) : m_pDoc(doc) {}
+    // `activeView` is the camera view last clicked, whose overlay is cleared; its holder must
+    // outlive this object.
+    explicit CStationTeachViews(const QPointer<CCameraView>& activeView)
+        : m_activeView(activeView) {}
 
     void ShowHeadCircles(bool show) override;
     void ShowPatternRegion(bool show) override;
@@ -25,8 +30,9 @@ private:
     void ShowShapes(std::initializer_list<int> indexes, bool show);
     void ClearActiveOverlay();
 
-    CTorvaneDoc* m_pDoc;
+    const QPointer<CCameraView>& m_activeView;
 };
 
-// The teach sheet over the document's product settings and the station's views.
-QDialog* NewTeachSheet(CTorvaneDoc* doc, QWidget* parent);
+// The teach sheet over the product settings and the station's views.
+QDialog* NewTeachSheet(CProductSettings* settings, const QPointer<CCameraView>& activeView,
+                       QWidget* parent);

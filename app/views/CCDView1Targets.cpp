@@ -2,10 +2,9 @@
 #include "CCDViews.h"
 
 #include "DisplayCtrl.h"
-#include "Globals.h"
-#include "NoticeDlg.h"
+#include "SlotFeeds.h"
+#include "StationTargets.h"
 #include "TargetWnd.h"
-#include "TorvaneDoc.h"
 #include "imaging/Imaging.h"
 
 #include <QMessageBox>
@@ -25,7 +24,7 @@ QRect ControlOnScreen(CCameraView* view) {
 } // namespace
 
 QString CCDView1::TransientFolderProblem() const {
-    const std::string& folder = m_pDoc->m_strTempFolder;
+    const std::string& folder = m_targets.m_strTempFolder;
     if (folder.empty())
         return tr("There is no private folder for the target pictures, so the targets cannot be "
                   "locked. Set XDG_RUNTIME_DIR to a folder of this user with mode 0700.");
@@ -48,49 +47,39 @@ bool CCDView1::CanSavePictures() {
 void CCDView1::ShowTargets(bool lock) {
     if (lock && !CanSavePictures())
         return;
-    m_pDoc->m_bTargetsShown = !m_pDoc->m_bTargetsShown;
+    m_targets.ToggleShown();
     LockOrClear(lock);
 }
 
 void CCDView1::StartToggleTargets() {
     if (m_bToggleRunning)
         return;
-    if (!m_pDoc->m_bTargetsShown && !CanSavePictures()) // this toggle locks
+    if (!m_targets.m_bTargetsShown && !CanSavePictures()) // this toggle locks
         return;
     m_bToggleRunning = true;
-    m_pDoc->m_bTargetsShown = !m_pDoc->m_bTargetsShown;
-    LockOrClear(m_pDoc->m_bTargetsShown);
+    LockOrClear(m_targets.ToggleShown());
 }
 
 void CCDView1::LockOrClear(bool lock) {
-    CTorvaneDoc* doc = m_pDoc;
-    const bool upDown = doc->m_strDisplayMode == "上下";
-    for (CTargetWnd* target :
-         {doc->m_pTarget1.data(), doc->m_pTarget2.data(), doc->m_pTarget3.data()}) {
-        if (target)
-            target->setVisible(lock);
-    }
+    m_targets.SetAllVisible(lock);
     if (lock) {
-        // An old picture must never stand in for one that could not be saved now.
-        auto save = [doc](CTargetWnd* target, CCameraView* view) {
-            if (!target || !view)
-                return;
-            const std::string path = doc->m_strTempFolder + target->PictureFileName().toStdString();
+        // An old picture must never stand in for one that could not be saved now; each slot's
+        // view in the current layout gives its target's picture.
+        const std::string& folder = m_targets.m_strTempFolder;
+        for (int slot = 0; slot < kFedSlots; ++slot) {
+            const SSlotFeed feed = SlotFeed(m_eLayout, slot);
+            CTargetWnd* target = m_targets.Target(feed.nTarget);
+            if (!target || !feed.pView)
+                continue;
+            const std::string path = folder + target->PictureFileName().toStdString();
             unlink(path.c_str());
-            if (!img::SaveFile(static_cast<img::Id>(view->m_imlux.m_lImage), path, img::kFileBmp))
+            if (!img::SaveFile(static_cast<img::Id>(feed.pView->m_imlux.m_lImage), path,
+                               img::kFileBmp))
                 std::fprintf(stderr, "Torvane: cannot save the target picture %s: %s\n",
                              path.c_str(), img::LastError().c_str());
-        };
-        save(doc->m_pTarget1, this);
-        if (upDown)
-            save(doc->m_pTarget3, g_pCCDView3);
-        else
-            save(doc->m_pTarget2, g_pCCDView2);
+        }
     }
-    if (doc->m_pNoticeDlg) {
-        doc->m_pNoticeDlg->SetText(lock ? tr("Lock Target") : tr("Clear Target"));
-        doc->m_pNoticeDlg->ShowNotice();
-    }
+    m_targets.FlashNotice(lock ? tr("Lock Target") : tr("Clear Target"));
     if (!lock) {
         m_bToggleRunning = false;
         return;
@@ -103,13 +92,10 @@ void CCDView1::LockOrClear(bool lock) {
 }
 
 void CCDView1::LoadTargetsOverViews() {
-    CTorvaneDoc* doc = m_pDoc;
-    if (doc->m_pTarget1)
-        doc->m_pTarget1->LoadTarget(ControlOnScreen(this));
-    if (doc->m_strDisplayMode == "上下") {
-        if (doc->m_pTarget3 && g_pCCDView3)
-            doc->m_pTarget3->LoadTarget(ControlOnScreen(g_pCCDView3));
-    } else if (doc->m_pTarget2 && g_pCCDView2) {
-        doc->m_pTarget2->LoadTarget(ControlOnScreen(g_pCCDView2));
+    for (int slot = 0; slot < kFedSlots; ++slot) {
+        const SSlotFeed feed = SlotFeed(m_eLayout, slot);
+        CTargetWnd* target = m_targets.Target(feed.nTarget);
+        if (target && feed.pView)
+            target->LoadTarget(ControlOnScreen(feed.pView), m_targets.m_strTempFolder);
     }
 }

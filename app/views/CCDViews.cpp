@@ -1,10 +1,9 @@
 #include "CCDViews.h"
 
-#include "CommandIds.h"
-#include "Globals.h"
+#include "ProductSettings.h"
 #include "RoiFile.h"
-#include "TargetWnd.h"
-#include "TorvaneDoc.h"
+#include "StatusPanes.h"
+#include "ViewGlobals.h"
 #include "imaging/Imaging.h"
 
 #include <QMessageBox>
@@ -16,15 +15,13 @@ const CCameraView::Traits kView3{3, 2, 1, "CCD3", ID_PANE_CCD3, true, true, true
 const CCameraView::Traits kView4{4, -1, -2, "CCD3", ID_PANE_CCD3, false, false, false};
 } // namespace
 
-CCDView1::CCDView1(CTorvaneDoc* doc, QWidget* parent) : CCameraView(doc, kView1, parent) {
-    connect(this, &CCameraView::RightDoubleClicked, this, [this] {
-        if (m_pDoc->m_pTarget1)
-            m_pDoc->m_pTarget1->hide();
-    });
-}
+CCDView1::CCDView1(const CProductSettings& settings, CStationTargets& targets, QWidget* parent)
+    : CCameraView(settings, kView1, parent), m_targets(targets) {}
 
-CCDView2::CCDView2(CTorvaneDoc* doc, QWidget* parent) : CRoiRectView(doc, kView2, parent) {}
-CCDView3::CCDView3(CTorvaneDoc* doc, QWidget* parent) : CRoiRectView(doc, kView3, parent) {}
+CCDView2::CCDView2(const CProductSettings& settings, QWidget* parent)
+    : CRoiRectView(settings, kView2, parent) {}
+CCDView3::CCDView3(const CProductSettings& settings, QWidget* parent)
+    : CRoiRectView(settings, kView3, parent) {}
 
 void ForwardDoubleClickToCCDView1(CCameraView* view) {
     QObject::connect(view, &CCameraView::DoubleClicked, view, [] {
@@ -32,7 +29,8 @@ void ForwardDoubleClickToCCDView1(CCameraView* view) {
             g_pCCDView1->StartToggleTargets();
     });
 }
-CCDView4::CCDView4(CTorvaneDoc* doc, QWidget* parent) : CCameraView(doc, kView4, parent) {}
+CCDView4::CCDView4(const CProductSettings& settings, QWidget* parent)
+    : CCameraView(settings, kView4, parent) {}
 
 void CCDView1::OnInitialUpdate() {
     g_pCCDView1 = this;
@@ -44,11 +42,11 @@ void CCDView1::OnInitialUpdate() {
 }
 
 void CCDView1::LoadShapes() {
-    ::LoadShapes(RoiFilePath(m_pDoc->m_productSettings), m_shapes);
+    ::LoadShapes(RoiFilePath(m_settings), m_shapes);
 }
 
 bool CCDView1::SaveShapes() {
-    return ::SaveShapes(RoiFilePath(m_pDoc->m_productSettings), m_shapes);
+    return ::SaveShapes(RoiFilePath(m_settings), m_shapes);
 }
 
 ImageRect CCDView1::GetShapeRect(int index) const {
@@ -82,21 +80,20 @@ void CCDView3::OnInitialUpdate() {
     LoadRoi();
 }
 
-CRoiRectView::CRoiRectView(CTorvaneDoc* doc, const Traits& traits, QWidget* parent)
-    : CCameraView(doc, traits, parent) {}
+CRoiRectView::CRoiRectView(const CProductSettings& settings, const Traits& traits, QWidget* parent)
+    : CCameraView(settings, traits, parent) {}
 
 void CRoiRectView::LoadRoi() {
     const QSize image = ImageSize();
-    m_rcRoi =
-        ::LoadRoi(RoiFilePath(m_pDoc->m_productSettings), m_nViewNo, image.width(), image.height());
+    m_rcRoi = ::LoadRoi(RoiFilePath(m_settings), m_nViewNo, image.width(), image.height());
 }
 
 bool CRoiRectView::SaveRoi() {
-    return ::SaveRoi(RoiFilePath(m_pDoc->m_productSettings), m_nViewNo, m_rcRoi);
+    return ::SaveRoi(RoiFilePath(m_settings), m_nViewNo, m_rcRoi);
 }
 
 void CRoiRectView::OnImageMouseMove(QPoint image) {
-    OnRoiMouseMove(image, m_pDoc->m_bLoggedIn, m_imlux, m_nMagnify);
+    OnRoiMouseMove(image, m_bEditAllowed, m_imlux, m_nMagnify);
 }
 
 void CRoiRectView::OnImageLButtonDown(QPoint image) {
@@ -113,12 +110,13 @@ void CCDView4::OnInitialUpdate() {
     SetScrollSizes(ShownSize());
 }
 
-CCDView5::CCDView5(CTorvaneDoc* doc, QWidget* parent) : QWidget(parent), m_pDoc(doc) {
+CCDView5::CCDView5(const CProductSettings& settings, QWidget* parent)
+    : QWidget(parent), m_settings(settings) {
     setObjectName("CCDView5");
 }
 
 void CCDView5::OnInitialUpdate() {
-    const CProductSettings& settings = m_pDoc->m_productSettings;
+    const CProductSettings& settings = m_settings;
     if (!m_imlux.Init(this, settings.m_nImageWidth, settings.m_nImageHeight, 1)) {
         QMessageBox::warning(this, QString(), tr("初始化摄像图像组件失败!"));
         return;

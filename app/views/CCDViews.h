@@ -6,13 +6,16 @@
 #include "RoiRect.h"
 #include "ShapeList.h"
 
+class CStationTargets;
+
 class CCDView1 : public CCameraView {
     Q_OBJECT
 public:
-    explicit CCDView1(CTorvaneDoc* doc, QWidget* parent = nullptr);
+    // `targets` must outlive the view.
+    CCDView1(const CProductSettings& settings, CStationTargets& targets, QWidget* parent = nullptr);
     void OnInitialUpdate() override;
 
-    // Locks (true) or clears the targets; the document's targets-shown flag is inverted first.
+    // Locks (true) or clears the targets; the targets-shown flag is inverted first.
     void ShowTargets(bool lock);
     // Inverts the targets-shown flag and locks or clears after it, unless a lock or clear is
     // still running (then it does nothing). Runs on the GUI thread as a short timed sequence.
@@ -42,6 +45,7 @@ private:
     QString TransientFolderProblem() const;
     // False, after telling the operator why, when a lock could not save its pictures.
     bool CanSavePictures();
+    CStationTargets& m_targets;
     bool m_bToggleRunning = false;
 };
 
@@ -50,7 +54,7 @@ private:
 class CRoiRectView : public CCameraView, public CRoiRect {
     Q_OBJECT
 public:
-    CRoiRectView(CTorvaneDoc* doc, const Traits& traits, QWidget* parent);
+    CRoiRectView(const CProductSettings& settings, const Traits& traits, QWidget* parent);
 
     // m_rcRoi from and to section "Cammera_<view number>" of the product's "ROI.ini", kept
     // inside the image when read.
@@ -66,21 +70,21 @@ protected:
 class CCDView2 : public CRoiRectView {
     Q_OBJECT
 public:
-    explicit CCDView2(CTorvaneDoc* doc, QWidget* parent = nullptr);
+    explicit CCDView2(const CProductSettings& settings, QWidget* parent = nullptr);
     void OnInitialUpdate() override;
 };
 
 class CCDView3 : public CRoiRectView {
     Q_OBJECT
 public:
-    explicit CCDView3(CTorvaneDoc* doc, QWidget* parent = nullptr);
+    explicit CCDView3(const CProductSettings& settings, QWidget* parent = nullptr);
     void OnInitialUpdate() override;
 };
 
 class CCDView4 : public CCameraView {
     Q_OBJECT
 public:
-    explicit CCDView4(CTorvaneDoc* doc, QWidget* parent = nullptr);
+    explicit CCDView4(const CProductSettings& settings, QWidget* parent = nullptr);
     void OnInitialUpdate() override;
 };
 
@@ -90,12 +94,12 @@ void ForwardDoubleClickToCCDView1(CCameraView* view);
 class CCDView5 : public QWidget {
     Q_OBJECT
 public:
-    explicit CCDView5(CTorvaneDoc* doc, QWidget* parent = nullptr);
+    explicit CCDView5(const CProductSettings& settings, QWidget* parent = nullptr);
     void OnInitialUpdate();
     CImlux m_imlux;
 
 private:
-    CTorvaneDoc* m_pDoc;
+    const CProductSettings& m_settings;
 };
 
 class CCDView6 : public QWidget {

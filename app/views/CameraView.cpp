@@ -3,12 +3,11 @@
 #include "CCDViews.h"
 
 #include "DisplayCtrl.h"
-#include "Globals.h"
 #include "HandleCursor.h"
-#include "MainFrame.h"
+#include "ProductSettings.h"
 #include "SetupFile.h"
-#include "TorvaneDoc.h"
 #include "ValueForms.h"
+#include "ViewGlobals.h"
 #include "imaging/Imaging.h"
 
 #include <QContextMenuEvent>
@@ -18,16 +17,15 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-CCameraView::CCameraView(CTorvaneDoc* doc, const Traits& traits, QWidget* parent)
+CCameraView::CCameraView(const CProductSettings& settings, const Traits& traits, QWidget* parent)
     : QAbstractScrollArea(parent), m_nViewNo(traits.viewNo), m_nMagnify(traits.initialMagnify),
-      m_pDoc(doc), m_traits(traits), m_pDisplayCtrl(new CDisplayCtrl(viewport())) {
+      m_settings(settings), m_traits(traits), m_pDisplayCtrl(new CDisplayCtrl(viewport())) {
     setObjectName(QString("CCDView%1").arg(traits.viewNo));
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(true);
     m_pDisplayCtrl->installEventFilter(this);
     // The control's size in the form: the frame size of one image.
-    const CProductSettings& settings = m_pDoc->m_productSettings;
     m_pDisplayCtrl->setGeometry(0, 0, settings.FrameWidth(), settings.FrameHeight());
 }
 
@@ -48,8 +46,7 @@ CCameraView::~CCameraView() {
 }
 
 QSize CCameraView::ImageSize() const {
-    const CProductSettings& settings = m_pDoc->m_productSettings;
-    return {settings.m_nImageWidth, settings.m_nImageHeight};
+    return {m_settings.m_nImageWidth, m_settings.m_nImageHeight};
 }
 
 QSize CCameraView::ShownSize() const {
@@ -138,7 +135,7 @@ void CCameraView::StepMagnify(bool zoomIn) {
     QRect rect(-scroll.x(), -scroll.y(), shown.width(), shown.height());
     if (shown.width() <= m_rcDisplay.width() || shown.height() <= m_rcDisplay.height()) {
         QSize area(g_nScreenWidth / 2, g_nScreenHeight);
-        if (m_traits.fullWidthInUpDown && m_pDoc->m_strDisplayMode == "上下")
+        if (m_traits.fullWidthInUpDown && m_eLayout == DisplayMode::UpDown)
             area = QSize(g_nScreenWidth, g_nScreenHeight / 2);
         if (area.width() > shown.width())
             rect.moveLeft((area.width() - shown.width()) / 2);
@@ -149,6 +146,11 @@ void CCameraView::StepMagnify(bool zoomIn) {
     m_pDisplayCtrl->update();
     if (m_imlux.m_lDisplay)
         img::ZoomDisplay(static_cast<img::Id>(m_imlux.m_lDisplay), m_nMagnify, m_nMagnify);
+}
+
+void CCameraView::ZoomFrom(int start) {
+    m_nMagnify = start;
+    StepMagnify(true);
 }
 
 QPoint CCameraView::ImagePoint(QPoint viewportPoint, bool* inside) const {
@@ -192,8 +194,8 @@ QString CCameraView::ReadoutText(QPoint viewportPoint) const {
 
 void CCameraView::HandleMouseMove(QPoint viewportPoint) {
     const QString text = ReadoutText(viewportPoint);
-    if (!text.isEmpty() && g_pMainFrame)
-        g_pMainFrame->SetPaneText(m_traits.readoutPane, text);
+    if (!text.isEmpty())
+        emit ReadoutChanged(m_traits.readoutPane, text);
     // Handle cursors show on this view; like a class cursor, ours returns unless one asks.
     CHandleCursor::SetTarget(viewport());
     CHandleCursor::BeginEvent();
@@ -202,12 +204,12 @@ void CCameraView::HandleMouseMove(QPoint viewportPoint) {
 }
 
 void CCameraView::HandlePress(QMouseEvent* event, QPoint viewportPoint) {
-    m_pDoc->SetActiveView(this);
+    emit Activated(this);
     if (event->button() == Qt::LeftButton) {
         CHandleCursor::SetTarget(viewport());
         OnImageLButtonDown(ImagePoint(viewportPoint));
     } else if (event->button() == Qt::RightButton) {
-        m_pDoc->ShowCameraMenu(viewport()->mapToGlobal(viewportPoint), this);
+        emit MenuRequested(viewport()->mapToGlobal(viewportPoint));
     }
 }
 

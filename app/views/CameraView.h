@@ -1,7 +1,10 @@
 #pragma once
 // A camera view: a scrolling pane that shows one camera's image buffer through a CImlux in its
 // display control, zooms it, reports the pixel under the mouse and offers the camera pop-up
-// menu. CCDView1..CCDView4 differ only in the traits below. GUI thread only.
+// menu. CCDView1..CCDView4 differ only in the traits below. What the ones above have to know
+// (the read-out, a click that makes it active, the menu request) goes out as signals; the
+// layout and whether an operator is logged in are pushed in. GUI thread only.
+#include "DisplayMode.h"
 #include "Imlux.h"
 
 #include <QAbstractScrollArea>
@@ -9,7 +12,7 @@
 #include <QString>
 
 class CDisplayCtrl;
-class CTorvaneDoc;
+class CProductSettings;
 
 class CCameraView : public QAbstractScrollArea {
     Q_OBJECT
@@ -28,7 +31,8 @@ public:
         bool hasStage;           // allocates the staging buffer
     };
 
-    CCameraView(CTorvaneDoc* doc, const Traits& traits, QWidget* parent = nullptr);
+    // `settings` must outlive the view.
+    CCameraView(const CProductSettings& settings, const Traits& traits, QWidget* parent = nullptr);
     // Writes the magnification back and frees the staging buffer.
     ~CCameraView() override;
 
@@ -37,6 +41,14 @@ public:
 
     // One zoom step in or out (refused beyond 16 / -16), then lays the display out again.
     void StepMagnify(bool zoomIn);
+    // One step in from `start` (0: to 1:1 at the layout's centring).
+    void ZoomFrom(int start);
+    void SetLive(bool live) { m_bLive = live; }
+    // The grid's layout; it decides the centring area of a view that fills the width in
+    // up-down. Set before the layout's zoom.
+    void SetLayout(DisplayMode mode) { m_eLayout = mode; }
+    // Whether an operator is logged in (regions may be edited).
+    void SetEditAllowed(bool allowed) { m_bEditAllowed = allowed; }
 
     // Image size times the magnification rule.
     QSize ShownSize() const;
@@ -56,12 +68,18 @@ public:
 
     CDisplayCtrl* DisplayControl() const { return m_pDisplayCtrl; }
     const Traits& ViewTraits() const { return m_traits; }
-    CTorvaneDoc* Document() const { return m_pDoc; }
+    const CProductSettings& Settings() const { return m_settings; }
     // The camera image size of the product (all views share it).
     QSize ImageSize() const;
     QPoint ScrollPosition() const;
 
 signals:
+    // The pixel under the mouse, for status pane `paneId`.
+    void ReadoutChanged(int paneId, const QString& text);
+    // A press made this view the active one; comes before MenuRequested (connect it directly).
+    void Activated(CCameraView* view);
+    // A right press asks for the camera pop-up menu at this screen position.
+    void MenuRequested(QPoint globalPos);
     // Left double-click anywhere in the view.
     void DoubleClicked();
     // Right double-click anywhere in the view.
@@ -81,8 +99,10 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
 
-    CTorvaneDoc* m_pDoc;
+    const CProductSettings& m_settings;
     Traits m_traits;
+    DisplayMode m_eLayout = DisplayMode::LeftRight;
+    bool m_bEditAllowed = false;
     CDisplayCtrl* m_pDisplayCtrl;
     QSize m_scrollSize;
 

@@ -6,7 +6,6 @@
 #include "SetupFile.h"
 #include "TargetAlphaDlg.h"
 #include "TargetPicture.h"
-#include "TorvaneDoc.h"
 #include "ValueForms.h"
 #include "imaging/Imaging.h"
 
@@ -67,11 +66,10 @@ QImage CTargetWnd::ReadPicture(const std::string& path) const {
     return picture;
 }
 
-void CTargetWnd::LoadTarget(const QRect& screenRect) {
+void CTargetWnd::LoadTarget(const QRect& screenRect, const std::string& folder) {
     ApplyAlpha(m_nAlpha);
     setGeometry(QRect(parentWidget()->mapFromGlobal(screenRect.topLeft()), screenRect.size()));
     m_pPicture->setGeometry(rect());
-    const std::string& folder = m_pView->Document()->m_strTempFolder;
     m_picture = folder.empty() ? QImage() : ReadPicture(folder + PictureFileName().toStdString());
     raise();
     show();

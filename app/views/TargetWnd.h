@@ -8,6 +8,7 @@
 // read-out and double-clicks work through a shown target. GUI thread only.
 #include <QImage>
 #include <QWidget>
+#include <string>
 
 class CCameraView;
 class CTargetPicture;
@@ -23,9 +24,10 @@ public:
     CTargetWnd(int number, CCameraView* view);
 
     // Re-applies the stored opacity, covers `screenRect` (the display control's rectangle on
-    // the screen), loads the picture file at the view's shown size and shows the window. A
-    // missing, unreadable or wrong-size file leaves the picture empty.
-    void LoadTarget(const QRect& screenRect);
+    // the screen), loads the picture file from the transient `folder` (ending with "/"; empty:
+    // none) at the view's shown size and shows the window. A missing, unreadable or wrong-size
+    // file leaves the picture empty.
+    void LoadTarget(const QRect& screenRect, const std::string& folder);
     // Shows this opacity at once without storing it (1..255).
     void ApplyAlpha(int alpha);
     void LoadAlpha();

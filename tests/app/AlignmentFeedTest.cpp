@@ -51,7 +51,7 @@ TEST_F(AlignmentFeedTest, LockedTargetsShowHowFarThePartIsAsTheOperatorSeesIt) {
         SCOPED_TRACE(c.flip);
         m_doc->m_productSettings.m_bIsHrnFlip[0] = c.flip;
         Publish(0);
-        m_doc->m_bTargetsShown = true; // the lock
+        m_doc->m_targets.m_bTargetsShown = true; // the lock
         m_frame->MainView()->TransferFrames();
         ASSERT_NE(Badge(), nullptr);
         EXPECT_EQ(Badge()->State(), CAlignmentBadge::EState::kNone);
@@ -66,7 +66,7 @@ TEST_F(AlignmentFeedTest, LockedTargetsShowHowFarThePartIsAsTheOperatorSeesIt) {
         EXPECT_TRUE(Badge()->text().contains(QString::fromUtf8(c.figures)))
             << Badge()->text().toStdString();
 
-        m_doc->m_bTargetsShown = false; // the clear
+        m_doc->m_targets.m_bTargetsShown = false; // the clear
         m_frame->MainView()->TransferFrames();
         EXPECT_EQ(Badge(), nullptr);
     }

@@ -8,9 +8,35 @@
 
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTimer>
+#include <functional>
 #include <vector>
 
 namespace {
+
+// Calls `onShow` as a pop-up menu shows (before its event loop runs anything posted) and
+// closes the menu again.
+class CMenuWatcher : public QObject {
+public:
+    explicit CMenuWatcher(std::function<void()> onShow) : m_onShow(std::move(onShow)) {
+        qApp->installEventFilter(this);
+    }
+    ~CMenuWatcher() override { qApp->removeEventFilter(this); }
+    int m_nShown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && qobject_cast<QMenu*>(watched)) {
+            ++m_nShown;
+            m_onShow();
+            QTimer::singleShot(0, static_cast<QMenu*>(watched), &QMenu::close);
+        }
+        return false;
+    }
+
+private:
+    std::function<void()> m_onShow;
+};
 
 TEST_F(StationTest, StepMagnifySequencesAndLimits) {
     Start();
@@ -130,6 +156,19 @@ TEST_F(StationTest, MouseMoveWritesTheReadoutPane) {
     EXPECT_EQ(m_frame->PaneText(ID_PANE_CCD1), "CCD1(6,8) = 30");
 }
 
+TEST_F(StationTest, RightPressMakesTheViewActiveBeforeItsMenuOpens) {
+    Start();
+    m_doc->SetActiveView(m_frame->m_pView1);
+    CCameraView* view = m_frame->m_pView3;
+    CCameraView* activeAtShow = nullptr;
+    CMenuWatcher watcher([&] { activeAtShow = m_doc->ActiveView(); });
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(3, 4), QPointF(3, 4), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(view->DisplayControl(), &press);
+    EXPECT_EQ(watcher.m_nShown, 1);
+    EXPECT_EQ(activeAtShow, view);
+}
+
 TEST_F(StationTest, MenuHoldsEveryEntryInOrder) {
     Start();
     QMenu menu;
@@ -179,15 +218,15 @@ TEST_F(StationTest, DoubleClickLocksAndClearsTargetsOneAtATime) {
     CCDView1* view1 = m_frame->m_pView1;
     // A double-click in CCD3 goes to CCD1's lock.
     DoubleClick(m_frame->m_pView3->DisplayControl());
-    EXPECT_TRUE(m_doc->m_bTargetsShown);
-    EXPECT_EQ(m_doc->m_pNoticeDlg->Text(), "Lock Target");
+    EXPECT_TRUE(m_doc->m_targets.m_bTargetsShown);
+    EXPECT_EQ(m_doc->m_targets.m_pNoticeDlg->Text(), "Lock Target");
     EXPECT_TRUE(view1->IsToggleRunning());
     DoubleClick(view1->DisplayControl()); // still running: ignored
-    EXPECT_TRUE(m_doc->m_bTargetsShown);
+    EXPECT_TRUE(m_doc->m_targets.m_bTargetsShown);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !view1->IsToggleRunning(); }));
     DoubleClick(view1->DisplayControl());
-    EXPECT_FALSE(m_doc->m_bTargetsShown);
-    EXPECT_EQ(m_doc->m_pNoticeDlg->Text(), "Clear Target");
+    EXPECT_FALSE(m_doc->m_targets.m_bTargetsShown);
+    EXPECT_EQ(m_doc->m_targets.m_pNoticeDlg->Text(), "Clear Target");
     EXPECT_FALSE(view1->IsToggleRunning());
 }
 

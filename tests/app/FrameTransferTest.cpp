@@ -306,7 +306,7 @@ TEST_F(StationTest, MissingSkinClosesTheStation) {
 TEST_F(StationTest, NoticeFlashesCentredAtTheTop) {
     Start();
     m_frame->MainView()->DeferredStartUp();
-    CNoticeDlg* notice = m_doc->m_pNoticeDlg;
+    CNoticeDlg* notice = m_doc->m_targets.m_pNoticeDlg;
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisible());
     notice->SetText("Lock Target");
@@ -319,7 +319,9 @@ TEST_F(StationTest, NoticeFlashesCentredAtTheTop) {
 TEST_F(StationTest, FlipApplyStoresOnlyTheActiveCamera) {
     Start();
     m_doc->SetActiveView(m_frame->m_pView3);
-    CFlipDlg dialog(m_doc.get(), m_frame->m_pView3);
+    m_doc->OnCommand(ID_FLIP_SET);
+    ASSERT_NE(m_frame->m_pView3->findChild<CFlipDlg*>(), nullptr);
+    CFlipDlg& dialog = *m_frame->m_pView3->findChild<CFlipDlg*>();
     EXPECT_EQ(dialog.windowTitle(), "Flip Set -- Down Side");
     EXPECT_FALSE(dialog.m_pVertical->isChecked());
     dialog.m_pVertical->setChecked(true);

@@ -41,7 +41,7 @@ TEST_P(LayoutTest, SplitterPanesAndZoomFollowTheLayout) {
     // Start from another layout so that every size of the table is really set.
     m_doc->OnCommand(c.command == ID_LAYOUT_ONLY_RIGHT ? ID_LAYOUT_UP_DOWN : ID_LAYOUT_ONLY_RIGHT);
     m_doc->OnCommand(c.command);
-    EXPECT_EQ(m_doc->m_strDisplayMode, c.name);
+    EXPECT_EQ(m_doc->DisplayModeText(), c.name);
     EXPECT_EQ(PaneRect(m_frame->m_pView1), c.view1);
     EXPECT_EQ(PaneRect(m_frame->m_pView2), c.view2);
     EXPECT_EQ(PaneRect(m_frame->m_pView3), c.view3);
@@ -80,7 +80,7 @@ TEST_F(StationTest, UnknownLayoutBecomesLeftRightAfterOneRun) {
     Setup("[BMPDisplay]\nMode=abc\n");
     Start(false);
     m_frame->MainView()->DeferredStartUp();
-    EXPECT_EQ(m_doc->m_strDisplayMode, "左右");
+    EXPECT_EQ(m_doc->DisplayModeText(), "左右");
     EXPECT_EQ(PaneRect(m_frame->m_pView1), QRect(0, 0, 512, 768));
     Stop();
     EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "BMPDisplay", "Mode", ""), "左右");

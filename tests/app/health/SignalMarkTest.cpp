@@ -42,7 +42,8 @@ protected:
         m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerFrames);
         // The deferred start-up (banner, target windows) changes what lies above the pictures;
         // it runs first, so no test sees it in the middle.
-        ASSERT_TRUE(ProcessEventsUntil([this] { return m_doc->m_pBannerDlg != nullptr; }));
+        ASSERT_TRUE(
+            ProcessEventsUntil([this] { return m_frame->MainView()->Banner() != nullptr; }));
     }
     void Publish(int slot) {
         BeginSlotWrite(*m_status, slot);

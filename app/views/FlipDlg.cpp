@@ -1,8 +1,5 @@
 #include "FlipDlg.h"
 
-#include "CameraView.h"
-#include "TorvaneDoc.h"
-
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -21,14 +18,13 @@ QString TitleOf(int viewNo) {
 }
 } // namespace
 
-CFlipDlg::CFlipDlg(CTorvaneDoc* doc, CCameraView* view) : QDialog(view), m_pDoc(doc) {
+CFlipDlg::CFlipDlg(int viewNo, bool vertical, bool horizontal, QWidget* parent) : QDialog(parent) {
     setObjectName("Flip");
-    setWindowTitle(TitleOf(view->m_nViewNo));
-    const int camera = view->m_nViewNo - 1;
+    setWindowTitle(TitleOf(viewNo));
     m_pVertical = new QCheckBox(tr("Flip along vertical direction"));
     m_pHorizontal = new QCheckBox(tr("Flip along horizontal direction"));
-    m_pVertical->setChecked(doc->m_productSettings.m_bIsVrtFlip[camera]);
-    m_pHorizontal->setChecked(doc->m_productSettings.m_bIsHrnFlip[camera]);
+    m_pVertical->setChecked(vertical);
+    m_pHorizontal->setChecked(horizontal);
 
     auto* apply = new QPushButton(tr("Apply"));
     auto* ok = new QPushButton(tr("OK"));
@@ -51,15 +47,7 @@ CFlipDlg::CFlipDlg(CTorvaneDoc* doc, CCameraView* view) : QDialog(view), m_pDoc(
 }
 
 void CFlipDlg::OnApply() {
-    // The flags go to the camera of the view that is active now, which may have changed while
-    // the window was open.
-    CCameraView* view = m_pDoc->ActiveView();
-    if (!view || view->m_nViewNo < 1 || view->m_nViewNo > 3)
-        return;
-    const int camera = view->m_nViewNo - 1;
-    m_pDoc->m_productSettings.m_bIsVrtFlip[camera] = m_pVertical->isChecked();
-    m_pDoc->m_productSettings.m_bIsHrnFlip[camera] = m_pHorizontal->isChecked();
-    m_pDoc->m_productSettings.SaveImageOptions();
+    emit FlipsChosen(m_pVertical->isChecked(), m_pHorizontal->isChecked());
 }
 
 void CFlipDlg::OnOK() {

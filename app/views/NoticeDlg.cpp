@@ -1,6 +1,6 @@
 #include "NoticeDlg.h"
 
-#include "Globals.h"
+#include "ViewGlobals.h"
 
 #include <QLabel>
 #include <QTimer>

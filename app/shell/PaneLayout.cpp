@@ -1,0 +1,41 @@
+#include "PaneLayout.h"
+
+#include "ThinSplitterWnd.h"
+
+void SetGridLayout(DisplayMode mode, int W, int H, CThinSplitterWnd& outer,
+                   CThinSplitterWnd& result, CThinSplitterWnd& grid) {
+    auto resetGrid = [&grid] {
+        for (int i = 0; i < 2; ++i) {
+            grid.SetRowInfo(i, 0, 0);
+            grid.SetColumnInfo(i, 0, 0);
+        }
+    };
+    switch (mode) {
+    case DisplayMode::LeftRight:
+        outer.SetRowInfo(0, H, H);
+        result.SetColumnInfo(0, W, W);
+        grid.SetRowInfo(0, H, 1);
+        grid.SetColumnInfo(1, W / 2, 1);
+        break;
+    case DisplayMode::OnlyLeft:
+        resetGrid();
+        grid.SetRowInfo(0, H, 1);
+        grid.SetColumnInfo(1, W, 1);
+        break;
+    case DisplayMode::OnlyRight:
+        resetGrid();
+        grid.SetRowInfo(0, H, 1);
+        grid.SetColumnInfo(2, W, 1);
+        break;
+    case DisplayMode::UpDown:
+        outer.SetRowInfo(0, H, H);
+        result.SetColumnInfo(0, W, W);
+        grid.SetRowInfo(0, H / 2, 1);
+        grid.SetColumnInfo(1, W, 1);
+        grid.SetRowInfo(1, H / 2, 1);
+        break;
+    }
+    outer.RecalcLayout();
+    result.RecalcLayout();
+    grid.RecalcLayout();
+}
