@@ -4,10 +4,12 @@
 // and the camera pop-up menu. It owns the state and routes commands; it never touches the main
 // frame's widgets: a new layout and a close request go out as signals. GUI thread only.
 #include "DisplayMode.h"
+#include "InspectedPart.h"
 #include "OutputCard.h"
 #include "ParallelPort.h"
 #include "ProductSettings.h"
 #include "SerialSettings.h"
+#include "TeachChange.h"
 #include "StationTargets.h"
 #include "UserDatabase.h"
 
@@ -20,6 +22,9 @@ class CCameraView;
 class QDialog;
 class QMenu;
 class QWidget;
+
+Q_DECLARE_METATYPE(SInspectedPart)
+Q_DECLARE_METATYPE(STeachSave)
 
 class CTorvaneDoc : public QObject {
     Q_OBJECT
@@ -81,6 +86,11 @@ signals:
     void LayoutChanged(DisplayMode mode);
     // Exit or a language switch: the main window is to close.
     void CloseRequested();
+    // A part was inspected (routed from the inspection runner to the results view, the part
+    // log and the plant publisher).
+    void PartInspected(const SInspectedPart& part);
+    // A save changed stored settings (routed to the teach record and the plant publisher).
+    void TeachSaved(const STeachSave& save);
 
 private:
     // Layouts, video, zoom, marks and targets of the active view.
