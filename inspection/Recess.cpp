@@ -1,0 +1,289 @@
+#include "Recess.h"
+
+#include "Sampling.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace {
+
+constexpr double kMaxDarkRatio = 0.55; // recess grey over surface grey, at most
+constexpr double kMinPartShare = 0.1;  // a dark part joins the recess from this share of the largest
+
+cv::Rect ImageRect(const cv::Mat& m) { return cv::Rect(0, 0, m.cols, m.rows); }
+
+// 0 (surface) .. 1 (recess) from the grey value.
+inline float Darkness(float grey, float dark, float bright) {
+    return std::clamp((bright - grey) / std::max(1.0f, bright - dark), 0.0f, 1.0f);
+}
+
+// The k-fold moment of the recess's darkness about its centre: its phase / k is the recess's
+// turn for a recess of k-fold symmetry.
+std::complex<double> FoldMoment(const cv::Mat& patch, float dark, float bright, double radius,
+                                int k) {
+    std::complex<double> sum(0, 0);
+    double weight = 0;
+    const double cx = (patch.cols - 1) / 2.0, cy = (patch.rows - 1) / 2.0;
+    for (int y = 0; y < patch.rows; ++y) {
+        const float* row = patch.ptr<float>(y);
+        for (int x = 0; x < patch.cols; ++x) {
+            const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
+            if (r > radius || r < 1)
+                continue;
+            const double w = Darkness(row[x], dark, bright) * r;
+            sum += w * std::polar(1.0, k * std::atan2(dy, dx));
+            weight += w;
+        }
+    }
+    return weight > 0 ? sum / weight : std::complex<double>(0, 0);
+}
+
+// Normalised correlation of two float patches inside a disc.
+double DiscCorrelation(const cv::Mat& a, const cv::Mat& b, const cv::Mat& disc) {
+    cv::Scalar meanA, devA, meanB, devB;
+    cv::meanStdDev(a, meanA, devA, disc);
+    cv::meanStdDev(b, meanB, devB, disc);
+    if (devA[0] < 1e-6 || devB[0] < 1e-6)
+        return 0.0;
+    cv::Mat product = (a - meanA[0]).mul(b - meanB[0]);
+    return cv::mean(product, disc)[0] / (devA[0] * devB[0]);
+}
+
+cv::Mat Turned(const cv::Mat& patch, double degrees) {
+    const cv::Point2f centre((patch.cols - 1) / 2.0f, (patch.rows - 1) / 2.0f);
+    cv::Mat turned;
+    cv::warpAffine(patch, turned, cv::getRotationMatrix2D(centre, degrees, 1.0), patch.size(),
+                   cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    return turned;
+}
+
+} // namespace
+
+SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFit* head) {
+    SRecess recess;
+    if (grey.empty() || grey.type() != CV_8UC1) {
+        recess.strWhy = "no picture";
+        return recess;
+    }
+    if (!std::isfinite(c1.dRadius) || !std::isfinite(c1.centre.x) ||
+        !std::isfinite(c1.centre.y) || c1.dRadius < 2.0) {
+        recess.strWhy = "recess circle region is empty";
+        return recess;
+    }
+    const cv::Rect wanted(cv::Point(static_cast<int>(std::floor(c1.centre.x - c1.dRadius)),
+                                    static_cast<int>(std::floor(c1.centre.y - c1.dRadius))),
+                          cv::Point(static_cast<int>(std::ceil(c1.centre.x + c1.dRadius)) + 1,
+                                    static_cast<int>(std::ceil(c1.centre.y + c1.dRadius)) + 1));
+    recess.box = wanted & ImageRect(grey);
+    if (recess.box.area() < 16) {
+        recess.strWhy = "recess region outside the picture";
+        return recess;
+    }
+    recess.bSearched = true;
+    const cv::Mat area = grey(recess.box);
+    cv::Mat search = cv::Mat::zeros(area.size(), CV_8UC1);
+    const cv::Point2d offset(recess.box.x, recess.box.y);
+    cv::circle(search, cv::Point(cvRound((c1.centre.x - offset.x) * 16),
+                                 cvRound((c1.centre.y - offset.y) * 16)),
+               cvRound(c1.dRadius * 16), cv::Scalar(255), cv::FILLED, cv::LINE_8, 4);
+    if (head && head->bValid) {
+        cv::Mat inside = cv::Mat::zeros(area.size(), CV_8UC1);
+        cv::circle(inside, cv::Point(cvRound((head->centre.x - offset.x) * 16),
+                                     cvRound((head->centre.y - offset.y) * 16)),
+                   cvRound(std::max(1.0, head->dRadius - 3.0) * 16), cv::Scalar(255), cv::FILLED,
+                   cv::LINE_8, 4);
+        search &= inside;
+    }
+    const SGreyClasses classes = SplitGreyClasses(area, search);
+    if (!classes.bValid || classes.dDark > kMaxDarkRatio * classes.dBright ||
+        classes.dBright - classes.dDark < 30) {
+        recess.strWhy = "recess not found";
+        return recess;
+    }
+    recess.dDark = classes.dDark;
+    recess.dBright = classes.dBright;
+    cv::Mat dark;
+    cv::threshold(area, dark, classes.dThreshold, 255, cv::THRESH_BINARY_INV);
+    dark &= search;
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(dark, labels, stats, centroids, 8, CV_32S);
+    int largest = 0;
+    for (int i = 1; i < count; ++i)
+        largest = std::max(largest, stats.at<int>(i, cv::CC_STAT_AREA));
+    if (largest < 12) {
+        recess.strWhy = "recess not found";
+        return recess;
+    }
+    std::vector<std::uint8_t> keep(count, 0);
+    for (int i = 1; i < count; ++i)
+        keep[i] = stats.at<int>(i, cv::CC_STAT_AREA) >= kMinPartShare * largest;
+    recess.darkMask = cv::Mat::zeros(area.size(), CV_8UC1);
+    for (int y = 0; y < area.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        std::uint8_t* m = recess.darkMask.ptr<std::uint8_t>(y);
+        for (int x = 0; x < area.cols; ++x)
+            m[x] = keep[l[x]] ? 255 : 0;
+    }
+    // Holes inside the outline belong to the recess's area.
+    std::vector<std::vector<cv::Point>> outlines;
+    cv::findContours(recess.darkMask.clone(), outlines, cv::RETR_EXTERNAL,
+                     cv::CHAIN_APPROX_SIMPLE);
+    cv::drawContours(recess.darkMask, outlines, -1, cv::Scalar(255), cv::FILLED);
+    // Darkness-weighted centroid over the recess grown by 2 px: the edge's partial pixels
+    // place the centre below a pixel.
+    cv::Mat grown;
+    cv::dilate(recess.darkMask, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5}));
+    grown &= search;
+    double sum = 0, sumX = 0, sumY = 0, areaPx = 0;
+    const float darkLevel = static_cast<float>(classes.dDark);
+    const float brightLevel = static_cast<float>(classes.dBright);
+    for (int y = 0; y < area.rows; ++y) {
+        const std::uint8_t* g = area.ptr<std::uint8_t>(y);
+        const std::uint8_t* m = grown.ptr<std::uint8_t>(y);
+        for (int x = 0; x < area.cols; ++x) {
+            if (!m[x])
+                continue;
+            const double w = Darkness(g[x], darkLevel, brightLevel);
+            sum += w;
+            sumX += w * x;
+            sumY += w * y;
+            areaPx += w;
+        }
+    }
+    if (sum <= 0) {
+        recess.strWhy = "recess not found";
+        return recess;
+    }
+    recess.centre = cv::Point2d(sumX / sum, sumY / sum) + offset;
+    recess.dAreaPx = areaPx;
+    double extent = 0;
+    for (int y = 0; y < area.rows; ++y) {
+        const std::uint8_t* m = recess.darkMask.ptr<std::uint8_t>(y);
+        for (int x = 0; x < area.cols; ++x) {
+            if (m[x])
+                extent = std::max(extent, std::hypot(x + offset.x - recess.centre.x,
+                                                     y + offset.y - recess.centre.y));
+        }
+    }
+    recess.dExtentPx = extent;
+    recess.bFound = true;
+    return recess;
+}
+
+SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live,
+                                const SCircleFit& head, const cv::Mat& pattern,
+                                cv::Point patternAt, const SCircleRegion& c1) {
+    SRecessComparison comparison;
+    // The pattern's recess, looked for where the live one (or C1) lies relative to the pattern.
+    SCircleRegion inPattern = c1;
+    inPattern.centre = (live.bFound ? live.centre : c1.centre) - cv::Point2d(patternAt);
+    SCircleFit headInPattern = head;
+    headInPattern.centre -= cv::Point2d(patternAt);
+    const SRecess taught = FindRecess(pattern, inPattern, &headInPattern);
+    if (!taught.bFound) {
+        comparison.strWhy = "no recess in the head pattern";
+        return comparison;
+    }
+    const double radius = taught.dExtentPx + 3.0;
+    const int side = 2 * static_cast<int>(std::ceil(radius)) + 1;
+    cv::Mat taughtPatch, livePatch;
+    cv::Mat patternFloat, greyFloat;
+    pattern.convertTo(patternFloat, CV_32F);
+    cv::getRectSubPix(patternFloat, cv::Size(side, side), cv::Point2f(taught.centre), taughtPatch);
+    // Without a live recess the patch sits where the pattern's recess would lie.
+    const cv::Point2d liveCentre =
+        live.bFound ? live.centre : taught.centre + cv::Point2d(patternAt);
+    const cv::Rect near(cv::Point(cvFloor(liveCentre.x - radius) - 1,
+                                  cvFloor(liveCentre.y - radius) - 1),
+                        cv::Size(side + 3, side + 3));
+    const cv::Rect inside = near & cv::Rect(0, 0, grey.cols, grey.rows);
+    if (inside.area() == 0) {
+        comparison.strWhy = "recess outside the picture";
+        return comparison;
+    }
+    grey(inside).convertTo(greyFloat, CV_32F);
+    cv::getRectSubPix(greyFloat, cv::Size(side, side),
+                      cv::Point2f(liveCentre - cv::Point2d(inside.tl())), livePatch);
+    cv::Mat disc = cv::Mat::zeros(side, side, CV_8UC1);
+    cv::circle(disc, cv::Point(side / 2, side / 2), static_cast<int>(radius), cv::Scalar(255),
+               cv::FILLED);
+    const float dark = static_cast<float>(taught.dDark);
+    const float bright = static_cast<float>(taught.dBright);
+    // The turn from the symmetry of the taught recess (2-, 3-, 4- or 6-fold), then refined.
+    int fold = 0;
+    double strongest = 0.15;
+    std::complex<double> taughtMoment;
+    for (int k : {2, 3, 4, 6}) {
+        const std::complex<double> m = FoldMoment(taughtPatch, dark, bright, radius, k);
+        if (std::abs(m) > strongest) {
+            strongest = std::abs(m);
+            fold = k;
+            taughtMoment = m;
+        }
+    }
+    double turn = 0;
+    if (fold > 0 && live.bFound) {
+        const std::complex<double> m = FoldMoment(livePatch, dark, bright, radius, fold);
+        if (std::abs(m) > 0.05)
+            turn = std::arg(m / taughtMoment) / fold * 180.0 / CV_PI;
+    }
+    // Pictures turn counter-clockwise for positive angles in OpenCV; image y points down.
+    double scores[3];
+    for (int i = 0; i < 3; ++i)
+        scores[i] = DiscCorrelation(Turned(livePatch, turn + (i - 1)), taughtPatch, disc);
+    double best = turn, bestScore = scores[1];
+    const double curve = scores[0] - 2 * scores[1] + scores[2];
+    if (curve < 0) {
+        const double step = std::clamp(0.5 * (scores[0] - scores[2]) / curve, -1.0, 1.0);
+        best = turn + step;
+        bestScore = std::max(scores[1], DiscCorrelation(Turned(livePatch, best), taughtPatch, disc));
+    } else if (scores[0] > bestScore || scores[2] > bestScore) {
+        best = scores[0] > scores[2] ? turn - 1 : turn + 1;
+        bestScore = std::max(scores[0], scores[2]);
+    }
+    comparison.bValid = true;
+    comparison.dCorrelation = bestScore;
+    comparison.dTurnDeg = best;
+    // Filled: the taught recess's darkness that the live picture does not show.
+    const cv::Mat turnedLive = Turned(livePatch, best);
+    const float liveDark = live.bFound ? static_cast<float>(live.dDark) : dark;
+    const float liveBright = live.bFound ? static_cast<float>(live.dBright) : bright;
+    double reference = 0, missing = 0;
+    for (int y = 0; y < side; ++y) {
+        const float* t = taughtPatch.ptr<float>(y);
+        const float* l = turnedLive.ptr<float>(y);
+        const std::uint8_t* d = disc.ptr<std::uint8_t>(y);
+        for (int x = 0; x < side; ++x) {
+            if (!d[x])
+                continue;
+            const double w = Darkness(t[x], dark, bright);
+            reference += w;
+            missing += w * (1.0 - Darkness(l[x], liveDark, liveBright));
+        }
+    }
+    comparison.dFilledPercent = reference > 0 ? 100.0 * missing / reference : 0.0;
+    return comparison;
+}
+
+double FilledShareOfOutline(const cv::Mat& grey, const SRecess& live) {
+    if (!live.bFound)
+        return 100.0;
+    const cv::Mat area = grey(live.box);
+    const float dark = static_cast<float>(live.dDark), bright = static_cast<float>(live.dBright);
+    double outline = 0, filled = 0;
+    for (int y = 0; y < area.rows; ++y) {
+        const std::uint8_t* g = area.ptr<std::uint8_t>(y);
+        const std::uint8_t* m = live.darkMask.ptr<std::uint8_t>(y);
+        for (int x = 0; x < area.cols; ++x) {
+            if (!m[x])
+                continue;
+            outline += 1;
+            filled += 1.0 - Darkness(g[x], dark, bright);
+        }
+    }
+    return outline > 0 ? 100.0 * filled / outline : 100.0;
+}

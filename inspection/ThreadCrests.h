@@ -1,0 +1,31 @@
+#pragma once
+// The thread on the straightened side view: crests on both edges, the crest envelope (major
+// diameter) and how regular the crests are (quality).
+#include "SideView.h"
+
+#include <vector>
+
+struct SCrest {
+    double dU = 0;       // column of the apex
+    double dOut = 0;     // apex distance from the axis, px
+    bool bUpper = true;  // on the upper edge
+};
+
+struct SThread {
+    bool bFound = false;
+    std::string strWhy;
+    std::vector<SCrest> crests;
+    double dPitchPx = 0;
+    double dDepthPx = 0;      // crest to root
+    double dMajorPx = 0;      // between the two crest lines, at the thread's middle
+    double dQuality = 0;      // 0..100
+    // Crest lines v = a + b u (upper and lower), for drawing.
+    double dUpperA = 0, dUpperB = 0, dLowerA = 0, dLowerB = 0;
+    double dFromU = 0, dToU = 0;
+};
+
+// Crests between the head's underside and the tail's taper. Each apex is where the lines
+// through its two flanks meet. The quality is the mean over the crests a regular thread would
+// have there of how near each found crest lies to its place (a quarter pitch off counts 0) and
+// how far it reaches out (half the thread depth short counts 0); a missing crest counts 0.
+SThread AnalyseThread(const SSideView& view);
