@@ -19,99 +19,6 @@ std::uint64_t Mix(std::uint64_t value) {
     return value ^ (value >> 31);
 }
 
-// Places points given around the part's resting centre according to the pose.
-class CPlacement {
-public:
-    CPlacement(cv::Point2d centre, const SPartPose& pose)
-        : m_centre(centre + cv::Point2d(pose.dxPx, pose.dyPx)),
-          m_cos(std::cos(pose.angleDeg * 0.0174532925)),
-          m_sin(std::sin(pose.angleDeg * 0.0174532925)) {}
-
-    // Drawing coordinates are fixed point with 4 fractional bits for smooth edges.
-    cv::Point Place(double x, double y) const {
-        const double px = m_centre.x + x * m_cos + y * m_sin;
-        const double py = m_centre.y - x * m_sin + y * m_cos;
-        return {static_cast<int>(std::lround(px * 16)), static_cast<int>(std::lround(py * 16))};
-    }
-    cv::Point Centre() const { return Place(0, 0); }
-
-    void FillPolygon(cv::Mat& image, const std::vector<cv::Point2d>& points,
-                     const cv::Scalar& colour) const {
-        std::vector<cv::Point> placed;
-        placed.reserve(points.size());
-        for (const cv::Point2d& p : points) {
-            placed.push_back(Place(p.x, p.y));
-        }
-        cv::fillPoly(image, std::vector<std::vector<cv::Point>>{placed}, colour, cv::LINE_AA, 4);
-    }
-
-private:
-    cv::Point2d m_centre;
-    double m_cos, m_sin;
-};
-
-std::vector<cv::Point2d> Rectangle(double left, double top, double right, double bottom) {
-    return {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
-}
-
-void DrawHead(cv::Mat& image, const CPlacement& at, bool hexagonRecess) {
-    image.setTo(cv::Scalar(48, 52, 50));
-    // Conveyor texture: faint horizontal bands.
-    for (int y = 0; y < image.rows; y += 24) {
-        cv::rectangle(image, cv::Rect(0, y, image.cols, 12), cv::Scalar(56, 60, 58), cv::FILLED);
-    }
-    // Round head: dark rim, then brighter rings towards the dome's top.
-    const int radii[] = {152, 146, 130, 110, 86};
-    const int shades[] = {95, 150, 175, 195, 210};
-    for (int i = 0; i < 5; ++i) {
-        const int g = shades[i];
-        cv::circle(image, at.Centre(), radii[i] * 16, cv::Scalar(g - 6, g, g + 4), cv::FILLED,
-                   cv::LINE_AA, 4);
-    }
-    const cv::Scalar recess(28, 30, 32);
-    if (hexagonRecess) {
-        std::vector<cv::Point2d> hexagon;
-        for (int k = 0; k < 6; ++k) {
-            const double a = k * 60.0 * 0.0174532925;
-            hexagon.emplace_back(46 * std::cos(a), 46 * std::sin(a));
-        }
-        at.FillPolygon(image, hexagon, recess);
-    } else {
-        at.FillPolygon(image, Rectangle(-70, -13, 70, 13), recess);
-        at.FillPolygon(image, Rectangle(-13, -70, 13, 70), recess);
-        at.FillPolygon(image, Rectangle(-22, -22, 22, 22), recess);
-    }
-}
-
-void DrawThread(cv::Mat& image, const CPlacement& at) {
-    // Backlit: bright background, the part as a dark silhouette with faint crest highlights.
-    image.setTo(cv::Scalar(214, 218, 216));
-    const cv::Scalar body(58, 60, 64);
-    at.FillPolygon(image, Rectangle(-250, -105, -170, 105), body); // head, side view
-    at.FillPolygon(image, Rectangle(-170, -48, 240, 48), body);    // core of the shank
-    const double pitch = 22, rootY = 48, crestY = 62;
-    std::vector<cv::Point2d> top{{-170, -rootY}}, bottom{{-170, rootY}};
-    for (double x = -170; x + pitch <= 240; x += pitch) {
-        top.emplace_back(x + pitch / 2, -crestY);
-        top.emplace_back(x + pitch, -rootY);
-        bottom.emplace_back(x + pitch / 2 + pitch / 4, crestY); // the helix shifts the far side
-        bottom.emplace_back(x + pitch, rootY);
-    }
-    top.emplace_back(240, -rootY);
-    bottom.emplace_back(240, rootY);
-    top.emplace_back(240, 0);
-    top.emplace_back(-170, 0);
-    bottom.emplace_back(240, 0);
-    bottom.emplace_back(-170, 0);
-    at.FillPolygon(image, top, body);
-    at.FillPolygon(image, bottom, body);
-    for (double x = -170 + pitch / 2; x + pitch / 4 < 236; x += pitch) {
-        cv::line(image, at.Place(x, -crestY + 4), at.Place(x + pitch / 4, crestY - 4),
-                 cv::Scalar(92, 96, 100), 2, cv::LINE_AA, 4);
-    }
-    at.FillPolygon(image, Rectangle(240, -30, 252, 30), body); // chamfered tail
-}
-
 void DrawBanner(cv::Mat& image) {
     const cv::Rect banner(CSimulatedScene::kBannerLeft, CSimulatedScene::kBannerTop,
                           CSimulatedScene::kBannerWidth, CSimulatedScene::kBannerHeight);
@@ -124,9 +31,11 @@ void DrawBanner(cv::Mat& image) {
 
 } // namespace
 
-CSimulatedScene::CSimulatedScene(ESceneKind kind, std::uint32_t seed, cv::Size size)
+CSimulatedScene::CSimulatedScene(ESceneKind kind, std::uint32_t seed, cv::Size size,
+                                 const SPartOptions& parts, std::int64_t framesPerPart)
     : m_eKind(kind), m_nSeed(seed),
-      m_size(size.width >= 16 && size.height >= 16 ? size : kDrawSize) {
+      m_size(size.width >= 16 && size.height >= 16 ? size : kDrawSize), m_parts(parts),
+      m_nFramesPerPart(std::max<std::int64_t>(framesPerPart, 1)) {
     cv::RNG rng(Mix(seed * 2u + static_cast<std::uint64_t>(kind == ESceneKind::kThreadSide)));
     const cv::Size noiseSize(m_size.width + kNoiseMarginPx, m_size.height + kNoiseMarginPx);
     m_noiseUp.create(noiseSize, CV_8UC3);
@@ -135,25 +44,26 @@ CSimulatedScene::CSimulatedScene(ESceneKind kind, std::uint32_t seed, cv::Size s
     rng.fill(m_noiseDown, cv::RNG::UNIFORM, 0, 6);
 }
 
+std::int64_t CSimulatedScene::GetPartNumber(std::int64_t frame) const {
+    return std::max<std::int64_t>(frame, 0) / m_nFramesPerPart + 1;
+}
+
+SPartTruth CSimulatedScene::GetTruth(std::int64_t frame) const {
+    return DrawPartTruth(m_nSeed, GetPartNumber(frame), m_parts);
+}
+
 SPartPose CSimulatedScene::GetPose(std::int64_t frame) const {
-    const std::int64_t part = std::max<std::int64_t>(frame, 0) / kFramesPerPart;
-    cv::RNG rng(Mix((static_cast<std::uint64_t>(m_nSeed) << 32) ^
-                    (static_cast<std::uint64_t>(part) * 2 +
-                     static_cast<std::uint64_t>(m_eKind == ESceneKind::kThreadSide))));
-    SPartPose pose;
-    pose.dxPx = rng.uniform(-12.0, 12.0);
-    pose.dyPx = rng.uniform(-10.0, 10.0);
-    pose.angleDeg = rng.uniform(-6.0, 6.0);
-    return pose;
+    const SPartTruth truth = GetTruth(frame);
+    return m_eKind == ESceneKind::kHeadTop ? truth.headPose : truth.sidePose;
 }
 
 void CSimulatedScene::RenderPart(std::int64_t part) {
-    cv::Mat picture(kDrawSize, CV_8UC3);
-    const CPlacement at(cv::Point2d(320, 240), GetPose(part * kFramesPerPart));
+    const SPartTruth truth = DrawPartTruth(m_nSeed, part, m_parts);
+    cv::Mat picture;
     if (m_eKind == ESceneKind::kHeadTop) {
-        DrawHead(picture, at, m_nSeed % 2 == 1);
+        RenderHeadView(truth, picture);
     } else {
-        DrawThread(picture, at);
+        RenderSideView(truth, picture);
     }
     if (m_size == kDrawSize) {
         m_base = picture;
@@ -165,7 +75,7 @@ void CSimulatedScene::RenderPart(std::int64_t part) {
 
 void CSimulatedScene::Render(std::int64_t frame, cv::Mat& out) {
     frame = std::max<std::int64_t>(frame, 0);
-    const std::int64_t part = frame / kFramesPerPart;
+    const std::int64_t part = GetPartNumber(frame);
     if (part != m_nBasePart) {
         RenderPart(part);
     }

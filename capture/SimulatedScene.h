@@ -1,19 +1,15 @@
 #pragma once
-// Pictures of a simulated camera: a screw head seen from the top (device 0) or the screw's
-// thread seen from the side (device 1), BGR, with a little noise and a "SIMULATED" banner.
-// Every so often a new part arrives: the part is shifted and turned slightly. Frame n of a
-// scene depends only on its kind, seed, size and n, so tests can predict every pixel.
+// Pictures of a simulated camera: a screw head seen from the top (device 0) or the whole screw
+// seen from the side (device 1), BGR, with a little noise and a "SIMULATED" banner. Every
+// `framesPerPart` frames a new part arrives (SimulatedPart.h: its truth and its pictures) and
+// holds still while it is shown. Frame n of a scene depends only on its kind, seed, size, part
+// options and n, so tests can predict every pixel.
+#include "SimulatedPart.h"
+
 #include <cstdint>
 #include <opencv2/core.hpp>
 
 enum class ESceneKind { kHeadTop, kThreadSide };
-
-// Where the part of one arrival lies, relative to its resting place in a 640 x 480 picture.
-struct SPartPose {
-    double dxPx = 0;
-    double dyPx = 0;
-    double angleDeg = 0;
-};
 
 class CSimulatedScene {
 public:
@@ -23,10 +19,18 @@ public:
     static constexpr int kBannerLeft = 8, kBannerTop = 8, kBannerWidth = 176, kBannerHeight = 36;
     static const cv::Vec3b kBannerColour;
 
-    // A size of 0 x 0 or below 16 x 16 is taken as 640 x 480.
-    CSimulatedScene(ESceneKind kind, std::uint32_t seed, cv::Size size = cv::Size(640, 480));
+    // A size of 0 x 0 or below 16 x 16 is taken as 640 x 480; framesPerPart below 1 as 1.
+    CSimulatedScene(ESceneKind kind, std::uint32_t seed, cv::Size size = cv::Size(640, 480),
+                    const SPartOptions& parts = SPartOptions(),
+                    std::int64_t framesPerPart = kFramesPerPart);
 
     cv::Size GetSize() const { return m_size; }
+    std::int64_t GetFramesPerPart() const { return m_nFramesPerPart; }
+    // The number (1 = first) of the part that frame `frame` shows (negative counts as 0).
+    std::int64_t GetPartNumber(std::int64_t frame) const;
+    // The truth of the part that frame `frame` shows.
+    SPartTruth GetTruth(std::int64_t frame) const;
+    // Where that part lies in this scene's view.
     SPartPose GetPose(std::int64_t frame) const;
 
     // Renders frame `frame` (negative counts as 0) into `out`. When `out` already has the
@@ -41,6 +45,8 @@ private:
     ESceneKind m_eKind;
     std::uint32_t m_nSeed;
     cv::Size m_size;
+    SPartOptions m_parts;
+    std::int64_t m_nFramesPerPart;
     cv::Mat m_base; // the noise-free picture of the current part
     std::int64_t m_nBasePart = -1;
     cv::Mat m_noiseUp, m_noiseDown; // larger than a frame; a frame uses a shifted window
