@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 
 namespace {
 
@@ -150,12 +151,19 @@ double FilteredRoundness(const std::vector<cv::Point2d>& points, const SCircleFi
     // Least squares over the harmonics, so gaps in the turn do not bias the profile.
     cv::Mat normal = cv::Mat::zeros(terms, terms, CV_64F), right = cv::Mat::zeros(terms, 1, CV_64F);
     std::vector<double> basis(terms);
-    for (size_t i = 0; i < angles.size(); ++i) {
+    // cos(h a), sin(h a) by repeated turning: one sine and cosine per point.
+    const auto fillBasis = [&](double a) {
+        const std::complex<double> step(std::cos(a), std::sin(a));
+        std::complex<double> turn(1.0, 0.0);
         basis[0] = 1.0;
         for (int h = 1; h <= maxHarmonic; ++h) {
-            basis[2 * h - 1] = std::cos(h * angles[i]);
-            basis[2 * h] = std::sin(h * angles[i]);
+            turn *= step;
+            basis[2 * h - 1] = turn.real();
+            basis[2 * h] = turn.imag();
         }
+    };
+    for (size_t i = 0; i < angles.size(); ++i) {
+        fillBasis(angles[i]);
         for (int r = 0; r < terms; ++r) {
             double* row = normal.ptr<double>(r);
             for (int c = 0; c < terms; ++c)
@@ -170,11 +178,10 @@ double FilteredRoundness(const std::vector<cv::Point2d>& points, const SCircleFi
     constexpr int kSteps = 720;
     for (int s = 0; s < kSteps; ++s) {
         const double a = 2.0 * CV_PI * s / kSteps;
-        double value = coefficients.at<double>(0);
-        for (int h = 1; h <= maxHarmonic; ++h) {
-            value += coefficients.at<double>(2 * h - 1) * std::cos(h * a) +
-                     coefficients.at<double>(2 * h) * std::sin(h * a);
-        }
+        fillBasis(a);
+        double value = 0;
+        for (int t = 0; t < terms; ++t)
+            value += coefficients.at<double>(t) * basis[t];
         lowest = std::min(lowest, value);
         highest = std::max(highest, value);
     }

@@ -9,6 +9,7 @@ namespace {
 
 constexpr double kEdgeMarginPx = 3.0;
 constexpr int kBinsPerPx = 4; // radial bins of the ring profile
+constexpr double kPlatingShare = 0.8; // of the head's radius, for the plating grey
 
 } // namespace
 
@@ -37,7 +38,6 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head,
     cv::Mat bins(box.size(), CV_32S, cv::Scalar(-1));
     const int binCount = static_cast<int>(radius * kBinsPerPx) + 2;
     std::vector<double> binSum(binCount, 0.0), binCount2(binCount, 0.0);
-    double total = 0, count = 0;
     for (int y = 0; y < box.height; ++y) {
         const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
         int* b = bins.ptr<int>(y);
@@ -58,15 +58,8 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head,
             b[x] = bin;
             binSum[bin] += g[x];
             binCount2[bin] += 1;
-            total += g[x];
-            count += 1;
         }
     }
-    if (count < 16) {
-        surface.strWhy = "no head surface";
-        return surface;
-    }
-    surface.dMeanGrey = total / count;
     // The ring profile; empty bins take the nearest filled one.
     std::vector<float> profile(binCount, -1.0f);
     for (int i = 0; i < binCount; ++i) {
@@ -104,7 +97,29 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head,
         blemish.dAreaPx = area;
         blemish.dRadiusPx = std::sqrt(area / CV_PI);
         surface.blemishes.push_back(blemish);
+        marks.setTo(128, labels == i);
     }
+    // Plating: the inner surface without the blemishes and a margin around them.
+    cv::Mat blemishes = marks == 128;
+    cv::dilate(blemishes, blemishes, cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9}));
+    const double platingRadius = kPlatingShare * head.dRadius;
+    double total = 0, count = 0;
+    for (int y = 0; y < box.height; ++y) {
+        const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
+        const int* b = bins.ptr<int>(y);
+        const std::uint8_t* m = blemishes.ptr<std::uint8_t>(y);
+        for (int x = 0; x < box.width; ++x) {
+            if (b[x] >= 0 && !m[x] && b[x] < platingRadius * kBinsPerPx) {
+                total += g[x];
+                count += 1;
+            }
+        }
+    }
+    if (count < 16) {
+        surface.strWhy = "no head surface";
+        return surface;
+    }
+    surface.dMeanGrey = total / count;
     surface.bValid = true;
     return surface;
 }

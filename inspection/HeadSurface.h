@@ -20,8 +20,10 @@ struct SHeadSurface {
     std::vector<SBlemish> blemishes;
 };
 
-// `exclude` (may be empty) is a mask of the recess in `excludeBox` coordinates. The surface
-// is the disc 3 px inside the fitted edge. Grey that changes with the radius (a dome's shading,
+// `exclude` (may be empty) is a mask of the recess in `excludeBox` coordinates, already grown
+// by the margin wanted around it. Blemishes are looked for on the disc 3 px inside the fitted
+// edge; the plating grey is the mean over the inner 80 % of the radius, blemishes grown by
+// 4 px left out as well. Grey that changes with the radius (a dome's shading,
 // rings) is the head's look; a blemish is a connected spot that departs from the ring's grey by
 // at least `minStepGrey` over at least `minAreaPx` pixels.
 SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head,

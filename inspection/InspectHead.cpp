@@ -67,13 +67,16 @@ void MeasureHeadItems(const SInspectionInput& input, const cv::Mat& headGrey,
         return;
     const SRecess recess = FindRecess(headGrey, input.regions.recess, edge.bFound ? &edge.circle : nullptr);
     if (checked(E::kPlating) || checked(E::kSurface1)) {
-        if (!edge.bFound) {
-            fail(E::kPlating, edge.strWhy);
-            fail(E::kSurface1, edge.strWhy);
+        if (!edge.bFound || !recess.bSearched) {
+            // The recess must be left out of the surface: without its region it cannot be.
+            const std::string why = !edge.bFound ? edge.strWhy : recess.strWhy;
+            fail(E::kPlating, why);
+            fail(E::kSurface1, why);
         } else {
             cv::Mat exclude;
             if (recess.bFound)
-                cv::dilate(recess.darkMask, exclude, cv::Mat::ones(7, 7, CV_8UC1));
+                cv::dilate(recess.darkMask, exclude,
+                          cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9}));
             const double headArea = CV_PI * edge.circle.dRadius * edge.circle.dRadius;
             const SHeadSurface surface = InspectHeadSurface(
                 headGrey, edge.circle, exclude, recess.box, kBlemishMinStepGrey,
@@ -137,7 +140,7 @@ void MeasureHeadItems(const SInspectionInput& input, const cv::Mat& headGrey,
     if (checked(E::kPluggedRecess)) {
         if (taught && edge.bFound && comparison.bValid) {
             SetValue(input, E::kPluggedRecess, comparison.dFilledPercent, results);
-        } else if (!taught && recess.bSearched) {
+        } else if (!taught && edge.bFound && recess.bSearched) {
             // No pattern: a recess that is not there at all counts as filled.
             SetValue(input, E::kPluggedRecess, FilledShareOfOutline(headGrey, recess), results);
         } else {

@@ -67,11 +67,15 @@ void MeasureSideItems(const SInspectionInput& input, ItemResults& results) {
     const cv::Point2d headTop = view.ToPicture(view.dHeadTopU, v);
     const cv::Point2d headUnder = view.ToPicture(view.dHeadUnderU, v);
     const cv::Point2d tip = view.ToPicture(view.dTipU, v);
-    const bool headInside = Inside(headRegion, view.ToPicture(view.dHeadTopU, v - half)) &&
+    const bool headInRegion = Inside(headRegion, view.ToPicture(view.dHeadTopU, v - half)) &&
                             Inside(headRegion, view.ToPicture(view.dHeadTopU, v + half)) &&
                             Inside(headRegion, view.ToPicture(view.dHeadUnderU, v - half)) &&
                             Inside(headRegion, view.ToPicture(view.dHeadUnderU, v + half));
-    const bool shankInside = Inside(shankRegion, headUnder) && Inside(shankRegion, tip);
+    // An end at the border of the searched area may be where the area cuts the screw off.
+    const cv::Rect inner(area.x + 2, area.y + 2, area.width - 4, area.height - 4);
+    const bool headInside = headInRegion && Inside(inner, headTop);
+    const bool shankInside =
+        Inside(shankRegion, headUnder) && Inside(shankRegion, tip) && Inside(inner, tip);
     const auto sideFail = [&](E item, bool ok, const char* why) {
         if (!ok && results[ItemIndex(item)].eVerdict != EVerdict::kError)
             fail(item, why);

@@ -21,25 +21,42 @@ inline float Darkness(float grey, float dark, float bright) {
     return std::clamp((bright - grey) / std::max(1.0f, bright - dark), 0.0f, 1.0f);
 }
 
-// The k-fold moment of the recess's darkness about its centre: its phase / k is the recess's
-// turn for a recess of k-fold symmetry.
-std::complex<double> FoldMoment(const cv::Mat& patch, float dark, float bright, double radius,
-                                int k) {
-    std::complex<double> sum(0, 0);
+// The k-fold moments (k = 2, 3, 4, 6) of the recess's darkness about the patch centre: the
+// phase of moment k over k is the recess's turn for a recess of k-fold symmetry.
+struct SFoldMoments {
+    std::complex<double> m[4]; // for folds 2, 3, 4, 6
+};
+constexpr int kFolds[4] = {2, 3, 4, 6};
+
+SFoldMoments FoldMoments(const cv::Mat& patch, float dark, float bright, double radius) {
+    SFoldMoments moments;
     double weight = 0;
     const double cx = (patch.cols - 1) / 2.0, cy = (patch.rows - 1) / 2.0;
     for (int y = 0; y < patch.rows; ++y) {
         const float* row = patch.ptr<float>(y);
+        const double dy = y - cy;
         for (int x = 0; x < patch.cols; ++x) {
-            const double dx = x - cx, dy = y - cy, r = std::hypot(dx, dy);
-            if (r > radius || r < 1)
+            const double dx = x - cx, r2 = dx * dx + dy * dy;
+            if (r2 > radius * radius || r2 < 1)
                 continue;
-            const double w = Darkness(row[x], dark, bright) * r;
-            sum += w * std::polar(1.0, k * std::atan2(dy, dx));
-            weight += w;
+            const double w = Darkness(row[x], dark, bright);
+            if (w <= 0)
+                continue;
+            // Powers of the unit direction: no trigonometry per pixel.
+            const double r = std::sqrt(r2);
+            const std::complex<double> z(dx / r, dy / r);
+            const std::complex<double> z2 = z * z, z3 = z2 * z, z4 = z2 * z2, z6 = z3 * z3;
+            const double wr = w * r;
+            moments.m[0] += wr * z2;
+            moments.m[1] += wr * z3;
+            moments.m[2] += wr * z4;
+            moments.m[3] += wr * z6;
+            weight += wr;
         }
     }
-    return weight > 0 ? sum / weight : std::complex<double>(0, 0);
+    for (std::complex<double>& m : moments.m)
+        m = weight > 0 ? m / weight : std::complex<double>(0, 0);
+    return moments;
 }
 
 // Normalised correlation of two float patches inside a disc.
@@ -165,11 +182,11 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
         const std::uint8_t* m = recess.darkMask.ptr<std::uint8_t>(y);
         for (int x = 0; x < area.cols; ++x) {
             if (m[x])
-                extent = std::max(extent, std::hypot(x + offset.x - recess.centre.x,
-                                                     y + offset.y - recess.centre.y));
+                extent = std::max(extent, std::pow(x + offset.x - recess.centre.x, 2) +
+                                              std::pow(y + offset.y - recess.centre.y, 2));
         }
     }
-    recess.dExtentPx = extent;
+    recess.dExtentPx = std::sqrt(extent);
     recess.bFound = true;
     return recess;
 }
@@ -214,22 +231,20 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live,
     const float dark = static_cast<float>(taught.dDark);
     const float bright = static_cast<float>(taught.dBright);
     // The turn from the symmetry of the taught recess (2-, 3-, 4- or 6-fold), then refined.
-    int fold = 0;
+    int fold = -1;
     double strongest = 0.15;
-    std::complex<double> taughtMoment;
-    for (int k : {2, 3, 4, 6}) {
-        const std::complex<double> m = FoldMoment(taughtPatch, dark, bright, radius, k);
-        if (std::abs(m) > strongest) {
-            strongest = std::abs(m);
-            fold = k;
-            taughtMoment = m;
+    const SFoldMoments taughtMoments = FoldMoments(taughtPatch, dark, bright, radius);
+    for (int i = 0; i < 4; ++i) {
+        if (std::abs(taughtMoments.m[i]) > strongest) {
+            strongest = std::abs(taughtMoments.m[i]);
+            fold = i;
         }
     }
     double turn = 0;
-    if (fold > 0 && live.bFound) {
-        const std::complex<double> m = FoldMoment(livePatch, dark, bright, radius, fold);
+    if (fold >= 0 && live.bFound) {
+        const std::complex<double> m = FoldMoments(livePatch, dark, bright, radius).m[fold];
         if (std::abs(m) > 0.05)
-            turn = std::arg(m / taughtMoment) / fold * 180.0 / CV_PI;
+            turn = std::arg(m / taughtMoments.m[fold]) / kFolds[fold] * 180.0 / CV_PI;
     }
     // Pictures turn counter-clockwise for positive angles in OpenCV; image y points down.
     double scores[3];

@@ -12,7 +12,7 @@ namespace {
 
 constexpr double kMarginPx = 6.0;
 constexpr double kMinContrastGrey = 40.0;
-constexpr double kMinElongation = 2.0; // length over width of a screw, at least
+constexpr double kMinElongation = 1.1; // length over width of the dark shape, at least
 const float kNone = std::numeric_limits<float>::quiet_NaN();
 
 double Percentile(std::vector<double> values, double share) {
@@ -24,6 +24,22 @@ double Percentile(std::vector<double> values, double share) {
 }
 
 double Median(const std::vector<double>& values) { return Percentile(values, 0.5); }
+
+// Mean of the values within 2 px of their median; -1 for none.
+double MeanNearMedian(const std::vector<double>& values) {
+    if (values.empty())
+        return -1.0;
+    const double median = Median(values);
+    double sum = 0;
+    int n = 0;
+    for (double v : values) {
+        if (std::abs(v - median) <= 2.0) {
+            sum += v;
+            ++n;
+        }
+    }
+    return sum / n;
+}
 
 void Straighten(const cv::Mat& area, SSideView& view, double sMin, double sMax, double tMin,
                 double tMax, cv::Point2d centre) {
@@ -74,8 +90,9 @@ double EndWidth(const SSideView& view, bool left) {
     return sum / span;
 }
 
-// Median crossing along the rows [v0, v1] of the straight picture, scanning from u0 to u1.
-double MedianRowCrossing(const SSideView& view, int v0, int v1, int u0, int u1) {
+// Crossing along the rows [v0, v1] of the straight picture, scanning from u0 to u1: the mean of
+// the rows within 2 px of their median, so a face seen slightly turned still gives its middle.
+double MeanRowCrossing(const SSideView& view, int v0, int v1, int u0, int u1) {
     std::vector<double> found;
     v0 = std::max(v0, 0);
     v1 = std::min(v1, view.straight.rows - 1);
@@ -84,7 +101,7 @@ double MedianRowCrossing(const SSideView& view, int v0, int v1, int u0, int u1) 
         if (at >= 0)
             found.push_back(at);
     }
-    return found.empty() ? -1.0 : Median(found);
+    return MeanNearMedian(found);
 }
 
 // Least-squares line v = a + b u through the edge rows of the columns [u0, u1] whose width lies
@@ -122,7 +139,7 @@ void LocateTail(SSideView& view) {
     if (w0 > w1 && taper < last)
         nearlyCore = taper + (w0 - 0.9 * core) / (w0 - w1);
     const double endWidth = Width(view, last - 1);
-    view.bPointed = endWidth < std::max(4.0, 0.25 * core);
+    view.bPointed = endWidth < std::max(4.0, 0.12 * core); // narrower ends are a point
     // The flanks of the point (or of the chamfer of a flat end).
     double aTop = 0, bTop = 0, aBottom = 0, bBottom = 0;
     const double low = view.bPointed ? 0.2 * core : endWidth + 1.0, high = 0.85 * core;
@@ -134,7 +151,7 @@ void LocateTail(SSideView& view) {
     if (!view.bPointed) {
         const double half = std::max(1.0, endWidth / 2 - 1.5);
         const double tip =
-            MedianRowCrossing(view, static_cast<int>(std::ceil(view.dAxisV - half)),
+            MeanRowCrossing(view, static_cast<int>(std::ceil(view.dAxisV - half)),
                               static_cast<int>(std::floor(view.dAxisV + half)),
                               view.straight.cols - 1, taper);
         view.dTipU = tip >= 0 ? tip : last + 0.5;
@@ -240,8 +257,46 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
     if (EndWidth(view, false) > EndWidth(view, true)) {
         view.axis = -view.axis;
         view.normal = -view.normal;
-        Straighten(area, view, -sMax, -sMin, -tMax, -tMin, centre);
+        std::swap(sMin, sMax);
+        std::swap(tMin, tMax);
+        sMin = -sMin;
+        sMax = -sMax;
+        tMin = -tMin;
+        tMax = -tMax;
+        Straighten(area, view, sMin, sMax, tMin, tMax, centre);
         ScanColumns(view);
+    }
+    // The shape's principal axis leans when the head is wide: turn the axis onto the line
+    // through the middle of the shank's stretch, then straighten again.
+    {
+        const int first = view.nFirstColumn, span = view.nLastColumn - first;
+        double n = 0, su = 0, sv = 0, suu = 0, suv = 0;
+        for (int u = first + span * 3 / 10; u <= first + span * 85 / 100; ++u) {
+            if (std::isnan(view.top[u]))
+                continue;
+            const double v = (view.top[u] + view.bottom[u]) / 2;
+            n += 1;
+            su += u;
+            sv += v;
+            suu += double(u) * u;
+            suv += u * v;
+        }
+        const double det = n * suu - su * su;
+        if (n > 8 && std::abs(det) > 1e-9) {
+            const double lean = std::atan((n * suv - su * sv) / det);
+            const cv::Point2d axis = view.axis * std::cos(lean) + view.normal * std::sin(lean);
+            const cv::Point2d normal(-axis.y, axis.x);
+            // Extents along the new axis from the corners of the old canonical frame's shape.
+            const double sMid = (sMin + sMax) / 2, tMid = (tMin + tMax) / 2;
+            const double halfS = (sMax - sMin) / 2, halfT = (tMax - tMin) / 2;
+            const double reachS = halfS * std::abs(std::cos(lean)) + halfT * std::abs(std::sin(lean));
+            const double reachT = halfS * std::abs(std::sin(lean)) + halfT * std::abs(std::cos(lean));
+            const cv::Point2d middle = centre + sMid * view.axis + tMid * view.normal;
+            view.axis = axis;
+            view.normal = normal;
+            Straighten(area, view, -reachS, reachS, -reachT, reachT, middle);
+            ScanColumns(view);
+        }
     }
     // The picture's coordinates, not the area's.
     view.origin += cv::Point2d(box.x, box.y);
@@ -259,9 +314,17 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
         view.strWhy = "shank not found";
         return view;
     }
-    view.dShankWidth = Percentile(middle, 0.95);
-    view.dCoreWidth = Percentile(middle, 0.05);
     view.dAxisV = Median(middleAxis);
+    // Each edge's crests and roots on its own: the far side's crests lie half a pitch along.
+    std::vector<double> upper, lower;
+    for (int u = first + span * 2 / 5; u <= first + span * 7 / 10; ++u) {
+        if (Width(view, u) > 0) {
+            upper.push_back(view.dAxisV - view.top[u]);
+            lower.push_back(view.bottom[u] - view.dAxisV);
+        }
+    }
+    view.dShankWidth = Percentile(upper, 0.95) + Percentile(lower, 0.95);
+    view.dCoreWidth = Percentile(upper, 0.05) + Percentile(lower, 0.05);
     double widest = 0;
     for (int u = first; u <= first + span * 3 / 10; ++u)
         widest = std::max(widest, Width(view, u));
@@ -270,20 +333,25 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
         view.strWhy = "head not found";
         return view;
     }
-    int headEnd = first;
+    // The first columns may only graze the head's end face.
+    int headStart = first;
+    while (headStart < last && Width(view, headStart) <= headThreshold)
+        ++headStart;
+    int headEnd = headStart;
     while (headEnd < last && Width(view, headEnd + 1) > headThreshold)
         ++headEnd;
     std::vector<double> headWidths;
-    const int headSpan = headEnd - first;
-    for (int u = first + headSpan / 5; u <= headEnd - headSpan / 5; ++u)
+    const int headSpan = headEnd - headStart;
+    for (int u = headStart + headSpan / 5; u <= headEnd - headSpan / 5; ++u)
         headWidths.push_back(Width(view, u));
     view.dHeadWidth = Median(headWidths);
     const double headHalf = view.dHeadWidth / 2;
-    const double top = MedianRowCrossing(view, static_cast<int>(std::ceil(view.dAxisV - headHalf / 2)),
+    const double top = MeanRowCrossing(view, static_cast<int>(std::ceil(view.dAxisV - headHalf / 2)),
                                          static_cast<int>(std::floor(view.dAxisV + headHalf / 2)), 0,
                                          headEnd);
     view.dHeadTopU = top >= 0 ? top : first;
-    // The underside from rows that cross the head beside the shank, above and below it.
+    // The underside from rows that cross the head beside the shank, above and below it,
+    // scanned from inside the head (clear of its top face).
     const double inner = view.dShankWidth / 2 + 2, outer = 0.85 * headHalf;
     std::vector<double> under;
     for (int side : {-1, 1}) {
@@ -291,13 +359,13 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
         const int v1 = static_cast<int>(std::floor(view.dAxisV + side * (side < 0 ? inner : outer)));
         for (int v = std::max(v0, 0); v <= v1 && v < view.straight.rows; ++v) {
             const double at = FirstCrossing(view.straight.ptr<std::uint8_t>(v),
-                                            static_cast<int>(view.dHeadTopU) + 1,
+                                            static_cast<int>(std::ceil(view.dHeadTopU)) + 2,
                                             view.straight.cols - 1, view.fLevel);
             if (at >= 0)
                 under.push_back(at);
         }
     }
-    view.dHeadUnderU = under.empty() ? headEnd + 0.5 : Median(under);
+    view.dHeadUnderU = under.empty() ? headEnd + 0.5 : MeanNearMedian(under);
     LocateTail(view);
     view.bFound = true;
     return view;

@@ -125,12 +125,29 @@ void FindCrests(const std::vector<double>& out, int from, int to, double depth, 
             b[side] = (f[0] * f[4] - f[1] * f[2]) / det;
             a[side] = (f[2] - b[side] * f[1]) / f[0];
         }
-        if (lines && b[0] - b[1] > 1e-6) {
-            const double apexU = (a[1] - a[0]) / (b[0] - b[1]);
-            const double apexOut = a[0] + b[0] * apexU;
-            if (std::abs(apexU - peak) < 2.0 && apexOut >= top - 0.5 && apexOut <= top + depth / 4) {
-                crest.dU = apexU;
-                crest.dOut = apexOut;
+        if (lines && b[0] > 1e-6 && b[1] < -1e-6) {
+            // Where the flanks reach the highest sample: a flat crest holds samples between.
+            const double left = (top - a[0]) / b[0], right = (top - a[1]) / b[1];
+            if (right - left >= 1.0) {
+                double sum = 0;
+                int n = 0;
+                for (int k = static_cast<int>(std::ceil(left + 0.5));
+                     k <= static_cast<int>(std::floor(right - 0.5)); ++k) {
+                    if (k >= from && k <= to && !std::isnan(out[k])) {
+                        sum += out[k];
+                        ++n;
+                    }
+                }
+                crest.dU = (left + right) / 2;
+                crest.dOut = n > 0 ? sum / n : top;
+            } else {
+                const double apexU = (a[1] - a[0]) / (b[0] - b[1]);
+                const double apexOut = a[0] + b[0] * apexU;
+                if (std::abs(apexU - peak) < 2.0 && apexOut >= top - 0.5 &&
+                    apexOut <= top + depth / 4) {
+                    crest.dU = apexU;
+                    crest.dOut = apexOut;
+                }
             }
         }
         crests.push_back(crest);

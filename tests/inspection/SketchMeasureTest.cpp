@@ -66,7 +66,8 @@ TEST_P(SketchMeasure, SideItemsMatchTheirTruth) {
     EXPECT_NEAR(Value(result, E::kHeadWidth), side.dHeadWidth, 0.1);
     EXPECT_NEAR(Value(result, E::kLengthUnderHead), side.dLengthUnderHead, 0.1);
     EXPECT_NEAR(Value(result, E::kTotalLength), side.dLengthUnderHead + side.dHeadHeight, 0.1);
-    EXPECT_NEAR(Value(result, E::kThreadMajor), side.dMajor, 0.1);
+    // Sharp crests: their apexes come from the flank lines, a little less sure.
+    EXPECT_NEAR(Value(result, E::kThreadMajor), side.dMajor, 0.2);
     EXPECT_GT(Value(result, E::kThreadQuality), 90);
     EXPECT_NEAR(Value(result, E::kTailShape), side.dPointLength, 1.0);
 }

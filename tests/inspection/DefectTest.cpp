@@ -1,0 +1,159 @@
+// The defect table: tolerances at +-3 sigma of what the engine measures on a lot of 1000 good
+// simulated parts; none of those parts may be rejected, and every seeded defect must be
+// rejected by the item meant for it.
+#include "InspectItems.h"
+#include "Inspection.h"
+#include "SimulatedLot.h"
+#include "Verdict.h"
+
+#include <gtest/gtest.h>
+
+#include <opencv2/core/utility.hpp>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+namespace {
+
+using E = EInspectItem;
+
+constexpr std::uint32_t kGoodSeed = 12;   // even: cross recess
+constexpr std::uint32_t kDefectSeed = 23; // with 24: both recess shapes
+constexpr int kGoodParts = 1000;
+constexpr int kDefectiveParts = 216;
+constexpr double kMinPatternScore = 50;
+
+class DefectTable : public ::testing::Test {
+protected:
+    // The good lot's measurements and the tolerances set from them, once for the suite.
+    static void SetUpTestSuite() {
+        cv::setNumThreads(1);
+        std::vector<std::vector<double>> values(kInspectItemCount);
+        for (int number = 1; number <= kGoodParts; ++number) {
+            const SLotPart part = DrawLotPart(kGoodSeed, number, SPartOptions());
+            // Limits wide open: the tolerances come from these values.
+            SInspectionInput input = CheckEverything(part, 0.02);
+            input.pattern = Pattern(kGoodSeed);
+            s_goodResults.push_back(Inspect(input));
+            for (int i = 0; i < kInspectItemCount; ++i) {
+                if (s_goodResults.back().items[i].bHasValue)
+                    values[i].push_back(s_goodResults.back().items[i].dValue);
+            }
+        }
+        for (int i = 0; i < kInspectItemCount; ++i) {
+            double sum = 0, squares = 0;
+            for (double v : values[i])
+                sum += v;
+            const double mean = values[i].empty() ? 0 : sum / values[i].size();
+            for (double v : values[i])
+                squares += (v - mean) * (v - mean);
+            const double sigma = values[i].size() > 1 ? std::sqrt(squares / (values[i].size() - 1)) : 0;
+            s_tolerances[i].dMin = mean - 3 * sigma;
+            s_tolerances[i].dMax = mean + 3 * sigma;
+            s_mean[i] = mean;
+            s_sigma[i] = sigma;
+        }
+    }
+    static void TearDownTestSuite() { s_goodResults.clear(); }
+
+    static SInspectionInput Input(const SLotPart& part, std::uint32_t seed) {
+        SInspectionInput input = CheckEverything(part, 0.02);
+        input.pattern = Pattern(seed);
+        for (int i = 0; i < kInspectItemCount; ++i) {
+            input.items[i].dMin = s_tolerances[i].dMin;
+            input.items[i].dMax = s_tolerances[i].dMax;
+        }
+        return input;
+    }
+    static const SHeadPatternInput& Pattern(std::uint32_t seed) {
+        static std::map<std::uint32_t, SHeadPatternInput> patterns;
+        auto it = patterns.find(seed);
+        if (it == patterns.end())
+            it = patterns.emplace(seed, LotPattern(seed, kMinPatternScore)).first;
+        return it->second;
+    }
+
+    static std::vector<SInspectionResult> s_goodResults;
+    static std::array<SItemSetting, kInspectItemCount> s_tolerances;
+    static std::array<double, kInspectItemCount> s_mean, s_sigma;
+};
+
+std::vector<SInspectionResult> DefectTable::s_goodResults;
+std::array<SItemSetting, kInspectItemCount> DefectTable::s_tolerances{};
+std::array<double, kInspectItemCount> DefectTable::s_mean{}, DefectTable::s_sigma{};
+
+TEST_F(DefectTable, ThousandGoodPartsPassAtThreeSigma) {
+    std::array<int, kInspectItemCount> rejects{};
+    int partsRejected = 0;
+    for (const SInspectionResult& result : s_goodResults) {
+        ASSERT_TRUE(result.bPartPresent);
+        bool rejected = false;
+        for (int i = 0; i < kInspectItemCount; ++i) {
+            // Judged again, by the engine's own rule, against the tolerances.
+            SItemResult item = result.items[i];
+            JudgeValue(InspectItemRules()[i], s_tolerances[i], item);
+            if (item.eVerdict != EVerdict::kPass && item.eVerdict != EVerdict::kNotChecked) {
+                rejected = true;
+                ++rejects[i];
+                if (rejects[i] <= 2)
+                    ADD_FAILURE() << InspectItemRules()[i].pszName << " rejects a good part: "
+                                  << item.dValue << " " << item.strReason;
+            }
+        }
+        partsRejected += rejected;
+    }
+    std::printf("%-12s %12s %12s %8s\n", "item", "mean", "sigma", "rejects");
+    for (int i = 0; i < kInspectItemCount; ++i) {
+        std::printf("%-12s %12.5f %12.5f %8d\n", InspectItemRules()[i].pszName, s_mean[i],
+                    s_sigma[i], rejects[i]);
+    }
+    std::printf("good parts rejected: %d of %zu\n", partsRejected, s_goodResults.size());
+    EXPECT_EQ(partsRejected, 0);
+}
+
+TEST_F(DefectTable, EverySeededDefectIsRejectedByItsItem) {
+    const std::map<EPartDefect, E> meantFor = {
+        {EPartDefect::kPluggedRecess, E::kPluggedRecess},
+        {EPartDefect::kBrokenPin, E::kBrokenPin},
+        {EPartDefect::kOffCentreRecess, E::kRecessConcentric},
+        {EPartDefect::kBlemish, E::kSurface1},
+        {EPartDefect::kDamagedThread, E::kThreadQuality},
+        {EPartDefect::kShort, E::kLengthUnderHead},
+        {EPartDefect::kLong, E::kLengthUnderHead},
+        {EPartDefect::kWrongHeadSize, E::kHeadDiameter},
+        {EPartDefect::kMissingTailPoint, E::kTailShape},
+    };
+    std::map<EPartDefect, int> seen, caught, partRejected;
+    SPartOptions options;
+    options.dDefectRate = 1.0;
+    // Both recess shapes: every other part comes from a seed of the other parity.
+    for (int number = 1; number <= kDefectiveParts; ++number) {
+        const std::uint32_t seed = kDefectSeed + (number % 2);
+        const SLotPart part = DrawLotPart(seed, number, options);
+        const SInspectionResult result = Inspect(Input(part, seed));
+        const EPartDefect kind = part.truth.eDefect;
+        ASSERT_NE(kind, EPartDefect::kNone);
+        ++seen[kind];
+        partRejected[kind] += result.bPartPresent && !result.bPass;
+        const SItemResult& item = result.items[static_cast<int>(meantFor.at(kind))];
+        const bool rejected = item.eVerdict == EVerdict::kTooSmall ||
+                              item.eVerdict == EVerdict::kTooLarge;
+        caught[kind] += rejected;
+        EXPECT_TRUE(rejected) << GetDefectName(kind) << " part " << number << " seed " << seed
+                              << ": " << InspectItemRule(meantFor.at(kind)).pszName << " = "
+                              << item.dValue << " " << item.strReason;
+    }
+    std::printf("%-20s %6s %16s %14s\n", "defect", "parts", "caught by item", "part rejected");
+    int total = 0;
+    for (const auto& [kind, count] : seen) {
+        std::printf("%-20s %6d %16d %14d\n", GetDefectName(kind), count, caught[kind],
+                    partRejected[kind]);
+        total += count;
+    }
+    EXPECT_EQ(seen.size(), meantFor.size());
+    EXPECT_GE(total, 200);
+}
+
+} // namespace

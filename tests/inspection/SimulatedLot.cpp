@@ -1,0 +1,48 @@
+#include "SimulatedLot.h"
+
+#include <opencv2/imgproc.hpp>
+
+SLotPart DrawLotPart(std::uint32_t seed, std::int64_t number, const SPartOptions& options) {
+    SLotPart part;
+    part.truth = DrawPartTruth(seed, number, options);
+    RenderHeadView(part.truth, part.head);
+    RenderSideView(part.truth, part.side);
+    AddPictureNoise(part.head, seed * 1000003ull + static_cast<std::uint64_t>(number) * 2);
+    AddPictureNoise(part.side, seed * 1000003ull + static_cast<std::uint64_t>(number) * 2 + 1);
+    return part;
+}
+
+SInspectRegions LotRegions() {
+    SInspectRegions regions;
+    regions.headEdge = {{320, 240}, 155};
+    regions.recess = {{320, 240}, 95};
+    regions.headSide = cv::Rect(cv::Point(30, 60), cv::Point(231, 446));
+    regions.shank = cv::Rect(cv::Point(150, 120), cv::Point(621, 386));
+    return regions;
+}
+
+SHeadPatternInput LotPattern(std::uint32_t seed, double minScore) {
+    const SPartTruth truth = DrawPartTruth(seed, 1, SPartOptions());
+    cv::Mat view, grey;
+    RenderHeadView(truth, view);
+    cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);
+    SHeadPatternInput pattern;
+    const cv::Point corner(cvRound(truth.headCentrePx.x) - 160, cvRound(truth.headCentrePx.y) - 160);
+    pattern.grey = grey(cv::Rect(corner, cv::Size(320, 320))).clone();
+    pattern.dMinScore = minScore;
+    return pattern;
+}
+
+SInspectionInput CheckEverything(const SLotPart& part, double pixelSize) {
+    SInspectionInput input;
+    input.headFrame = part.head;
+    input.sideFrame = part.side;
+    for (SItemSetting& item : input.items) {
+        item.bCheck = true;
+        item.dMin = -1e9;
+        item.dMax = 1e9;
+        item.dScale = pixelSize;
+    }
+    input.regions = LotRegions();
+    return input;
+}
