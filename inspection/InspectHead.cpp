@@ -132,7 +132,8 @@ void MeasureHeadItems(const SInspectionInput& input, const cv::Mat& headGrey,
         else if (!comparison.bValid)
             fail(E::kBrokenPin, comparison.strWhy);
         else {
-            SetValue(input, E::kBrokenPin, 100.0 * (1.0 - std::max(0.0, comparison.dCorrelation)),
+            // The normalised pictures' RMS difference: sqrt(2 (1 - r)), in percent.
+            SetValue(input, E::kBrokenPin, 100.0 * std::sqrt(2.0 * (1.0 - std::clamp(comparison.dCorrelation, -1.0, 1.0))),
                      results);
             results[ItemIndex(E::kBrokenPin)].geometry.circles.push_back(recessCircle);
         }

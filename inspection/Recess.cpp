@@ -70,10 +70,15 @@ double DiscCorrelation(const cv::Mat& a, const cv::Mat& b, const cv::Mat& disc) 
     return cv::mean(product, disc)[0] / (devA[0] * devB[0]);
 }
 
-cv::Mat Turned(const cv::Mat& patch, double degrees) {
+// The patch turned about its centre and scaled (so a recess a little larger or smaller than the
+// taught one compares by its shape).
+cv::Mat Turned(const cv::Mat& patch, double degrees, double scale,
+              cv::Point2d shift = cv::Point2d()) {
     const cv::Point2f centre((patch.cols - 1) / 2.0f, (patch.rows - 1) / 2.0f);
-    cv::Mat turned;
-    cv::warpAffine(patch, turned, cv::getRotationMatrix2D(centre, degrees, 1.0), patch.size(),
+    cv::Mat turned, map = cv::getRotationMatrix2D(centre, degrees, scale);
+    map.at<double>(0, 2) += shift.x;
+    map.at<double>(1, 2) += shift.y;
+    cv::warpAffine(patch, turned, map, patch.size(),
                    cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     return turned;
 }
@@ -177,6 +182,18 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     }
     recess.centre = cv::Point2d(sumX / sum, sumY / sum) + offset;
     recess.dAreaPx = areaPx;
+    double spread = 0;
+    const cv::Point2d local = recess.centre - offset;
+    for (int y = 0; y < area.rows; ++y) {
+        const std::uint8_t* g = area.ptr<std::uint8_t>(y);
+        const std::uint8_t* m = grown.ptr<std::uint8_t>(y);
+        for (int x = 0; x < area.cols; ++x) {
+            if (m[x])
+                spread += Darkness(g[x], darkLevel, brightLevel) *
+                          ((x - local.x) * (x - local.x) + (y - local.y) * (y - local.y));
+        }
+    }
+    recess.dGyrationPx = std::sqrt(spread / sum);
     double extent = 0;
     for (int y = 0; y < area.rows; ++y) {
         const std::uint8_t* m = recess.darkMask.ptr<std::uint8_t>(y);
@@ -225,6 +242,11 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live,
     grey(inside).convertTo(greyFloat, CV_32F);
     cv::getRectSubPix(greyFloat, cv::Size(side, side),
                       cv::Point2f(liveCentre - cv::Point2d(inside.tl())), livePatch);
+    // Slightly smoothed: a part of a pixel's misplacement or the pixel noise should not count
+    // as shape.
+    const cv::Mat taughtSharp = taughtPatch.clone(), liveSharp = livePatch.clone();
+    cv::GaussianBlur(taughtPatch, taughtPatch, cv::Size(5, 5), 1.0);
+    cv::GaussianBlur(livePatch, livePatch, cv::Size(5, 5), 1.0);
     cv::Mat disc = cv::Mat::zeros(side, side, CV_8UC1);
     cv::circle(disc, cv::Point(side / 2, side / 2), static_cast<int>(radius), cv::Scalar(255),
                cv::FILLED);
@@ -246,30 +268,59 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live,
         if (std::abs(m) > 0.05)
             turn = std::arg(m / taughtMoments.m[fold]) / kFolds[fold] * 180.0 / CV_PI;
     }
-    // Pictures turn counter-clockwise for positive angles in OpenCV; image y points down.
-    double scores[3];
-    for (int i = 0; i < 3; ++i)
-        scores[i] = DiscCorrelation(Turned(livePatch, turn + (i - 1)), taughtPatch, disc);
-    double best = turn, bestScore = scores[1];
-    const double curve = scores[0] - 2 * scores[1] + scores[2];
-    if (curve < 0) {
-        const double step = std::clamp(0.5 * (scores[0] - scores[2]) / curve, -1.0, 1.0);
-        best = turn + step;
-        bestScore = std::max(scores[1], DiscCorrelation(Turned(livePatch, best), taughtPatch, disc));
-    } else if (scores[0] > bestScore || scores[2] > bestScore) {
-        best = scores[0] > scores[2] ? turn - 1 : turn + 1;
-        bestScore = std::max(scores[0], scores[2]);
+    // The size from the recess's spread, held to a few percent so a missing arm or sector is
+    // not scaled away.
+    const double scale = live.bFound && live.dGyrationPx > 0
+                             ? std::clamp(taught.dGyrationPx / live.dGyrationPx, 0.97, 1.03)
+                             : 1.0;
+    // Refined around the estimate: a parabola through three turns, twice with finer steps.
+    double best = turn,
+           bestScore = DiscCorrelation(Turned(livePatch, turn, scale), taughtPatch, disc);
+    for (double step : {1.0, 0.25}) {
+        const double before = DiscCorrelation(Turned(livePatch, best - step, scale), taughtPatch, disc);
+        const double after = DiscCorrelation(Turned(livePatch, best + step, scale), taughtPatch, disc);
+        const double curve = before - 2 * bestScore + after;
+        double next = best;
+        if (curve < 0)
+            next = best + step * std::clamp(0.5 * (before - after) / curve, -1.0, 1.0);
+        else if (before > bestScore || after > bestScore)
+            next = before > after ? best - step : best + step;
+        const double nextScore = DiscCorrelation(Turned(livePatch, next, scale), taughtPatch, disc);
+        if (nextScore > bestScore) {
+            best = next;
+            bestScore = nextScore;
+        }
+    }
+    // Then the last fraction of a pixel of the centres, across and down.
+    cv::Point2d shift;
+    for (int axis = 0; axis < 2; ++axis) {
+        const cv::Point2d step = axis == 0 ? cv::Point2d(0.5, 0) : cv::Point2d(0, 0.5);
+        const double before =
+            DiscCorrelation(Turned(livePatch, best, scale, shift - step), taughtPatch, disc);
+        const double after =
+            DiscCorrelation(Turned(livePatch, best, scale, shift + step), taughtPatch, disc);
+        const double curve = before - 2 * bestScore + after;
+        if (curve < 0) {
+            const cv::Point2d next =
+                shift + step * std::clamp(0.5 * (before - after) / curve, -1.0, 1.0);
+            const double nextScore =
+                DiscCorrelation(Turned(livePatch, best, scale, next), taughtPatch, disc);
+            if (nextScore > bestScore) {
+                shift = next;
+                bestScore = nextScore;
+            }
+        }
     }
     comparison.bValid = true;
     comparison.dCorrelation = bestScore;
     comparison.dTurnDeg = best;
     // Filled: the taught recess's darkness that the live picture does not show.
-    const cv::Mat turnedLive = Turned(livePatch, best);
+    const cv::Mat turnedLive = Turned(liveSharp, best, scale, shift);
     const float liveDark = live.bFound ? static_cast<float>(live.dDark) : dark;
     const float liveBright = live.bFound ? static_cast<float>(live.dBright) : bright;
     double reference = 0, missing = 0;
     for (int y = 0; y < side; ++y) {
-        const float* t = taughtPatch.ptr<float>(y);
+        const float* t = taughtSharp.ptr<float>(y);
         const float* l = turnedLive.ptr<float>(y);
         const std::uint8_t* d = disc.ptr<std::uint8_t>(y);
         for (int x = 0; x < side; ++x) {

@@ -13,6 +13,7 @@ struct SRecess {
     cv::Point2d centre;     // darkness-weighted centroid, picture pixels
     double dAreaPx = 0.0;   // of the dark pixels
     double dExtentPx = 0.0; // farthest dark pixel from the centre
+    double dGyrationPx = 0.0; // darkness-weighted RMS distance from the centre (its size)
     double dDark = 0.0, dBright = 0.0; // grey of the recess and of the surface around it
     cv::Rect box;           // of the search area in the picture
     cv::Mat darkMask;       // 255 = recess, in box coordinates (holes filled)

@@ -181,10 +181,9 @@ void ScoreEdge(const std::vector<SCrest>& crests, bool upper, const SLine& envel
         for (const SCrest& c : crests) {
             if (c.bUpper != upper || std::abs(c.dU - place) > pitch / 2)
                 continue;
-            const double off = std::clamp(1.0 - std::abs(c.dU - place) / (pitch / 4), 0.0, 1.0);
-            const double shortBy = std::max(0.0, envelope.At(c.dU) - c.dOut);
-            const double reach = std::clamp(1.0 - shortBy / (depth / 2), 0.0, 1.0);
-            best = std::max(best, off * reach);
+            const double shortBy = envelope.At(c.dU) - c.dOut;
+            if (std::abs(c.dU - place) <= pitch / 8 && shortBy <= depth / 4)
+                best = 1;
         }
         *sum += best;
         ++*expected;

@@ -26,7 +26,7 @@ struct SThread {
 
 // Crests between the head's underside and the tail's taper. A crest reaches as far as the
 // mean of the samples on its flat top, or, when too sharp to hold one, to where the lines
-// through its flanks meet. The quality is the mean over the crests a regular thread would
-// have there of how near each found crest lies to its place (a quarter pitch off counts 0) and
-// how far it reaches out (half the thread depth short counts 0); a missing crest counts 0.
+// through its flanks meet. The quality is the share (percent) of the crests a regular thread
+// would have there that are found in place (within an eighth of the pitch) and whole (short of
+// the crest line by at most a quarter of the thread depth).
 SThread AnalyseThread(const SSideView& view);

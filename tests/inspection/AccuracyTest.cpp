@@ -31,10 +31,10 @@ TEST(Accuracy, EveryMeasuredItemStaysNearItsTruth) {
         {E::kRoundness, "roundness", [](const SPartTruth& t) { return t.headRoundness.mm; }, 0.35, true},
         {E::kRecessConcentric, "concentricity", [](const SPartTruth& t) { return t.recessOffset.mm; }, 0.2, true},
         {E::kPlating, "plating grey", [](const SPartTruth& t) { return t.platingGrey; }, 1.0, false},
-        {E::kHeadHeight, "head height", [](const SPartTruth& t) { return t.headHeight.mm; }, 0.6, true},
+        {E::kHeadHeight, "head height", [](const SPartTruth& t) { return t.headHeight.mm; }, 0.45, true},
         {E::kHeadWidth, "head width", [](const SPartTruth& t) { return t.headWidth.mm; }, 0.6, true},
-        {E::kLengthUnderHead, "length under head", [](const SPartTruth& t) { return t.underHeadLength.mm; }, 0.8, true},
-        {E::kTotalLength, "total length", [](const SPartTruth& t) { return t.totalLength.mm; }, 0.6, true},
+        {E::kLengthUnderHead, "length under head", [](const SPartTruth& t) { return t.underHeadLength.mm; }, 0.35, true},
+        {E::kTotalLength, "total length", [](const SPartTruth& t) { return t.totalLength.mm; }, 0.55, true},
         {E::kThreadMajor, "thread major", [](const SPartTruth& t) { return t.threadMajor.mm; }, 0.45, true},
         {E::kTailShape, "tail point length", [](const SPartTruth& t) { return t.tailPointLength.mm; }, 0.5, true},
     };
