@@ -8,6 +8,27 @@
 
 namespace {
 
+// The pattern's own sums, taken once per level.
+struct SPatternSums {
+    explicit SPatternSums(const cv::Mat& pattern)
+        : n(static_cast<double>(pattern.total())), sum(cv::sum(pattern)[0]),
+          variance(pattern.dot(pattern) - sum * sum / n) {}
+    double n, sum, variance;
+};
+
+double Correlation(const cv::Mat& picture, const cv::Mat& pattern, const SPatternSums& sums,
+                   cv::Point topLeft) {
+    const cv::Rect area(topLeft, pattern.size());
+    if ((area & cv::Rect(0, 0, picture.cols, picture.rows)) != area)
+        return 0.0;
+    const cv::Mat part = picture(area);
+    const double sumP = cv::sum(part)[0];
+    const double varP = part.dot(part) - sumP * sumP / sums.n;
+    if (varP <= 1e-9 * sums.n || sums.variance <= 1e-9 * sums.n)
+        return 0.0;
+    return (part.dot(pattern) - sumP * sums.sum / sums.n) / std::sqrt(varP * sums.variance);
+}
+
 constexpr int kCoarsestPatternSide = 12; // pattern side at the coarsest level, at least
 constexpr int kMaxLevels = 4;
 
@@ -16,13 +37,14 @@ cv::Point RefineAt(const cv::Mat& picture, const cv::Mat& pattern, cv::Point aro
                    double* bestScore) {
     cv::Point best = around;
     double bestValue = -2.0;
+    const SPatternSums sums(pattern);
     for (int dy = -reach; dy <= reach; ++dy) {
         for (int dx = -reach; dx <= reach; ++dx) {
             const cv::Point at(around.x + dx, around.y + dy);
             if (at.x < 0 || at.y < 0 || at.x + pattern.cols > picture.cols ||
                 at.y + pattern.rows > picture.rows)
                 continue;
-            const double value = CorrelationAt(picture, pattern, at);
+            const double value = Correlation(picture, pattern, sums, at);
             if (value > bestValue) {
                 bestValue = value;
                 best = at;
@@ -36,17 +58,7 @@ cv::Point RefineAt(const cv::Mat& picture, const cv::Mat& pattern, cv::Point aro
 } // namespace
 
 double CorrelationAt(const cv::Mat& picture, const cv::Mat& pattern, cv::Point topLeft) {
-    const cv::Rect area(topLeft, pattern.size());
-    if ((area & cv::Rect(0, 0, picture.cols, picture.rows)) != area)
-        return 0.0;
-    const cv::Mat part = picture(area);
-    const double n = static_cast<double>(pattern.total());
-    const double sumP = cv::sum(part)[0], sumT = cv::sum(pattern)[0];
-    const double sumPP = part.dot(part), sumTT = pattern.dot(pattern), sumPT = part.dot(pattern);
-    const double varP = sumPP - sumP * sumP / n, varT = sumTT - sumT * sumT / n;
-    if (varP <= 1e-9 * n || varT <= 1e-9 * n)
-        return 0.0;
-    return (sumPT - sumP * sumT / n) / std::sqrt(varP * varT);
+    return Correlation(picture, pattern, SPatternSums(pattern), topLeft);
 }
 
 SPatternMatch FindHeadPattern(const cv::Mat& picture, const cv::Mat& pattern) {

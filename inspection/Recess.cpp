@@ -59,16 +59,32 @@ SFoldMoments FoldMoments(const cv::Mat& patch, float dark, float bright, double 
     return moments;
 }
 
-// Normalised correlation of two float patches inside a disc.
-double DiscCorrelation(const cv::Mat& a, const cv::Mat& b, const cv::Mat& disc) {
-    cv::Scalar meanA, devA, meanB, devB;
-    cv::meanStdDev(a, meanA, devA, disc);
-    cv::meanStdDev(b, meanB, devB, disc);
-    if (devA[0] < 1e-6 || devB[0] < 1e-6)
-        return 0.0;
-    cv::Mat product = (a - meanA[0]).mul(b - meanB[0]);
-    return cv::mean(product, disc)[0] / (devA[0] * devB[0]);
-}
+// Normalised correlation with a fixed float patch inside a disc; the fixed patch's mean and
+// spread are taken once.
+class CDiscCorrelation {
+public:
+    CDiscCorrelation(const cv::Mat& fixed, const cv::Mat& disc) : m_disc(disc) {
+        cv::Scalar mean, deviation;
+        cv::meanStdDev(fixed, mean, deviation, disc);
+        m_fixedDeviation = deviation[0];
+        m_centred = cv::Mat::zeros(fixed.size(), CV_32F);
+        cv::subtract(fixed, mean, m_centred, disc);
+        m_count = cv::countNonZero(disc);
+    }
+    double operator()(const cv::Mat& moving) const {
+        cv::Scalar mean, deviation;
+        cv::meanStdDev(moving, mean, deviation, m_disc);
+        if (m_fixedDeviation < 1e-6 || deviation[0] < 1e-6 || m_count == 0)
+            return 0.0;
+        // The centred fixed patch is 0 outside the disc and sums to 0 inside it.
+        return moving.dot(m_centred) / (m_count * m_fixedDeviation * deviation[0]);
+    }
+
+private:
+    cv::Mat m_disc, m_centred;
+    double m_fixedDeviation = 0;
+    int m_count = 0;
+};
 
 // The patch turned about its centre and scaled (so a recess a little larger or smaller than the
 // taught one compares by its shape).
@@ -252,6 +268,7 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live,
                cv::FILLED);
     const float dark = static_cast<float>(taught.dDark);
     const float bright = static_cast<float>(taught.dBright);
+    const CDiscCorrelation correlate(taughtPatch, disc);
     // The turn from the symmetry of the taught recess (2-, 3-, 4- or 6-fold), then refined.
     int fold = -1;
     double strongest = 0.15;
@@ -275,17 +292,17 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live,
                              : 1.0;
     // Refined around the estimate: a parabola through three turns, twice with finer steps.
     double best = turn,
-           bestScore = DiscCorrelation(Turned(livePatch, turn, scale), taughtPatch, disc);
+           bestScore = correlate(Turned(livePatch, turn, scale));
     for (double step : {1.0, 0.25}) {
-        const double before = DiscCorrelation(Turned(livePatch, best - step, scale), taughtPatch, disc);
-        const double after = DiscCorrelation(Turned(livePatch, best + step, scale), taughtPatch, disc);
+        const double before = correlate(Turned(livePatch, best - step, scale));
+        const double after = correlate(Turned(livePatch, best + step, scale));
         const double curve = before - 2 * bestScore + after;
         double next = best;
         if (curve < 0)
             next = best + step * std::clamp(0.5 * (before - after) / curve, -1.0, 1.0);
         else if (before > bestScore || after > bestScore)
             next = before > after ? best - step : best + step;
-        const double nextScore = DiscCorrelation(Turned(livePatch, next, scale), taughtPatch, disc);
+        const double nextScore = correlate(Turned(livePatch, next, scale));
         if (nextScore > bestScore) {
             best = next;
             bestScore = nextScore;
@@ -296,15 +313,15 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live,
     for (int axis = 0; axis < 2; ++axis) {
         const cv::Point2d step = axis == 0 ? cv::Point2d(0.5, 0) : cv::Point2d(0, 0.5);
         const double before =
-            DiscCorrelation(Turned(livePatch, best, scale, shift - step), taughtPatch, disc);
+            correlate(Turned(livePatch, best, scale, shift - step));
         const double after =
-            DiscCorrelation(Turned(livePatch, best, scale, shift + step), taughtPatch, disc);
+            correlate(Turned(livePatch, best, scale, shift + step));
         const double curve = before - 2 * bestScore + after;
         if (curve < 0) {
             const cv::Point2d next =
                 shift + step * std::clamp(0.5 * (before - after) / curve, -1.0, 1.0);
             const double nextScore =
-                DiscCorrelation(Turned(livePatch, best, scale, next), taughtPatch, disc);
+                correlate(Turned(livePatch, best, scale, next));
             if (nextScore > bestScore) {
                 shift = next;
                 bestScore = nextScore;

@@ -205,8 +205,10 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
     view.fDark = static_cast<float>(classes.dDark);
     view.fBright = static_cast<float>(classes.dBright);
     view.fLevel = (view.fDark + view.fBright) / 2;
-    cv::Mat dark;
-    cv::threshold(area, dark, view.fLevel, 255, cv::THRESH_BINARY_INV);
+    // The shape's rough place and direction come from a half-size copy.
+    cv::Mat half, dark;
+    cv::resize(area, half, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    cv::threshold(half, dark, view.fLevel, 255, cv::THRESH_BINARY_INV);
     cv::Mat labels, stats, centroids;
     const int count = cv::connectedComponentsWithStats(dark, labels, stats, centroids, 8, CV_32S);
     int largest = 0;
@@ -214,13 +216,14 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
         if (!largest || stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(largest, cv::CC_STAT_AREA))
             largest = i;
     }
-    if (!largest || stats.at<int>(largest, cv::CC_STAT_AREA) < 200) {
+    if (!largest || stats.at<int>(largest, cv::CC_STAT_AREA) < 50) {
         view.strWhy = "no screw in the side view";
         return view;
     }
     const cv::Mat shape = labels == largest;
     const cv::Moments moments = cv::moments(shape, true);
-    const cv::Point2d centre(moments.m10 / moments.m00, moments.m01 / moments.m00);
+    // A half-size pixel i covers the pixels 2 i and 2 i + 1.
+    const cv::Point2d centre(2 * moments.m10 / moments.m00 + 0.5, 2 * moments.m01 / moments.m00 + 0.5);
     const double angle = 0.5 * std::atan2(2 * moments.mu11, moments.mu20 - moments.mu02);
     const double common = (moments.mu20 + moments.mu02) / 2;
     const double spread = std::sqrt(std::pow((moments.mu20 - moments.mu02) / 2, 2) +
@@ -239,7 +242,7 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
         for (int x = 0; x < shape.cols; ++x) {
             if (!m[x])
                 continue;
-            const cv::Point2d d(x - centre.x, y - centre.y);
+            const cv::Point2d d(2 * x + 0.5 - centre.x, 2 * y + 0.5 - centre.y);
             const double s = d.dot(view.axis), t = d.dot(view.normal);
             sMin = std::min(sMin, s);
             sMax = std::max(sMax, s);
@@ -247,31 +250,28 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
             tMax = std::max(tMax, t);
         }
     }
+    // A half-size pixel reaches 1.5 px beyond its centre.
+    sMin -= 1.5;
+    tMin -= 1.5;
+    sMax += 1.5;
+    tMax += 1.5;
     Straighten(area, view, sMin, sMax, tMin, tMax, centre);
     ScanColumns(view);
     if (view.nLastColumn - view.nFirstColumn < 16) {
         view.strWhy = "dark shape is no screw";
         return view;
     }
-    // The head is the wider end: turn the picture round when it lies on the right.
-    if (EndWidth(view, false) > EndWidth(view, true)) {
-        view.axis = -view.axis;
-        view.normal = -view.normal;
-        std::swap(sMin, sMax);
-        std::swap(tMin, tMax);
-        sMin = -sMin;
-        sMax = -sMax;
-        tMin = -tMin;
-        tMax = -tMax;
-        Straighten(area, view, sMin, sMax, tMin, tMax, centre);
-        ScanColumns(view);
-    }
-    // The shape's principal axis leans when the head is wide: turn the axis onto the line
-    // through the middle of the shank's stretch, then straighten again.
+    // The head is the wider end: the picture is turned round when it lies on the right. The
+    // shape's principal axis leans when the head is wide: the axis is turned onto the line
+    // through the middle of the shank's stretch. Then it is straightened once more.
+    const bool turnRound = EndWidth(view, false) > EndWidth(view, true);
+    double lean = 0;
     {
         const int first = view.nFirstColumn, span = view.nLastColumn - first;
+        const int from = first + span * (turnRound ? 15 : 30) / 100;
+        const int to = first + span * (turnRound ? 70 : 85) / 100;
         double n = 0, su = 0, sv = 0, suu = 0, suv = 0;
-        for (int u = first + span * 3 / 10; u <= first + span * 85 / 100; ++u) {
+        for (int u = from; u <= to; ++u) {
             if (std::isnan(view.top[u]))
                 continue;
             const double v = (view.top[u] + view.bottom[u]) / 2;
@@ -282,22 +282,22 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
             suv += u * v;
         }
         const double det = n * suu - su * su;
-        if (n > 8 && std::abs(det) > 1e-9) {
-            const double lean = std::atan((n * suv - su * sv) / det);
-            const cv::Point2d axis = view.axis * std::cos(lean) + view.normal * std::sin(lean);
-            const cv::Point2d normal(-axis.y, axis.x);
-            // Extents along the new axis from the corners of the old canonical frame's shape.
-            const double sMid = (sMin + sMax) / 2, tMid = (tMin + tMax) / 2;
-            const double halfS = (sMax - sMin) / 2, halfT = (tMax - tMin) / 2;
-            const double reachS = halfS * std::abs(std::cos(lean)) + halfT * std::abs(std::sin(lean));
-            const double reachT = halfS * std::abs(std::sin(lean)) + halfT * std::abs(std::cos(lean));
-            const cv::Point2d middle = centre + sMid * view.axis + tMid * view.normal;
-            view.axis = axis;
-            view.normal = normal;
-            Straighten(area, view, -reachS, reachS, -reachT, reachT, middle);
-            ScanColumns(view);
-        }
+        if (n > 8 && std::abs(det) > 1e-9)
+            lean = std::atan((n * suv - su * sv) / det);
     }
+    cv::Point2d axis = view.axis * std::cos(lean) + view.normal * std::sin(lean);
+    if (turnRound)
+        axis = -axis;
+    // Extents along the new axis from the corners of the first canonical frame's shape.
+    const double sMid = (sMin + sMax) / 2, tMid = (tMin + tMax) / 2;
+    const double halfS = (sMax - sMin) / 2, halfT = (tMax - tMin) / 2;
+    const double reachS = halfS * std::abs(std::cos(lean)) + halfT * std::abs(std::sin(lean));
+    const double reachT = halfS * std::abs(std::sin(lean)) + halfT * std::abs(std::cos(lean));
+    const cv::Point2d reachCentre = centre + sMid * view.axis + tMid * view.normal;
+    view.axis = axis;
+    view.normal = cv::Point2d(-axis.y, axis.x);
+    Straighten(area, view, -reachS, reachS, -reachT, reachT, reachCentre);
+    ScanColumns(view);
     // The picture's coordinates, not the area's.
     view.origin += cv::Point2d(box.x, box.y);
 

@@ -128,7 +128,7 @@ void FindCrests(const std::vector<double>& out, int from, int to, double depth, 
         if (lines && b[0] > 1e-6 && b[1] < -1e-6) {
             // Where the flanks reach the highest sample: a flat crest holds samples between.
             const double left = (top - a[0]) / b[0], right = (top - a[1]) / b[1];
-            if (right - left >= 1.0) {
+            if (right - left >= 1.5) { // a sharp crest's highest sample gives at most 1 px
                 double sum = 0;
                 int n = 0;
                 for (int k = static_cast<int>(std::ceil(left + 0.5));

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <ostream>
 #include <string>
 
 namespace {
@@ -41,6 +42,8 @@ struct SBadFrame {
     const char* pszName;
     std::function<cv::Mat()> frame;
 };
+
+void PrintTo(const SBadFrame& frame, std::ostream* out) { *out << frame.pszName; }
 
 class BadFrames : public ::testing::TestWithParam<SBadFrame> {};
 
@@ -105,6 +108,8 @@ struct SBadSetting {
     std::function<void(SInspectionInput&)> spoil;
     std::vector<E> failing; // these items must be errors; the others must still pass
 };
+
+void PrintTo(const SBadSetting& setting, std::ostream* out) { *out << setting.pszName; }
 
 class BadSettings : public ::testing::TestWithParam<SBadSetting> {};
 

@@ -30,32 +30,37 @@ constexpr int kGoodParts = 1000;
 constexpr int kDefectiveParts = 216;
 constexpr double kMinPatternScore = 50;
 
+// Tolerances for the defective lot come from the first good parts only: CTest runs each test
+// in a process of its own, and the defects lie far beyond any good spread.
+constexpr int kTolerancePartsForDefects = 200;
+
 class DefectTable : public ::testing::Test {
 protected:
-    // The good lot's measurements and the tolerances set from them, once for the suite.
-    static void SetUpTestSuite() {
+    // The good lot's first `parts` measurements (kept for the process) and the tolerances at
+    // +-3 sigma of them.
+    static void MeasureGoodLot(int parts) {
         cv::setNumThreads(1);
-        std::vector<std::vector<double>> values(kInspectItemCount);
-        for (int number = 1; number <= kGoodParts; ++number) {
+        for (int number = static_cast<int>(s_goodResults.size()) + 1; number <= parts; ++number) {
             const SLotPart part = DrawLotPart(kGoodSeed, number, SPartOptions());
             // Limits wide open: the tolerances come from these values.
             SInspectionInput input = CheckEverything(part, 0.02);
             input.pattern = Pattern(kGoodSeed);
             s_goodResults.push_back(Inspect(input));
             s_goodTruths.push_back(part.truth);
-            for (int i = 0; i < kInspectItemCount; ++i) {
-                if (s_goodResults.back().items[i].bHasValue)
-                    values[i].push_back(s_goodResults.back().items[i].dValue);
-            }
         }
         for (int i = 0; i < kInspectItemCount; ++i) {
+            std::vector<double> values;
+            for (int p = 0; p < parts; ++p) {
+                if (s_goodResults[p].items[i].bHasValue)
+                    values.push_back(s_goodResults[p].items[i].dValue);
+            }
             double sum = 0, squares = 0;
-            for (double v : values[i])
+            for (double v : values)
                 sum += v;
-            const double mean = values[i].empty() ? 0 : sum / values[i].size();
-            for (double v : values[i])
+            const double mean = values.empty() ? 0 : sum / values.size();
+            for (double v : values)
                 squares += (v - mean) * (v - mean);
-            const double sigma = values[i].size() > 1 ? std::sqrt(squares / (values[i].size() - 1)) : 0;
+            const double sigma = values.size() > 1 ? std::sqrt(squares / (values.size() - 1)) : 0;
             s_tolerances[i].dMin = mean - 3 * sigma;
             s_tolerances[i].dMax = mean + 3 * sigma;
             s_mean[i] = mean;
@@ -124,17 +129,18 @@ std::array<SItemSetting, kInspectItemCount> DefectTable::s_tolerances{};
 std::array<double, kInspectItemCount> DefectTable::s_mean{}, DefectTable::s_sigma{};
 
 TEST_F(DefectTable, ThousandGoodPartsPassAtThreeSigma) {
+    MeasureGoodLot(kGoodParts);
     // The lot's measuring bias, so the truth can be held against the measured band.
     std::array<double, kInspectItemCount> bias{};
     for (int i = 0; i < kInspectItemCount; ++i) {
         double sum = 0;
-        for (const SPartTruth& truth : s_goodTruths)
-            sum += TrueValue(truth, i);
-        bias[i] = std::isnan(sum) ? 0.0 : s_mean[i] - sum / s_goodTruths.size();
+        for (int p = 0; p < kGoodParts; ++p)
+            sum += TrueValue(s_goodTruths[p], i);
+        bias[i] = std::isnan(sum) ? 0.0 : s_mean[i] - sum / kGoodParts;
     }
     std::array<int, kInspectItemCount> rejects{}, falseRejects{}, spreadRejects{};
     int partsRejected = 0, partsFalselyRejected = 0;
-    for (size_t p = 0; p < s_goodResults.size(); ++p) {
+    for (size_t p = 0; p < kGoodParts; ++p) {
         const SInspectionResult& result = s_goodResults[p];
         ASSERT_TRUE(result.bPartPresent);
         bool rejected = false, falsely = false;
@@ -172,12 +178,13 @@ TEST_F(DefectTable, ThousandGoodPartsPassAtThreeSigma) {
                     s_sigma[i], rejects[i], falseRejects[i], spreadRejects[i]);
         EXPECT_LE(spreadRejects[i], 3) << InspectItemRules()[i].pszName;
     }
-    std::printf("good parts rejected: %d of %zu; falsely (truth inside the band): %d\n",
-                partsRejected, s_goodResults.size(), partsFalselyRejected);
+    std::printf("good parts rejected: %d of %d; falsely (truth inside the band): %d\n",
+                partsRejected, kGoodParts, partsFalselyRejected);
     EXPECT_EQ(partsFalselyRejected, 0);
 }
 
 TEST_F(DefectTable, EverySeededDefectIsRejectedByItsItem) {
+    MeasureGoodLot(kTolerancePartsForDefects);
     const std::map<EPartDefect, E> meantFor = {
         {EPartDefect::kPluggedRecess, E::kPluggedRecess},
         {EPartDefect::kBrokenPin, E::kBrokenPin},

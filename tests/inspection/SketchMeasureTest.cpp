@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace {
 
@@ -38,6 +39,10 @@ double Value(const SInspectionResult& result, E item) {
 struct SPose {
     double dx, dy, turn;
 };
+
+void PrintTo(const SPose& pose, std::ostream* out) {
+    *out << "shift " << pose.dx << ", " << pose.dy << " turn " << pose.turn;
+}
 
 class SketchMeasure : public ::testing::TestWithParam<SPose> {};
 
