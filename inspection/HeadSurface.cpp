@@ -76,17 +76,22 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head,
     }
     // Pixels departing from their ring, grouped into spots.
     cv::Mat marks = cv::Mat::zeros(box.size(), CV_8UC1);
+    int marked = 0;
     for (int y = 0; y < box.height; ++y) {
         const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
         const int* b = bins.ptr<int>(y);
         std::uint8_t* m = marks.ptr<std::uint8_t>(y);
         for (int x = 0; x < box.width; ++x) {
-            if (b[x] >= 0 && std::abs(g[x] - profile[b[x]]) >= minStepGrey)
+            if (b[x] >= 0 && std::abs(g[x] - profile[b[x]]) >= minStepGrey) {
                 m[x] = 255;
+                ++marked;
+            }
         }
     }
     cv::Mat labels, stats, centroids;
-    const int spots = cv::connectedComponentsWithStats(marks, labels, stats, centroids, 8, CV_32S);
+    const int spots =
+        marked > 0 ? cv::connectedComponentsWithStats(marks, labels, stats, centroids, 8, CV_32S)
+                   : 1;
     for (int i = 1; i < spots; ++i) {
         const double area = stats.at<int>(i, cv::CC_STAT_AREA);
         if (area < minAreaPx)
@@ -100,16 +105,19 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head,
         marks.setTo(128, labels == i);
     }
     // Plating: the inner surface without the blemishes and a margin around them.
-    cv::Mat blemishes = marks == 128;
-    cv::dilate(blemishes, blemishes, cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9}));
+    cv::Mat blemishes;
+    if (!surface.blemishes.empty()) {
+        blemishes = marks == 128;
+        cv::dilate(blemishes, blemishes, cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9}));
+    }
     const double platingRadius = kPlatingShare * head.dRadius;
     double total = 0, count = 0;
     for (int y = 0; y < box.height; ++y) {
         const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
         const int* b = bins.ptr<int>(y);
-        const std::uint8_t* m = blemishes.ptr<std::uint8_t>(y);
+        const std::uint8_t* m = blemishes.empty() ? nullptr : blemishes.ptr<std::uint8_t>(y);
         for (int x = 0; x < box.width; ++x) {
-            if (b[x] >= 0 && !m[x] && b[x] < platingRadius * kBinsPerPx) {
+            if (b[x] >= 0 && !(m && m[x]) && b[x] < platingRadius * kBinsPerPx) {
                 total += g[x];
                 count += 1;
             }

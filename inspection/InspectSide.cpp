@@ -33,15 +33,14 @@ void MeasureSideItems(const SInspectionInput& input, ItemResults& results) {
     };
     const E all[] = {E::kHeadHeight,  E::kHeadWidth,     E::kLengthUnderHead, E::kTotalLength,
                      E::kThreadMajor, E::kThreadQuality, E::kTailShape};
-    const cv::Mat grey = ToGrey(input.sideFrame);
-    if (grey.empty()) {
+    if (!IsUsableFrame(input.sideFrame)) {
         for (E item : all)
             fail(item, "no side picture");
         return;
     }
     const cv::Rect& headRegion = input.regions.headSide;
     const cv::Rect& shankRegion = input.regions.shank;
-    const cv::Rect picture(0, 0, grey.cols, grey.rows);
+    const cv::Rect picture(0, 0, input.sideFrame.cols, input.sideFrame.rows);
     const bool headUsable = headRegion.width > 0 && headRegion.height > 0 &&
                             (headRegion & picture).area() > 0;
     const bool shankUsable = shankRegion.width > 0 && shankRegion.height > 0 &&
@@ -55,6 +54,12 @@ void MeasureSideItems(const SInspectionInput& input, ItemResults& results) {
     cv::Rect area = headUsable ? headRegion & picture : cv::Rect();
     if (shankUsable)
         area = area.area() > 0 ? area | (shankRegion & picture) : shankRegion & picture;
+    // Only the searched area is turned grey.
+    cv::Mat grey(input.sideFrame.size(), CV_8UC1);
+    if (area.area() > 0) {
+        const cv::Mat part = ToGrey(input.sideFrame(area));
+        part.copyTo(grey(area));
+    }
     const SSideView view = AnalyseSideView(grey, area);
     if (!view.bFound) {
         for (E item : all) {

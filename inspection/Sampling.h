@@ -38,3 +38,8 @@ SGreyClasses SplitGreyClasses(const cv::Mat& grey, const cv::Mat& mask = cv::Mat
 
 // An 8-bit grey view of a frame: grey as it is, BGR converted; empty for other types.
 cv::Mat ToGrey(const cv::Mat& frame);
+// Whether ToGrey takes the frame (8-bit, one or three channels, not empty).
+inline bool IsUsableFrame(const cv::Mat& frame) {
+    return !frame.empty() && frame.depth() == CV_8U &&
+           (frame.channels() == 1 || frame.channels() == 3);
+}

@@ -3,7 +3,8 @@
 // rejected by the item meant for it. The simulator draws a good part's dimensions from normal
 // spreads cut off at 3 sigma, so a few good parts lie right at (or, against the lot's own
 // sigma, just beyond) the limits: rejecting one whose true value lies outside the band is right,
-// and only a reject of a part whose truth lies inside counts as false. Items without a truth
+// and only a reject of a part whose truth lies inside (by more than the measuring accuracy)
+// counts as false. Items without a truth
 // (断针, 塞孔, 牙品质, 表面检查1) judge the engine's own spread: of a normal spread 1.35 in 1000
 // lie beyond +3 sigma, so up to 3 such rejects per item are what a good gauge gives.
 #include "InspectItems.h"
@@ -159,8 +160,12 @@ TEST_F(DefectTable, ThousandGoodPartsPassAtThreeSigma) {
                 ++spreadRejects[i];
                 continue;
             }
-            const bool truthInside = (!rule.bUsesMin || truth >= s_tolerances[i].dMin) &&
-                                     (!rule.bUsesMax || truth <= s_tolerances[i].dMax);
+            // Inside by more than the measuring accuracy (the accuracy table's half pixel,
+            // one grey level): a truth nearer the limit than that may be measured beyond it.
+            const double guard = rule.eUnit == EItemUnit::kMillimetre ? 0.5 * 0.02 : 1.0;
+            const bool truthInside =
+                (!rule.bUsesMin || truth >= s_tolerances[i].dMin + guard) &&
+                (!rule.bUsesMax || truth <= s_tolerances[i].dMax - guard);
             if (!error && !truthInside)
                 continue;
             falsely = true;
