@@ -59,42 +59,100 @@ SFoldMoments FoldMoments(const cv::Mat& patch, float dark, float bright, double 
     return moments;
 }
 
-// Normalised correlation with a fixed float patch inside a disc; the fixed patch's mean and
-// spread are taken once.
+// The affine map of Turned: the patch turned about its centre by `degrees`, scaled, shifted.
+cv::Matx23d TurnMap(const cv::Mat& patch, double degrees, double scale, cv::Point2d shift) {
+    const cv::Point2f centre((patch.cols - 1) / 2.0f, (patch.rows - 1) / 2.0f);
+    cv::Mat map = cv::getRotationMatrix2D(centre, degrees, scale);
+    map.at<double>(0, 2) += shift.x;
+    map.at<double>(1, 2) += shift.y;
+    return cv::Matx23d(map.ptr<double>());
+}
+
+// Normalised correlation of a fixed float patch with a moving one turned onto it, inside a
+// disc. The fixed patch's mean and spread are taken once; the moving patch is sampled only
+// where the disc needs it.
 class CDiscCorrelation {
 public:
-    CDiscCorrelation(const cv::Mat& fixed, const cv::Mat& disc) : m_disc(disc) {
+    CDiscCorrelation(const cv::Mat& fixed, const cv::Mat& disc) {
         cv::Scalar mean, deviation;
         cv::meanStdDev(fixed, mean, deviation, disc);
         m_fixedDeviation = deviation[0];
-        m_centred = cv::Mat::zeros(fixed.size(), CV_32F);
-        cv::subtract(fixed, mean, m_centred, disc);
-        m_count = cv::countNonZero(disc);
+        for (int y = 0; y < fixed.rows; ++y) {
+            const std::uint8_t* d = disc.ptr<std::uint8_t>(y);
+            const float* f = fixed.ptr<float>(y);
+            for (int x = 0; x < fixed.cols;) {
+                if (!d[x]) {
+                    ++x;
+                    continue;
+                }
+                SSpan span{y, x, 0, m_centred.size()};
+                for (; x < fixed.cols && d[x]; ++x)
+                    m_centred.push_back(static_cast<float>(f[x] - mean[0]));
+                span.nEnd = x;
+                m_spans.push_back(span);
+            }
+        }
     }
-    double operator()(const cv::Mat& moving) const {
-        cv::Scalar mean, deviation;
-        cv::meanStdDev(moving, mean, deviation, m_disc);
-        if (m_fixedDeviation < 1e-6 || deviation[0] < 1e-6 || m_count == 0)
+    double operator()(const cv::Mat& moving, double degrees, double scale,
+                      cv::Point2d shift = cv::Point2d()) const {
+        cv::Matx23d back;
+        cv::invertAffineTransform(TurnMap(moving, degrees, scale, shift), back);
+        const float a = static_cast<float>(back(0, 0)), b = static_cast<float>(back(1, 0));
+        const float right = static_cast<float>(moving.cols - 1) - 1e-3f;
+        const float bottom = static_cast<float>(moving.rows - 1) - 1e-3f;
+        const size_t stride = moving.step1();
+        const float* base = moving.ptr<float>(0);
+        double sum = 0, squares = 0, product = 0;
+        for (const SSpan& span : m_spans) {
+            // Along a row of the disc the source point moves by (a, b) per pixel.
+            float sx = static_cast<float>(back(0, 0) * span.nBegin + back(0, 1) * span.nY + back(0, 2));
+            float sy = static_cast<float>(back(1, 0) * span.nBegin + back(1, 1) * span.nY + back(1, 2));
+            const float* centred = m_centred.data() + span.nFirst;
+            float rowSum = 0, rowSquares = 0, rowProduct = 0;
+            for (int x = span.nBegin; x < span.nEnd; ++x, sx += a, sy += b, ++centred) {
+                const float cx = std::min(std::max(sx, 0.0f), right);
+                const float cy = std::min(std::max(sy, 0.0f), bottom);
+                const int x0 = static_cast<int>(cx), y0 = static_cast<int>(cy);
+                const float fx = cx - x0, fy = cy - y0;
+                const float* r0 = base + y0 * stride + x0;
+                const float* r1 = r0 + stride;
+                const float top = r0[0] + (r0[1] - r0[0]) * fx;
+                const float low = r1[0] + (r1[1] - r1[0]) * fx;
+                const float v = top + (low - top) * fy;
+                rowSum += v;
+                rowSquares += v * v;
+                rowProduct += v * *centred;
+            }
+            sum += rowSum;
+            squares += rowSquares;
+            product += rowProduct;
+        }
+        const double n = static_cast<double>(m_centred.size());
+        if (n == 0 || m_fixedDeviation < 1e-6)
             return 0.0;
-        // The centred fixed patch is 0 outside the disc and sums to 0 inside it.
-        return moving.dot(m_centred) / (m_count * m_fixedDeviation * deviation[0]);
+        const double variance = squares / n - (sum / n) * (sum / n);
+        if (variance < 1e-12)
+            return 0.0;
+        // The fixed patch is centred: the moving patch's mean drops out of the product.
+        return product / (n * m_fixedDeviation * std::sqrt(variance));
     }
 
 private:
-    cv::Mat m_disc, m_centred;
+    struct SSpan {
+        int nY, nBegin, nEnd; // one row of the disc: columns [nBegin, nEnd)
+        size_t nFirst;        // of its values in m_centred
+    };
+    std::vector<SSpan> m_spans;
+    std::vector<float> m_centred;
     double m_fixedDeviation = 0;
-    int m_count = 0;
 };
 
 // The patch turned about its centre and scaled (so a recess a little larger or smaller than the
 // taught one compares by its shape).
 cv::Mat Turned(const cv::Mat& patch, double degrees, double scale,
               cv::Point2d shift = cv::Point2d()) {
-    const cv::Point2f centre((patch.cols - 1) / 2.0f, (patch.rows - 1) / 2.0f);
-    cv::Mat turned, map = cv::getRotationMatrix2D(centre, degrees, scale);
-    map.at<double>(0, 2) += shift.x;
-    map.at<double>(1, 2) += shift.y;
-    cv::warpAffine(patch, turned, map, patch.size(),
+    cv::Mat turned;
+    cv::warpAffine(patch, turned, cv::Mat(TurnMap(patch, degrees, scale, shift)), patch.size(),
                    cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     return turned;
 }
@@ -290,19 +348,19 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live,
     const double scale = live.bFound && live.dGyrationPx > 0
                              ? std::clamp(taught.dGyrationPx / live.dGyrationPx, 0.97, 1.03)
                              : 1.0;
-    // Refined around the estimate: a parabola through three turns, twice with finer steps.
+    // Refined around the estimate: a parabola through three turns half a degree apart.
     double best = turn,
-           bestScore = correlate(Turned(livePatch, turn, scale));
-    for (double step : {1.0, 0.25}) {
-        const double before = correlate(Turned(livePatch, best - step, scale));
-        const double after = correlate(Turned(livePatch, best + step, scale));
+           bestScore = correlate(livePatch, turn, scale);
+    for (double step : {0.5}) {
+        const double before = correlate(livePatch, best - step, scale);
+        const double after = correlate(livePatch, best + step, scale);
         const double curve = before - 2 * bestScore + after;
         double next = best;
         if (curve < 0)
             next = best + step * std::clamp(0.5 * (before - after) / curve, -1.0, 1.0);
         else if (before > bestScore || after > bestScore)
             next = before > after ? best - step : best + step;
-        const double nextScore = correlate(Turned(livePatch, next, scale));
+        const double nextScore = correlate(livePatch, next, scale);
         if (nextScore > bestScore) {
             best = next;
             bestScore = nextScore;
@@ -313,15 +371,15 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live,
     for (int axis = 0; axis < 2; ++axis) {
         const cv::Point2d step = axis == 0 ? cv::Point2d(0.5, 0) : cv::Point2d(0, 0.5);
         const double before =
-            correlate(Turned(livePatch, best, scale, shift - step));
+            correlate(livePatch, best, scale, shift - step);
         const double after =
-            correlate(Turned(livePatch, best, scale, shift + step));
+            correlate(livePatch, best, scale, shift + step);
         const double curve = before - 2 * bestScore + after;
         if (curve < 0) {
             const cv::Point2d next =
                 shift + step * std::clamp(0.5 * (before - after) / curve, -1.0, 1.0);
             const double nextScore =
-                correlate(Turned(livePatch, best, scale, next));
+                correlate(livePatch, best, scale, next);
             if (nextScore > bestScore) {
                 shift = next;
                 bestScore = nextScore;

@@ -255,9 +255,18 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
     tMin -= 1.5;
     sMax += 1.5;
     tMax += 1.5;
-    Straighten(area, view, sMin, sMax, tMin, tMax, centre);
-    ScanColumns(view);
-    if (view.nLastColumn - view.nFirstColumn < 16) {
+    // A first, half-size straightening tells which end the head is and how the axis leans.
+    {
+        SSideView coarse = view;
+        Straighten(half, coarse, sMin / 2, sMax / 2, tMin / 2, tMax / 2,
+                   (centre - cv::Point2d(0.5, 0.5)) / 2);
+        ScanColumns(coarse);
+        view.top = coarse.top;
+        view.bottom = coarse.bottom;
+        view.nFirstColumn = coarse.nFirstColumn;
+        view.nLastColumn = coarse.nLastColumn;
+    }
+    if (view.nLastColumn - view.nFirstColumn < 8) {
         view.strWhy = "dark shape is no screw";
         return view;
     }
