@@ -44,7 +44,8 @@ SInspectionInput PartInput() {
     cv::Mat view, grey;
     RenderHeadView(taught, view);
     cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);
-    const cv::Point corner(cvRound(taught.headCentrePx.x) - 160, cvRound(taught.headCentrePx.y) - 160);
+    const cv::Point corner(cvRound(taught.headCentrePx.x) - 160,
+                           cvRound(taught.headCentrePx.y) - 160);
     input.pattern.grey = grey(cv::Rect(corner, cv::Size(320, 320))).clone();
     input.pattern.dMinScore = 50;
     input.regions.headEdge = {{320, 240}, 155};
@@ -69,7 +70,9 @@ void Run(benchmark::State& state, const SInspectionInput& input) {
     }
 }
 
-void BM_InspectWholePart(benchmark::State& state) { Run(state, PartInput()); }
+void BM_InspectWholePart(benchmark::State& state) {
+    Run(state, PartInput());
+}
 
 // One item checked (the pattern search for the part's presence included).
 void BM_InspectItem(benchmark::State& state) {

@@ -9,8 +9,8 @@ struct SCircleFit {
     bool bValid = false;
     cv::Point2d centre;
     double dRadius = 0.0;
-    double dRmsPx = 0.0;          // of the inliers' distances to the circle
-    std::vector<char> inliers;    // per point
+    double dRmsPx = 0.0;       // of the inliers' distances to the circle
+    std::vector<char> inliers; // per point
     int nInliers = 0;
 };
 

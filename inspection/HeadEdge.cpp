@@ -7,10 +7,10 @@
 
 namespace {
 
-constexpr double kStepPx = 0.5;        // sample spacing along a ray
-constexpr float kMinStepGrey = 7.0f;   // weakest grey step (per pixel) taken as an edge
-constexpr double kMinRayShare = 0.5;   // of the rays must find the edge
-constexpr double kMaxRmsPx = 1.5;      // of the points about their circle
+constexpr double kStepPx = 0.5;      // sample spacing along a ray
+constexpr float kMinStepGrey = 7.0f; // weakest grey step (per pixel) taken as an edge
+constexpr double kMinRayShare = 0.5; // of the rays must find the edge
+constexpr double kMaxRmsPx = 1.5;    // of the points about their circle
 
 struct SRayEdge {
     bool bFound = false;
@@ -50,7 +50,8 @@ SRayEdge ScanRay(const cv::Mat& grey, cv::Point2d centre, double angle, double r
         const float before = std::abs(profile[i] - profile[i - 2]) / 2;
         const float after = std::abs(profile[i + 2] - profile[i]) / 2;
         const float curve = before - 2 * a + after;
-        const double middle = i + (curve < 0 ? std::clamp(0.5 * (before - after) / curve, -0.5, 0.5) : 0.0);
+        const double middle =
+            i + (curve < 0 ? std::clamp(0.5 * (before - after) / curve, -0.5, 0.5) : 0.0);
         constexpr int kHalfSpan = 8;
         fine.resize(2 * kHalfSpan + 1);
         bool inside = true;
@@ -85,8 +86,8 @@ SHeadEdge FindHeadEdge(const cv::Mat& grey, const SCircleRegion& c0) {
         result.strWhy = "no picture";
         return result;
     }
-    if (!std::isfinite(c0.dRadius) || !std::isfinite(c0.centre.x) ||
-        !std::isfinite(c0.centre.y) || c0.dRadius < 4.0) {
+    if (!std::isfinite(c0.dRadius) || !std::isfinite(c0.centre.x) || !std::isfinite(c0.centre.y) ||
+        c0.dRadius < 4.0) {
         result.strWhy = "head circle region is empty";
         return result;
     }

@@ -8,14 +8,13 @@
 namespace {
 
 constexpr double kEdgeMarginPx = 3.0;
-constexpr int kBinsPerPx = 4; // radial bins of the ring profile
+constexpr int kBinsPerPx = 4;         // radial bins of the ring profile
 constexpr double kPlatingShare = 0.8; // of the head's radius, for the plating grey
 
 } // namespace
 
-SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head,
-                                const cv::Mat& exclude, const cv::Rect& excludeBox,
-                                double minStepGrey, double minAreaPx) {
+SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, const cv::Mat& exclude,
+                                const cv::Rect& excludeBox, double minStepGrey, double minAreaPx) {
     SHeadSurface surface;
     if (grey.empty() || grey.type() != CV_8UC1 || !head.bValid) {
         surface.strWhy = "head edge not found";
@@ -26,10 +25,9 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head,
         surface.strWhy = "head too small";
         return surface;
     }
-    const cv::Rect box =
-        cv::Rect(cvFloor(head.centre.x - radius), cvFloor(head.centre.y - radius),
-                 2 * cvCeil(radius) + 2, 2 * cvCeil(radius) + 2) &
-        cv::Rect(0, 0, grey.cols, grey.rows);
+    const cv::Rect box = cv::Rect(cvFloor(head.centre.x - radius), cvFloor(head.centre.y - radius),
+                                  2 * cvCeil(radius) + 2, 2 * cvCeil(radius) + 2) &
+                         cv::Rect(0, 0, grey.cols, grey.rows);
     if (box.area() == 0) {
         surface.strWhy = "head outside the picture";
         return surface;
@@ -97,8 +95,8 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head,
         if (area < minAreaPx)
             continue;
         SBlemish blemish;
-        blemish.centre = cv::Point2d(centroids.at<double>(i, 0) + box.x,
-                                     centroids.at<double>(i, 1) + box.y);
+        blemish.centre =
+            cv::Point2d(centroids.at<double>(i, 0) + box.x, centroids.at<double>(i, 1) + box.y);
         blemish.dAreaPx = area;
         blemish.dRadiusPx = std::sqrt(area / CV_PI);
         surface.blemishes.push_back(blemish);

@@ -26,6 +26,5 @@ struct SHeadSurface {
 // 4 px left out as well. Grey that changes with the radius (a dome's shading,
 // rings) is the head's look; a blemish is a connected spot that departs from the ring's grey by
 // at least `minStepGrey` over at least `minAreaPx` pixels.
-SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head,
-                                const cv::Mat& exclude, const cv::Rect& excludeBox,
-                                double minStepGrey, double minAreaPx);
+SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, const cv::Mat& exclude,
+                                const cv::Rect& excludeBox, double minStepGrey, double minAreaPx);

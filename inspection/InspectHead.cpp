@@ -20,7 +20,9 @@ void SetValue(const SInspectionInput& input, E item, double measured, ItemResult
     SetMeasuredValue(InspectItemRule(item), input.items, measured, results[ItemIndex(item)]);
 }
 
-SInspectCircle Circle(cv::Point2d centre, double radius) { return SInspectCircle{centre, radius}; }
+SInspectCircle Circle(cv::Point2d centre, double radius) {
+    return SInspectCircle{centre, radius};
+}
 
 } // namespace
 
@@ -65,7 +67,8 @@ void MeasureHeadItems(const SInspectionInput& input, const cv::Mat& headGrey,
                               checked(E::kPluggedRecess);
     if (!recessWanted)
         return;
-    const SRecess recess = FindRecess(headGrey, input.regions.recess, edge.bFound ? &edge.circle : nullptr);
+    const SRecess recess =
+        FindRecess(headGrey, input.regions.recess, edge.bFound ? &edge.circle : nullptr);
     if (checked(E::kPlating) || checked(E::kSurface1)) {
         if (!edge.bFound || !recess.bSearched) {
             // The recess must be left out of the surface: without its region it cannot be.
@@ -76,11 +79,11 @@ void MeasureHeadItems(const SInspectionInput& input, const cv::Mat& headGrey,
             cv::Mat exclude;
             if (recess.bFound)
                 cv::dilate(recess.darkMask, exclude,
-                          cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9}));
+                           cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9}));
             const double headArea = CV_PI * edge.circle.dRadius * edge.circle.dRadius;
-            const SHeadSurface surface = InspectHeadSurface(
-                headGrey, edge.circle, exclude, recess.box, kBlemishMinStepGrey,
-                std::max(6.0, kBlemishMinShareOfHead * headArea));
+            const SHeadSurface surface =
+                InspectHeadSurface(headGrey, edge.circle, exclude, recess.box, kBlemishMinStepGrey,
+                                   std::max(6.0, kBlemishMinShareOfHead * headArea));
             if (!surface.bValid) {
                 fail(E::kPlating, surface.strWhy);
                 fail(E::kSurface1, surface.strWhy);
@@ -118,8 +121,8 @@ void MeasureHeadItems(const SInspectionInput& input, const cv::Mat& headGrey,
     const bool taught = !input.pattern.grey.empty() && match.bValid;
     SRecessComparison comparison;
     if (taught && edge.bFound) {
-        comparison = CompareRecess(headGrey, recess, edge.circle, input.pattern.grey,
-                                   match.topLeft, input.regions.recess);
+        comparison = CompareRecess(headGrey, recess, edge.circle, input.pattern.grey, match.topLeft,
+                                   input.regions.recess);
     }
     const SInspectCircle recessCircle =
         Circle(recess.bFound ? recess.centre : input.regions.recess.centre,
@@ -133,7 +136,9 @@ void MeasureHeadItems(const SInspectionInput& input, const cv::Mat& headGrey,
             fail(E::kBrokenPin, comparison.strWhy);
         else {
             // The normalised pictures' RMS difference: sqrt(2 (1 - r)), in percent.
-            SetValue(input, E::kBrokenPin, 100.0 * std::sqrt(2.0 * (1.0 - std::clamp(comparison.dCorrelation, -1.0, 1.0))),
+            SetValue(input, E::kBrokenPin,
+                     100.0 *
+                         std::sqrt(2.0 * (1.0 - std::clamp(comparison.dCorrelation, -1.0, 1.0))),
                      results);
             results[ItemIndex(E::kBrokenPin)].geometry.circles.push_back(recessCircle);
         }
@@ -145,7 +150,7 @@ void MeasureHeadItems(const SInspectionInput& input, const cv::Mat& headGrey,
             // No pattern: a recess that is not there at all counts as filled.
             SetValue(input, E::kPluggedRecess, FilledShareOfOutline(headGrey, recess), results);
         } else {
-            fail(E::kPluggedRecess, !edge.bFound ? edge.strWhy
+            fail(E::kPluggedRecess, !edge.bFound                   ? edge.strWhy
                                     : !comparison.bValid && taught ? comparison.strWhy
                                                                    : recess.strWhy);
         }

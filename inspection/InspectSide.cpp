@@ -41,15 +41,16 @@ void MeasureSideItems(const SInspectionInput& input, ItemResults& results) {
     const cv::Rect& headRegion = input.regions.headSide;
     const cv::Rect& shankRegion = input.regions.shank;
     const cv::Rect picture(0, 0, input.sideFrame.cols, input.sideFrame.rows);
-    const bool headUsable = headRegion.width > 0 && headRegion.height > 0 &&
-                            (headRegion & picture).area() > 0;
-    const bool shankUsable = shankRegion.width > 0 && shankRegion.height > 0 &&
-                             (shankRegion & picture).area() > 0;
+    const bool headUsable =
+        headRegion.width > 0 && headRegion.height > 0 && (headRegion & picture).area() > 0;
+    const bool shankUsable =
+        shankRegion.width > 0 && shankRegion.height > 0 && (shankRegion & picture).area() > 0;
     for (E item : all) {
         const bool usable = InspectItemRule(item).nCamera == 1 ? headUsable : shankUsable;
         if (!usable)
-            fail(item, InspectItemRule(item).nCamera == 1 ? "CCD2 region empty or outside the picture"
-                                                          : "CCD3 region empty or outside the picture");
+            fail(item, InspectItemRule(item).nCamera == 1
+                           ? "CCD2 region empty or outside the picture"
+                           : "CCD3 region empty or outside the picture");
     }
     cv::Rect area = headUsable ? headRegion & picture : cv::Rect();
     if (shankUsable)
@@ -73,9 +74,9 @@ void MeasureSideItems(const SInspectionInput& input, ItemResults& results) {
     const cv::Point2d headUnder = view.ToPicture(view.dHeadUnderU, v);
     const cv::Point2d tip = view.ToPicture(view.dTipU, v);
     const bool headInRegion = Inside(headRegion, view.ToPicture(view.dHeadTopU, v - half)) &&
-                            Inside(headRegion, view.ToPicture(view.dHeadTopU, v + half)) &&
-                            Inside(headRegion, view.ToPicture(view.dHeadUnderU, v - half)) &&
-                            Inside(headRegion, view.ToPicture(view.dHeadUnderU, v + half));
+                              Inside(headRegion, view.ToPicture(view.dHeadTopU, v + half)) &&
+                              Inside(headRegion, view.ToPicture(view.dHeadUnderU, v - half)) &&
+                              Inside(headRegion, view.ToPicture(view.dHeadUnderU, v + half));
     // An end at the border of the searched area may be where the area cuts the screw off.
     const cv::Rect inner(area.x + 2, area.y + 2, area.width - 4, area.height - 4);
     const bool headInside = headInRegion && Inside(inner, headTop);

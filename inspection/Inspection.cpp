@@ -58,7 +58,6 @@ SInspectionResult Inspect(const SInspectionInput& input) {
         result.bPass = result.cameraPass[0] && result.cameraPass[1] && result.cameraPass[2];
     }
     result.dElapsedMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-            .count();
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return result;
 }

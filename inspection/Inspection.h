@@ -7,5 +7,5 @@
 SInspectionResult Inspect(const SInspectionInput& input);
 
 // The engine's parameters that are not product settings (fixed, shown for the tests).
-constexpr double kBlemishMinStepGrey = 24.0; // grey step from the surrounding ring
+constexpr double kBlemishMinStepGrey = 24.0;      // grey step from the surrounding ring
 constexpr double kBlemishMinShareOfHead = 0.0004; // of the head's area, and at least 6 px

@@ -4,9 +4,9 @@
 #include <opencv2/core.hpp>
 
 struct SPatternMatch {
-    bool bValid = false;  // the picture could be searched (both grey, picture not smaller)
-    double dScore = 0.0;  // 0..100 at the best place
-    cv::Point topLeft;    // of the pattern in the picture
+    bool bValid = false; // the picture could be searched (both grey, picture not smaller)
+    double dScore = 0.0; // 0..100 at the best place
+    cv::Point topLeft;   // of the pattern in the picture
 };
 
 // Both 8-bit grey. A pattern larger than the picture, smaller than 4 x 4 or of one grey only

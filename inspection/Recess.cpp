@@ -12,9 +12,11 @@
 namespace {
 
 constexpr double kMaxDarkRatio = 0.55; // recess grey over surface grey, at most
-constexpr double kMinPartShare = 0.1;  // a dark part joins the recess from this share of the largest
+constexpr double kMinPartShare = 0.1; // a dark part joins the recess from this share of the largest
 
-cv::Rect ImageRect(const cv::Mat& m) { return cv::Rect(0, 0, m.cols, m.rows); }
+cv::Rect ImageRect(const cv::Mat& m) {
+    return cv::Rect(0, 0, m.cols, m.rows);
+}
 
 // 0 (surface) .. 1 (recess) from the grey value.
 inline float Darkness(float grey, float dark, float bright) {
@@ -105,8 +107,10 @@ public:
         double sum = 0, squares = 0, product = 0;
         for (const SSpan& span : m_spans) {
             // Along a row of the disc the source point moves by (a, b) per pixel.
-            float sx = static_cast<float>(back(0, 0) * span.nBegin + back(0, 1) * span.nY + back(0, 2));
-            float sy = static_cast<float>(back(1, 0) * span.nBegin + back(1, 1) * span.nY + back(1, 2));
+            float sx =
+                static_cast<float>(back(0, 0) * span.nBegin + back(0, 1) * span.nY + back(0, 2));
+            float sy =
+                static_cast<float>(back(1, 0) * span.nBegin + back(1, 1) * span.nY + back(1, 2));
             const float* centred = m_centred.data() + span.nFirst;
             float rowSum = 0, rowSquares = 0, rowProduct = 0;
             for (int x = span.nBegin; x < span.nEnd; ++x, sx += a, sy += b, ++centred) {
@@ -150,7 +154,7 @@ private:
 // The patch turned about its centre and scaled (so a recess a little larger or smaller than the
 // taught one compares by its shape).
 cv::Mat Turned(const cv::Mat& patch, double degrees, double scale,
-              cv::Point2d shift = cv::Point2d()) {
+               cv::Point2d shift = cv::Point2d()) {
     cv::Mat turned;
     cv::warpAffine(patch, turned, cv::Mat(TurnMap(patch, degrees, scale, shift)), patch.size(),
                    cv::INTER_LINEAR, cv::BORDER_REPLICATE);
@@ -165,8 +169,8 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
         recess.strWhy = "no picture";
         return recess;
     }
-    if (!std::isfinite(c1.dRadius) || !std::isfinite(c1.centre.x) ||
-        !std::isfinite(c1.centre.y) || c1.dRadius < 2.0) {
+    if (!std::isfinite(c1.dRadius) || !std::isfinite(c1.centre.x) || !std::isfinite(c1.centre.y) ||
+        c1.dRadius < 2.0) {
         recess.strWhy = "recess circle region is empty";
         return recess;
     }
@@ -183,13 +187,15 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     const cv::Mat area = grey(recess.box);
     cv::Mat search = cv::Mat::zeros(area.size(), CV_8UC1);
     const cv::Point2d offset(recess.box.x, recess.box.y);
-    cv::circle(search, cv::Point(cvRound((c1.centre.x - offset.x) * 16),
-                                 cvRound((c1.centre.y - offset.y) * 16)),
-               cvRound(c1.dRadius * 16), cv::Scalar(255), cv::FILLED, cv::LINE_8, 4);
+    cv::circle(
+        search,
+        cv::Point(cvRound((c1.centre.x - offset.x) * 16), cvRound((c1.centre.y - offset.y) * 16)),
+        cvRound(c1.dRadius * 16), cv::Scalar(255), cv::FILLED, cv::LINE_8, 4);
     if (head && head->bValid) {
         cv::Mat inside = cv::Mat::zeros(area.size(), CV_8UC1);
-        cv::circle(inside, cv::Point(cvRound((head->centre.x - offset.x) * 16),
-                                     cvRound((head->centre.y - offset.y) * 16)),
+        cv::circle(inside,
+                   cv::Point(cvRound((head->centre.x - offset.x) * 16),
+                             cvRound((head->centre.y - offset.y) * 16)),
                    cvRound(std::max(1.0, head->dRadius - 3.0) * 16), cv::Scalar(255), cv::FILLED,
                    cv::LINE_8, 4);
         search &= inside;
@@ -226,8 +232,7 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     }
     // Holes inside the outline belong to the recess's area.
     std::vector<std::vector<cv::Point>> outlines;
-    cv::findContours(recess.darkMask.clone(), outlines, cv::RETR_EXTERNAL,
-                     cv::CHAIN_APPROX_SIMPLE);
+    cv::findContours(recess.darkMask.clone(), outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     cv::drawContours(recess.darkMask, outlines, -1, cv::Scalar(255), cv::FILLED);
     // Darkness-weighted centroid over the recess grown by 2 px: the edge's partial pixels
     // place the centre below a pixel.
@@ -282,9 +287,9 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     return recess;
 }
 
-SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live,
-                                const SCircleFit& head, const cv::Mat& pattern,
-                                cv::Point patternAt, const SCircleRegion& c1) {
+SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live, const SCircleFit& head,
+                                const cv::Mat& pattern, cv::Point patternAt,
+                                const SCircleRegion& c1) {
     SRecessComparison comparison;
     // The pattern's recess, looked for where the live one (or C1) lies relative to the pattern.
     SCircleRegion inPattern = c1;
@@ -305,9 +310,9 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live,
     // Without a live recess the patch sits where the pattern's recess would lie.
     const cv::Point2d liveCentre =
         live.bFound ? live.centre : taught.centre + cv::Point2d(patternAt);
-    const cv::Rect near(cv::Point(cvFloor(liveCentre.x - radius) - 1,
-                                  cvFloor(liveCentre.y - radius) - 1),
-                        cv::Size(side + 3, side + 3));
+    const cv::Rect near(
+        cv::Point(cvFloor(liveCentre.x - radius) - 1, cvFloor(liveCentre.y - radius) - 1),
+        cv::Size(side + 3, side + 3));
     const cv::Rect inside = near & cv::Rect(0, 0, grey.cols, grey.rows);
     if (inside.area() == 0) {
         comparison.strWhy = "recess outside the picture";
@@ -349,8 +354,7 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live,
                              ? std::clamp(taught.dGyrationPx / live.dGyrationPx, 0.97, 1.03)
                              : 1.0;
     // Refined around the estimate: a parabola through three turns half a degree apart.
-    double best = turn,
-           bestScore = correlate(livePatch, turn, scale);
+    double best = turn, bestScore = correlate(livePatch, turn, scale);
     for (double step : {0.5}) {
         const double before = correlate(livePatch, best - step, scale);
         const double after = correlate(livePatch, best + step, scale);
@@ -370,16 +374,13 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live,
     cv::Point2d shift;
     for (int axis = 0; axis < 2; ++axis) {
         const cv::Point2d step = axis == 0 ? cv::Point2d(0.5, 0) : cv::Point2d(0, 0.5);
-        const double before =
-            correlate(livePatch, best, scale, shift - step);
-        const double after =
-            correlate(livePatch, best, scale, shift + step);
+        const double before = correlate(livePatch, best, scale, shift - step);
+        const double after = correlate(livePatch, best, scale, shift + step);
         const double curve = before - 2 * bestScore + after;
         if (curve < 0) {
             const cv::Point2d next =
                 shift + step * std::clamp(0.5 * (before - after) / curve, -1.0, 1.0);
-            const double nextScore =
-                correlate(livePatch, best, scale, next);
+            const double nextScore = correlate(livePatch, best, scale, next);
             if (nextScore > bestScore) {
                 shift = next;
                 bestScore = nextScore;

@@ -23,7 +23,9 @@ double Percentile(std::vector<double> values, double share) {
     return values[at];
 }
 
-double Median(const std::vector<double>& values) { return Percentile(values, 0.5); }
+double Median(const std::vector<double>& values) {
+    return Percentile(values, 0.5);
+}
 
 // Mean of the values within 2 px of their median; -1 for none.
 double MeanNearMedian(const std::vector<double>& values) {
@@ -106,8 +108,8 @@ double MeanRowCrossing(const SSideView& view, int v0, int v1, int u0, int u1) {
 
 // Least-squares line v = a + b u through the edge rows of the columns [u0, u1] whose width lies
 // in [wLow, wHigh].
-bool FitEdgeLine(const SSideView& view, const std::vector<float>& edge, int u0, int u1,
-                 double wLow, double wHigh, double* a, double* b) {
+bool FitEdgeLine(const SSideView& view, const std::vector<float>& edge, int u0, int u1, double wLow,
+                 double wHigh, double* a, double* b) {
     double n = 0, su = 0, sv = 0, suu = 0, suv = 0;
     for (int u = std::max(u0, 0); u <= u1 && u < static_cast<int>(edge.size()); ++u) {
         const double w = Width(view, u);
@@ -143,17 +145,15 @@ void LocateTail(SSideView& view) {
     // The flanks of the point (or of the chamfer of a flat end).
     double aTop = 0, bTop = 0, aBottom = 0, bBottom = 0;
     const double low = view.bPointed ? 0.2 * core : endWidth + 1.0, high = 0.85 * core;
-    const bool flanks = high > low &&
-                        FitEdgeLine(view, view.top, taper - 2, last, low, high, &aTop, &bTop) &&
-                        FitEdgeLine(view, view.bottom, taper - 2, last, low, high, &aBottom,
-                                    &bBottom) &&
-                        bTop - bBottom > 1e-3;
+    const bool flanks =
+        high > low && FitEdgeLine(view, view.top, taper - 2, last, low, high, &aTop, &bTop) &&
+        FitEdgeLine(view, view.bottom, taper - 2, last, low, high, &aBottom, &bBottom) &&
+        bTop - bBottom > 1e-3;
     if (!view.bPointed) {
         const double half = std::max(1.0, endWidth / 2 - 1.5);
-        const double tip =
-            MeanRowCrossing(view, static_cast<int>(std::ceil(view.dAxisV - half)),
-                              static_cast<int>(std::floor(view.dAxisV + half)),
-                              view.straight.cols - 1, taper);
+        const double tip = MeanRowCrossing(view, static_cast<int>(std::ceil(view.dAxisV - half)),
+                                           static_cast<int>(std::floor(view.dAxisV + half)),
+                                           view.straight.cols - 1, taper);
         view.dTipU = tip >= 0 ? tip : last + 0.5;
     } else if (flanks) {
         const double apex = (aBottom - aTop) / (bTop - bBottom);
@@ -213,7 +213,8 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
     const int count = cv::connectedComponentsWithStats(dark, labels, stats, centroids, 8, CV_32S);
     int largest = 0;
     for (int i = 1; i < count; ++i) {
-        if (!largest || stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(largest, cv::CC_STAT_AREA))
+        if (!largest ||
+            stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(largest, cv::CC_STAT_AREA))
             largest = i;
     }
     if (!largest || stats.at<int>(largest, cv::CC_STAT_AREA) < 50) {
@@ -223,11 +224,12 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
     const cv::Mat shape = labels == largest;
     const cv::Moments moments = cv::moments(shape, true);
     // A half-size pixel i covers the pixels 2 i and 2 i + 1.
-    const cv::Point2d centre(2 * moments.m10 / moments.m00 + 0.5, 2 * moments.m01 / moments.m00 + 0.5);
+    const cv::Point2d centre(2 * moments.m10 / moments.m00 + 0.5,
+                             2 * moments.m01 / moments.m00 + 0.5);
     const double angle = 0.5 * std::atan2(2 * moments.mu11, moments.mu20 - moments.mu02);
     const double common = (moments.mu20 + moments.mu02) / 2;
-    const double spread = std::sqrt(std::pow((moments.mu20 - moments.mu02) / 2, 2) +
-                                    moments.mu11 * moments.mu11);
+    const double spread =
+        std::sqrt(std::pow((moments.mu20 - moments.mu02) / 2, 2) + moments.mu11 * moments.mu11);
     if (common - spread <= 0 || std::sqrt((common + spread) / (common - spread)) < kMinElongation) {
         view.strWhy = "dark shape is no screw";
         return view;
@@ -355,9 +357,9 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
         headWidths.push_back(Width(view, u));
     view.dHeadWidth = Median(headWidths);
     const double headHalf = view.dHeadWidth / 2;
-    const double top = MeanRowCrossing(view, static_cast<int>(std::ceil(view.dAxisV - headHalf / 2)),
-                                         static_cast<int>(std::floor(view.dAxisV + headHalf / 2)), 0,
-                                         headEnd);
+    const double top =
+        MeanRowCrossing(view, static_cast<int>(std::ceil(view.dAxisV - headHalf / 2)),
+                        static_cast<int>(std::floor(view.dAxisV + headHalf / 2)), 0, headEnd);
     view.dHeadTopU = top >= 0 ? top : first;
     // The underside from rows that cross the head beside the shank, above and below it,
     // scanned from inside the head (clear of its top face).
@@ -365,7 +367,8 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
     std::vector<double> under;
     for (int side : {-1, 1}) {
         const int v0 = static_cast<int>(std::ceil(view.dAxisV + side * (side < 0 ? outer : inner)));
-        const int v1 = static_cast<int>(std::floor(view.dAxisV + side * (side < 0 ? inner : outer)));
+        const int v1 =
+            static_cast<int>(std::floor(view.dAxisV + side * (side < 0 ? inner : outer)));
         for (int v = std::max(v0, 0); v <= v1 && v < view.straight.rows; ++v) {
             const double at = FirstCrossing(view.straight.ptr<std::uint8_t>(v),
                                             static_cast<int>(std::ceil(view.dHeadTopU)) + 2,

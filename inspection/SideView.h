@@ -16,21 +16,21 @@ struct SSideView {
     cv::Point2d origin, axis, normal;
     cv::Point2d ToPicture(double u, double v) const { return origin + u * axis + v * normal; }
 
-    cv::Mat straight;           // canonical picture, 8-bit grey, columns across the axis
-    cv::Mat columns;            // its transpose: row u holds column u
+    cv::Mat straight; // canonical picture, 8-bit grey, columns across the axis
+    cv::Mat columns;  // its transpose: row u holds column u
     float fDark = 0, fBright = 0, fLevel = 0; // silhouette, background, and half-way grey
-    std::vector<float> top, bottom; // per column: edge rows, NaN where the column is empty
+    std::vector<float> top, bottom;         // per column: edge rows, NaN where the column is empty
     int nFirstColumn = 0, nLastColumn = -1; // columns that hold the silhouette
 
-    double dAxisV = 0;          // row of the axis
-    double dShankWidth = 0;     // widest the shank gets (crests), px
-    double dCoreWidth = 0;      // narrowest the shank gets (roots), px
-    double dHeadWidth = 0;      // px
-    double dHeadTopU = 0;       // the head's outer end
-    double dHeadUnderU = 0;     // the head's underside
-    double dTipU = 0;           // the tail's end (apex of a point, or the flat end)
-    bool bPointed = false;      // the tail ends in a point (else flat)
-    double dTaperStartU = 0;    // where the tail starts to narrow below the core width
+    double dAxisV = 0;       // row of the axis
+    double dShankWidth = 0;  // widest the shank gets (crests), px
+    double dCoreWidth = 0;   // narrowest the shank gets (roots), px
+    double dHeadWidth = 0;   // px
+    double dHeadTopU = 0;    // the head's outer end
+    double dHeadUnderU = 0;  // the head's underside
+    double dTipU = 0;        // the tail's end (apex of a point, or the flat end)
+    bool bPointed = false;   // the tail ends in a point (else flat)
+    double dTaperStartU = 0; // where the tail starts to narrow below the core width
 };
 
 // Looks for the largest dark shape in `area` of the grey side frame (8-bit). Not found: the

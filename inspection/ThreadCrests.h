@@ -6,9 +6,9 @@
 #include <vector>
 
 struct SCrest {
-    double dU = 0;       // column of the apex
-    double dOut = 0;     // apex distance from the axis, px
-    bool bUpper = true;  // on the upper edge
+    double dU = 0;      // column of the apex
+    double dOut = 0;    // apex distance from the axis, px
+    bool bUpper = true; // on the upper edge
 };
 
 struct SThread {
@@ -16,9 +16,9 @@ struct SThread {
     std::string strWhy;
     std::vector<SCrest> crests;
     double dPitchPx = 0;
-    double dDepthPx = 0;      // crest to root
-    double dMajorPx = 0;      // between the two crest lines, at the thread's middle
-    double dQuality = 0;      // 0..100
+    double dDepthPx = 0; // crest to root
+    double dMajorPx = 0; // between the two crest lines, at the thread's middle
+    double dQuality = 0; // 0..100
     // Crest lines v = a + b u (upper and lower), for drawing.
     double dUpperA = 0, dUpperB = 0, dLowerA = 0, dLowerB = 0;
     double dFromU = 0, dToU = 0;

@@ -10,8 +10,8 @@ void SetError(SItemResult& result, const std::string& reason) {
 }
 
 void SetMeasuredValue(const SItemRule& rule,
-                      const std::array<SItemSetting, kInspectItemCount>& settings,
-                      double measured, SItemResult& result) {
+                      const std::array<SItemSetting, kInspectItemCount>& settings, double measured,
+                      SItemResult& result) {
     if (!std::isfinite(measured)) {
         SetError(result, "measurement is not a number");
         return;

@@ -6,8 +6,8 @@
 // (+ the item's correction when the pixel size is its own); other units are taken as they are.
 // An unusable pixel size (<= 0, not finite) or a value that is not finite gives an error.
 void SetMeasuredValue(const SItemRule& rule,
-                      const std::array<SItemSetting, kInspectItemCount>& settings,
-                      double measured, SItemResult& result);
+                      const std::array<SItemSetting, kInspectItemCount>& settings, double measured,
+                      SItemResult& result);
 
 // Judges a result that holds a value: min <= value <= max, value <= max or value >= min as the
 // item stores them; a check-only item passes with a count of 0. Limits that are not finite, or

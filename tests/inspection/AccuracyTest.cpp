@@ -27,16 +27,26 @@ struct SAccuracyRow {
 
 TEST(Accuracy, EveryMeasuredItemStaysNearItsTruth) {
     const std::vector<SAccuracyRow> rows = {
-        {E::kHeadDiameter, "head diameter", [](const SPartTruth& t) { return t.headDiameter.mm; }, 0.35, true},
-        {E::kRoundness, "roundness", [](const SPartTruth& t) { return t.headRoundness.mm; }, 0.35, true},
-        {E::kRecessConcentric, "concentricity", [](const SPartTruth& t) { return t.recessOffset.mm; }, 0.2, true},
-        {E::kPlating, "plating grey", [](const SPartTruth& t) { return t.platingGrey; }, 1.0, false},
-        {E::kHeadHeight, "head height", [](const SPartTruth& t) { return t.headHeight.mm; }, 0.45, true},
-        {E::kHeadWidth, "head width", [](const SPartTruth& t) { return t.headWidth.mm; }, 0.6, true},
-        {E::kLengthUnderHead, "length under head", [](const SPartTruth& t) { return t.underHeadLength.mm; }, 0.35, true},
-        {E::kTotalLength, "total length", [](const SPartTruth& t) { return t.totalLength.mm; }, 0.55, true},
-        {E::kThreadMajor, "thread major", [](const SPartTruth& t) { return t.threadMajor.mm; }, 0.45, true},
-        {E::kTailShape, "tail point length", [](const SPartTruth& t) { return t.tailPointLength.mm; }, 0.5, true},
+        {E::kHeadDiameter, "head diameter", [](const SPartTruth& t) { return t.headDiameter.mm; },
+         0.35, true},
+        {E::kRoundness, "roundness", [](const SPartTruth& t) { return t.headRoundness.mm; }, 0.35,
+         true},
+        {E::kRecessConcentric, "concentricity",
+         [](const SPartTruth& t) { return t.recessOffset.mm; }, 0.2, true},
+        {E::kPlating, "plating grey", [](const SPartTruth& t) { return t.platingGrey; }, 1.0,
+         false},
+        {E::kHeadHeight, "head height", [](const SPartTruth& t) { return t.headHeight.mm; }, 0.45,
+         true},
+        {E::kHeadWidth, "head width", [](const SPartTruth& t) { return t.headWidth.mm; }, 0.6,
+         true},
+        {E::kLengthUnderHead, "length under head",
+         [](const SPartTruth& t) { return t.underHeadLength.mm; }, 0.35, true},
+        {E::kTotalLength, "total length", [](const SPartTruth& t) { return t.totalLength.mm; },
+         0.55, true},
+        {E::kThreadMajor, "thread major", [](const SPartTruth& t) { return t.threadMajor.mm; },
+         0.45, true},
+        {E::kTailShape, "tail point length",
+         [](const SPartTruth& t) { return t.tailPointLength.mm; }, 0.5, true},
     };
     const double pixelSizes[] = {0.01, 0.02, 0.03, 0.05};
     std::vector<double> worst(rows.size(), 0.0), squares(rows.size(), 0.0);
@@ -62,8 +72,7 @@ TEST(Accuracy, EveryMeasuredItemStaysNearItsTruth) {
     std::printf("%-20s %10s %10s %8s\n", "item", "worst", "rms", "bound");
     for (size_t r = 0; r < rows.size(); ++r) {
         std::printf("%-20s %10.3f %10.3f %8.2f %s\n", rows[r].pszWhat, worst[r],
-                    std::sqrt(squares[r] / count), rows[r].dBound,
-                    rows[r].bLength ? "px" : "grey");
+                    std::sqrt(squares[r] / count), rows[r].dBound, rows[r].bLength ? "px" : "grey");
         EXPECT_LE(worst[r], rows[r].dBound) << rows[r].pszWhat;
     }
 }

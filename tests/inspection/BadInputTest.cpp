@@ -43,7 +43,9 @@ struct SBadFrame {
     std::function<cv::Mat()> frame;
 };
 
-void PrintTo(const SBadFrame& frame, std::ostream* out) { *out << frame.pszName; }
+void PrintTo(const SBadFrame& frame, std::ostream* out) {
+    *out << frame.pszName;
+}
 
 class BadFrames : public ::testing::TestWithParam<SBadFrame> {};
 
@@ -91,12 +93,13 @@ cv::Mat Noise() {
 
 INSTANTIATE_TEST_SUITE_P(
     Frames, BadFrames,
-    ::testing::Values(SBadFrame{"empty", [] { return cv::Mat(); }},
-                      SBadFrame{"uniform", [] { return cv::Mat(480, 640, CV_8UC3, cv::Scalar::all(128)); }},
-                      SBadFrame{"saturated", [] { return cv::Mat(480, 640, CV_8UC3, cv::Scalar::all(255)); }},
-                      SBadFrame{"noise", Noise},
-                      SBadFrame{"16-bit", [] { return cv::Mat(480, 640, CV_16UC3, cv::Scalar::all(900)); }},
-                      SBadFrame{"tiny", [] { return cv::Mat(3, 2, CV_8UC3, cv::Scalar::all(90)); }}),
+    ::testing::Values(
+        SBadFrame{"empty", [] { return cv::Mat(); }},
+        SBadFrame{"uniform", [] { return cv::Mat(480, 640, CV_8UC3, cv::Scalar::all(128)); }},
+        SBadFrame{"saturated", [] { return cv::Mat(480, 640, CV_8UC3, cv::Scalar::all(255)); }},
+        SBadFrame{"noise", Noise},
+        SBadFrame{"16-bit", [] { return cv::Mat(480, 640, CV_16UC3, cv::Scalar::all(900)); }},
+        SBadFrame{"tiny", [] { return cv::Mat(3, 2, CV_8UC3, cv::Scalar::all(90)); }}),
     [](const ::testing::TestParamInfo<SBadFrame>& info) {
         std::string name = info.param.pszName;
         name.erase(std::remove(name.begin(), name.end(), '-'), name.end());
@@ -109,7 +112,9 @@ struct SBadSetting {
     std::vector<E> failing; // these items must be errors; the others must still pass
 };
 
-void PrintTo(const SBadSetting& setting, std::ostream* out) { *out << setting.pszName; }
+void PrintTo(const SBadSetting& setting, std::ostream* out) {
+    *out << setting.pszName;
+}
 
 class BadSettings : public ::testing::TestWithParam<SBadSetting> {};
 
@@ -130,8 +135,9 @@ TEST_P(BadSettings, OnlyTheItemsConcernedAreErrors) {
     }
 }
 
-const std::vector<E> kHeadItems = {E::kHeadDiameter, E::kPlating, E::kRoundness, E::kSurface1,
-                                   E::kRecessConcentric, E::kBrokenPin, E::kPluggedRecess};
+const std::vector<E> kHeadItems = {E::kHeadDiameter, E::kPlating,          E::kRoundness,
+                                   E::kSurface1,     E::kRecessConcentric, E::kBrokenPin,
+                                   E::kPluggedRecess};
 const std::vector<E> kShankItems = {E::kLengthUnderHead, E::kTotalLength, E::kThreadMajor,
                                     E::kThreadQuality, E::kTailShape};
 
@@ -139,17 +145,23 @@ INSTANTIATE_TEST_SUITE_P(
     Settings, BadSettings,
     ::testing::Values(
         SBadSetting{"head circle off the picture",
-                    [](SInspectionInput& in) { in.regions.headEdge = {{-900, -900}, 155}; },
+                    [](SInspectionInput& in) {
+                        in.regions.headEdge = {{-900, -900}, 155};
+                    },
                     {E::kHeadDiameter, E::kPlating, E::kRoundness, E::kSurface1,
                      E::kRecessConcentric, E::kBrokenPin, E::kPluggedRecess}},
         SBadSetting{"head circle of radius 0",
                     [](SInspectionInput& in) { in.regions.headEdge.dRadius = 0; }, kHeadItems},
-        SBadSetting{"recess circle off the picture",
-                    [](SInspectionInput& in) { in.regions.recess = {{2000, 240}, 95}; },
-                    {E::kPlating, E::kSurface1, E::kRecessConcentric, E::kBrokenPin,
-                     E::kPluggedRecess}},
+        SBadSetting{
+            "recess circle off the picture",
+            [](SInspectionInput& in) {
+                in.regions.recess = {{2000, 240}, 95};
+            },
+            {E::kPlating, E::kSurface1, E::kRecessConcentric, E::kBrokenPin, E::kPluggedRecess}},
         SBadSetting{"head region off the picture",
-                    [](SInspectionInput& in) { in.regions.headSide = {700, 60, 200, 385}; },
+                    [](SInspectionInput& in) {
+                        in.regions.headSide = {700, 60, 200, 385};
+                    },
                     {E::kHeadHeight, E::kHeadWidth, E::kTotalLength}},
         SBadSetting{"shank region cutting the tail",
                     [](SInspectionInput& in) { in.regions.shank.width = 300; }, kShankItems},
@@ -162,9 +174,11 @@ INSTANTIATE_TEST_SUITE_P(
                     [](SInspectionInput& in) { in.items[0].dScale = 0; },
                     {E::kHeadDiameter, E::kRoundness, E::kRecessConcentric}},
         SBadSetting{"negative pixel size",
-                    [](SInspectionInput& in) { in.items[11].dScale = -0.02; }, {E::kTotalLength}},
+                    [](SInspectionInput& in) { in.items[11].dScale = -0.02; },
+                    {E::kTotalLength}},
         SBadSetting{"pixel size not a number",
-                    [](SInspectionInput& in) { in.items[8].dScale = std::nan(""); }, {E::kHeadHeight}},
+                    [](SInspectionInput& in) { in.items[8].dScale = std::nan(""); },
+                    {E::kHeadHeight}},
         SBadSetting{"minimum above maximum",
                     [](SInspectionInput& in) {
                         in.items[12].dMin = 4;
@@ -172,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     {E::kThreadMajor}},
         SBadSetting{"no pattern taught",
-                    [](SInspectionInput& in) { in.pattern = SHeadPatternInput(); }, {E::kBrokenPin}}),
+                    [](SInspectionInput& in) { in.pattern = SHeadPatternInput(); },
+                    {E::kBrokenPin}}),
     [](const ::testing::TestParamInfo<SBadSetting>& info) {
         std::string name;
         for (char c : std::string(info.param.pszName))

@@ -163,15 +163,14 @@ TEST_F(DefectTable, ThousandGoodPartsPassAtThreeSigma) {
             // Inside by more than the measuring accuracy (the accuracy table's half pixel,
             // one grey level): a truth nearer the limit than that may be measured beyond it.
             const double guard = rule.eUnit == EItemUnit::kMillimetre ? 0.5 * 0.02 : 1.0;
-            const bool truthInside =
-                (!rule.bUsesMin || truth >= s_tolerances[i].dMin + guard) &&
-                (!rule.bUsesMax || truth <= s_tolerances[i].dMax - guard);
+            const bool truthInside = (!rule.bUsesMin || truth >= s_tolerances[i].dMin + guard) &&
+                                     (!rule.bUsesMax || truth <= s_tolerances[i].dMax - guard);
             if (!error && !truthInside)
                 continue;
             falsely = true;
             ++falseRejects[i];
-            ADD_FAILURE() << rule.pszName << " rejects good part " << p + 1 << ": "
-                          << item.dValue << " (truth " << truth << ") " << item.strReason;
+            ADD_FAILURE() << rule.pszName << " rejects good part " << p + 1 << ": " << item.dValue
+                          << " (truth " << truth << ") " << item.strReason;
         }
         partsRejected += rejected;
         partsFalselyRejected += falsely;
@@ -214,8 +213,8 @@ TEST_F(DefectTable, EverySeededDefectIsRejectedByItsItem) {
         ++seen[kind];
         partRejected[kind] += result.bPartPresent && !result.bPass;
         const SItemResult& item = result.items[static_cast<int>(meantFor.at(kind))];
-        const bool rejected = item.eVerdict == EVerdict::kTooSmall ||
-                              item.eVerdict == EVerdict::kTooLarge;
+        const bool rejected =
+            item.eVerdict == EVerdict::kTooSmall || item.eVerdict == EVerdict::kTooLarge;
         caught[kind] += rejected;
         EXPECT_TRUE(rejected) << GetDefectName(kind) << " part " << number << " seed " << seed
                               << ": " << InspectItemRule(meantFor.at(kind)).pszName << " = "

@@ -27,7 +27,8 @@ SHeadPatternInput LotPattern(std::uint32_t seed, double minScore) {
     RenderHeadView(truth, view);
     cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);
     SHeadPatternInput pattern;
-    const cv::Point corner(cvRound(truth.headCentrePx.x) - 160, cvRound(truth.headCentrePx.y) - 160);
+    const cv::Point corner(cvRound(truth.headCentrePx.x) - 160,
+                           cvRound(truth.headCentrePx.y) - 160);
     pattern.grey = grey(cv::Rect(corner, cv::Size(320, 320))).clone();
     pattern.dMinScore = minScore;
     return pattern;

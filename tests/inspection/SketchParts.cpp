@@ -69,7 +69,8 @@ void Fill(cv::Mat& picture, const std::vector<cv::Point2d>& points, cv::Point2d 
             if (cover <= 0)
                 continue;
             for (int k = 0; k < 3; ++k)
-                row[x][k] = cv::saturate_cast<std::uint8_t>(row[x][k] * (1 - cover) + colour[k] * cover);
+                row[x][k] =
+                    cv::saturate_cast<std::uint8_t>(row[x][k] * (1 - cover) + colour[k] * cover);
         }
     }
 }
@@ -88,7 +89,8 @@ void FillDisc(cv::Mat& picture, cv::Point2d centre, double radius, const cv::Sca
             if (cover <= 0)
                 continue;
             for (int k = 0; k < 3; ++k)
-                row[x][k] = cv::saturate_cast<std::uint8_t>(row[x][k] * (1 - cover) + colour[k] * cover);
+                row[x][k] =
+                    cv::saturate_cast<std::uint8_t>(row[x][k] * (1 - cover) + colour[k] * cover);
         }
     }
 }
@@ -123,7 +125,8 @@ cv::Mat SketchSide(const SSketchSide& side) {
     Fill(picture, Box(0, -hw, h, hw), side.headTop, side.dTurnDeg, body);
     const double taper = tip - side.dPointLength;
     // Core up to the taper, then the cone to the tip.
-    Fill(picture, {{under - 1, -rMinor}, {taper, -rMinor}, {tip, 0}, {taper, rMinor}, {under - 1, rMinor}},
+    Fill(picture,
+         {{under - 1, -rMinor}, {taper, -rMinor}, {tip, 0}, {taper, rMinor}, {under - 1, rMinor}},
          side.headTop, side.dTurnDeg, body);
     // Triangular crests on both edges, the lower ones half a pitch along.
     for (int edge = 0; edge < 2; ++edge) {
@@ -131,7 +134,8 @@ cv::Mat SketchSide(const SSketchSide& side) {
         for (double x = under + 4 + edge * side.dPitch / 2; x + side.dPitch <= taper - 2;
              x += side.dPitch) {
             Fill(picture,
-                 {{x, sign * (rMinor - 1)}, {x + side.dPitch / 2, sign * rMajor},
+                 {{x, sign * (rMinor - 1)},
+                  {x + side.dPitch / 2, sign * rMajor},
                   {x + side.dPitch, sign * (rMinor - 1)}},
                  side.headTop, side.dTurnDeg, body);
         }
