@@ -164,13 +164,15 @@ double FilteredRoundness(const std::vector<cv::Point2d>& points, const SCircleFi
     };
     for (size_t i = 0; i < angles.size(); ++i) {
         fillBasis(angles[i]);
+        // The lower triangle only; the matrix is symmetric.
         for (int r = 0; r < terms; ++r) {
             double* row = normal.ptr<double>(r);
-            for (int c = 0; c < terms; ++c)
+            for (int c = 0; c <= r; ++c)
                 row[c] += basis[r] * basis[c];
             right.at<double>(r) += basis[r] * deviations[i];
         }
     }
+    cv::completeSymm(normal, false);
     cv::Mat coefficients;
     if (!cv::solve(normal, right, coefficients, cv::DECOMP_CHOLESKY))
         return -1.0;
