@@ -73,14 +73,24 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
             profile[i] = profile[i + 1];
     }
     // Pixels departing from their ring, grouped into spots.
+    // Pixels departing from their ring, and (for when no blemish turns up) the plating sums.
+    const double platingRadius = kPlatingShare * head.dRadius;
+    const int platingBins = static_cast<int>(platingRadius * kBinsPerPx);
     cv::Mat marks = cv::Mat::zeros(box.size(), CV_8UC1);
     int marked = 0;
+    double total = 0, count = 0;
     for (int y = 0; y < box.height; ++y) {
         const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
         const int* b = bins.ptr<int>(y);
         std::uint8_t* m = marks.ptr<std::uint8_t>(y);
         for (int x = 0; x < box.width; ++x) {
-            if (b[x] >= 0 && std::abs(g[x] - profile[b[x]]) >= minStepGrey) {
+            if (b[x] < 0)
+                continue;
+            if (b[x] < platingBins) {
+                total += g[x];
+                count += 1;
+            }
+            if (std::abs(g[x] - profile[b[x]]) >= minStepGrey) {
                 m[x] = 255;
                 ++marked;
             }
@@ -103,21 +113,20 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
         marks.setTo(128, labels == i);
     }
     // Plating: the inner surface without the blemishes and a margin around them.
-    cv::Mat blemishes;
     if (!surface.blemishes.empty()) {
-        blemishes = marks == 128;
+        cv::Mat blemishes = marks == 128;
         cv::dilate(blemishes, blemishes, cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9}));
-    }
-    const double platingRadius = kPlatingShare * head.dRadius;
-    double total = 0, count = 0;
-    for (int y = 0; y < box.height; ++y) {
-        const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
-        const int* b = bins.ptr<int>(y);
-        const std::uint8_t* m = blemishes.empty() ? nullptr : blemishes.ptr<std::uint8_t>(y);
-        for (int x = 0; x < box.width; ++x) {
-            if (b[x] >= 0 && !(m && m[x]) && b[x] < platingRadius * kBinsPerPx) {
-                total += g[x];
-                count += 1;
+        total = 0;
+        count = 0;
+        for (int y = 0; y < box.height; ++y) {
+            const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
+            const int* b = bins.ptr<int>(y);
+            const std::uint8_t* m = blemishes.ptr<std::uint8_t>(y);
+            for (int x = 0; x < box.width; ++x) {
+                if (b[x] >= 0 && !m[x] && b[x] < platingBins) {
+                    total += g[x];
+                    count += 1;
+                }
             }
         }
     }

@@ -27,14 +27,20 @@ SGreyClasses SplitGreyClasses(const cv::Mat& grey, const cv::Mat& mask) {
     if (grey.empty() || grey.type() != CV_8UC1)
         return classes;
     double histogram[256] = {};
+    int counts[256] = {};
     for (int y = 0; y < grey.rows; ++y) {
         const std::uint8_t* row = grey.ptr<std::uint8_t>(y);
-        const std::uint8_t* m = mask.empty() ? nullptr : mask.ptr<std::uint8_t>(y);
-        for (int x = 0; x < grey.cols; ++x) {
-            if (!m || m[x])
-                histogram[row[x]] += 1.0;
+        if (mask.empty()) {
+            for (int x = 0; x < grey.cols; ++x)
+                ++counts[row[x]];
+            continue;
         }
+        const std::uint8_t* m = mask.ptr<std::uint8_t>(y);
+        for (int x = 0; x < grey.cols; ++x)
+            counts[row[x]] += m[x] != 0;
     }
+    for (int g = 0; g < 256; ++g)
+        histogram[g] = counts[g];
     double total = 0, sum = 0;
     for (int g = 0; g < 256; ++g) {
         total += histogram[g];
