@@ -206,6 +206,7 @@ void CCameraSlot::Publish(const cv::Mat& image) {
             }
             PublishFrame(m_nSlot, image);
             if (status != nullptr) {
+                SetSlotPartNumber(*status, m_nSlot, m_camera->GetPartNumber());
                 EndSlotWrite(*status, m_nSlot);
             }
         }

@@ -42,8 +42,8 @@ std::string GetSetupPath() {
     return CAppUtil::GetAppFolder() + "Data/setup.ini";
 }
 
-std::optional<SCaptureSetting> ReadCaptureSetting(const std::string& setupPath,
-                                                  std::string& error) {
+std::optional<SCaptureSetting> ReadCaptureSetting(const std::string& setupPath, std::string& error,
+                                                  std::FILE* warnings) {
     SCaptureSetting setting;
     const std::string source = Trim(ReadProfileString(setupPath, "Capture", "Source", "devices"));
     const std::string kind = Lowercase(source);
@@ -69,6 +69,9 @@ std::optional<SCaptureSetting> ReadCaptureSetting(const std::string& setupPath,
         setting.strCameraBindings[slot] = Trim(ReadProfileString(setupPath, "Capture", key, ""));
     }
     setting.strSimulatedStall = Trim(ReadProfileString(setupPath, "Capture", "SimulatedStall", ""));
+    if (setting.eSource == ECaptureSource::kSimulated) {
+        setting.simulatedParts = ReadSimulatedPartSetting(setupPath, warnings);
+    }
     return setting;
 }
 
@@ -77,6 +80,9 @@ std::unique_ptr<CCameraSource> MakeCameraSource(const SCaptureSetting& setting) 
         SSimulatedOptions options;
         options.nSeed = setting.nSeed;
         options.strStallFile = setting.strSimulatedStall;
+        options.parts = setting.simulatedParts.parts;
+        options.dPartSeconds = setting.simulatedParts.dPartSeconds;
+        options.strTruthFile = setting.simulatedParts.strTruthFile;
         return std::make_unique<CSimulatedSource>(options);
     }
     return std::make_unique<CDeviceSource>();

@@ -13,9 +13,12 @@
 //                       holds its number (whole numbers separated by blanks or commas, e.g.
 //                       "2" or "1 2"), and delivers again once it no longer does; a missing or
 //                       empty FILE stalls none. FILE is read a few times a second.
+//   SimulatedDefects, SimulatedDefectKinds, SimulatedPixelSize, SimulatedSpread,
+//   SimulatedPartSeconds, SimulatedTruth   the simulated parts: see SimulatedSetting.h.
 // Any other Source, or a Seed that is not a whole number from 0 to 4294967295, is an error:
 // the service never falls back to simulated cameras on its own.
 #include "CameraSource.h"
+#include "SimulatedSetting.h"
 
 #include <array>
 #include <cstdint>
@@ -30,13 +33,16 @@ struct SCaptureSetting {
     std::uint32_t nSeed = 1;
     std::array<std::string, 2> strCameraBindings; // Camera1, Camera2 trimmed; empty = unset
     std::string strSimulatedStall;                // empty = no stall file
+    SSimulatedPartSetting simulatedParts;
 };
 
 // "<application folder>Data/setup.ini".
 std::string GetSetupPath();
 
 // The setting in the file at `setupPath`; nullopt with a one-line reason in `error` when a value
-// is not understood. Values compare ignoring case and surrounding blanks.
-std::optional<SCaptureSetting> ReadCaptureSetting(const std::string& setupPath, std::string& error);
+// is not understood. Values compare ignoring case and surrounding blanks. Simulated-part keys
+// that are not understood read as their defaults with a line on `warnings`.
+std::optional<SCaptureSetting> ReadCaptureSetting(const std::string& setupPath, std::string& error,
+                                                  std::FILE* warnings = stderr);
 
 std::unique_ptr<CCameraSource> MakeCameraSource(const SCaptureSetting& setting);

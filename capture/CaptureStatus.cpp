@@ -126,6 +126,7 @@ SCaptureStatus* CreateCaptureStatus() {
         std::memset(slot.szDevicePath, 0, sizeof(slot.szDevicePath));
         std::memset(slot.szDeviceName, 0, sizeof(slot.szDeviceName));
         std::memset(slot.szDeviceSerial, 0, sizeof(slot.szDeviceSerial));
+        slot.nPartNumber.store(0, std::memory_order_relaxed);
         std::memset(slot.szPadding, 0, sizeof(slot.szPadding));
     }
     std::memset(status->szPadding, 0, sizeof(status->szPadding));
@@ -188,6 +189,14 @@ void EndSlotWrite(SCaptureStatus& status, int slot) {
     target.nLastFrameNs.store(CaptureClockNs(), std::memory_order_release);
     status.header.nWake.fetch_add(1, std::memory_order_release);
     Futex(&status.header.nWake, FUTEX_WAKE, INT_MAX, nullptr);
+}
+
+void SetSlotPartNumber(SCaptureStatus& status, int slot, std::int64_t partNumber) {
+    if (slot < 0 || slot >= kCaptureStatusSlots) {
+        return;
+    }
+    // Ordered by the sequence lock around it, like the pixels.
+    status.slotStatus[slot].nPartNumber.store(partNumber, std::memory_order_relaxed);
 }
 
 void BeginSlotInfoWrite(SCaptureStatus& status, int slot) {
@@ -302,7 +311,7 @@ std::uint64_t PublishedFrames(const SCaptureStatus& status, int slot) {
 
 std::uint64_t CopySlotConsistent(const SCaptureStatus& status, int slot,
                                  const unsigned char* source, unsigned char* target,
-                                 std::size_t bytes, int maxTries) {
+                                 std::size_t bytes, int maxTries, std::int64_t* partNumber) {
     if (slot < 0 || slot >= kCaptureStatusSlots || source == nullptr || target == nullptr) {
         return 1;
     }
@@ -318,6 +327,9 @@ std::uint64_t CopySlotConsistent(const SCaptureStatus& status, int slot,
             continue;
         }
         std::memcpy(target, source, bytes);
+        if (partNumber != nullptr) {
+            *partNumber = status.slotStatus[slot].nPartNumber.load(std::memory_order_relaxed);
+        }
         std::atomic_thread_fence(std::memory_order_acquire);
         if (sequence.load(std::memory_order_relaxed) == before) {
             return before;

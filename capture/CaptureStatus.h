@@ -69,7 +69,11 @@ struct SCaptureSlotStatus {
     char szDevicePath[128]; // e.g. "/dev/video0", "simulated:0"
     char szDeviceName[96];
     char szDeviceSerial[64];
-    char szPadding[160];
+    // The simulated part the slot's frame shows (1 = the first part of the sequence; the
+    // simulated cameras' truth file names it), 0 = none (a real camera). Written under the
+    // frame sequence lock with the frame's pixels. Zero in a section of an older service.
+    std::atomic<std::int64_t> nPartNumber;
+    char szPadding[152];
 };
 
 struct SCaptureStatusHeader {
@@ -94,6 +98,9 @@ struct SCaptureStatus {
 };
 
 static_assert(sizeof(SCaptureSlotStatus) == 512, "a slot's status is 512 bytes");
+static_assert(offsetof(SCaptureSlotStatus, nPartNumber) == 352,
+              "fields before it keep their place");
+static_assert(std::atomic<std::int64_t>::is_always_lock_free, "shared atomics need no lock");
 static_assert(sizeof(SCaptureStatusHeader) == 128, "the header is 128 bytes");
 static_assert(sizeof(SCaptureStatus) == kCaptureStatusBytes, "the section is one page");
 static_assert(offsetof(SCaptureStatus, slotStatus) == 128, "slots follow the header");
@@ -136,6 +143,8 @@ void BeginSlotInfoWrite(SCaptureStatus& status, int slot);
 void EndSlotInfoWrite(SCaptureStatus& status, int slot);
 
 void SetSlotState(SCaptureStatus& status, int slot, ECaptureState state);
+// Between BeginSlotWrite and EndSlotWrite: the part the frame being written shows (0 = none).
+void SetSlotPartNumber(SCaptureStatus& status, int slot, std::int64_t partNumber);
 void Heartbeat(SCaptureStatus& status);
 
 // Copies `text` into a fixed field, cut at a character boundary so it stays valid UTF-8.
@@ -175,10 +184,12 @@ std::uint64_t PublishedFrames(const SCaptureStatus& status, int slot);
 // under the slot's sequence lock: retries while the sequence is odd or changed during the
 // copy, at most `maxTries` times. Returns the sequence the copy belongs to (even), or 1 (odd,
 // never a real result) when no whole copy could be made within the tries; `target` then holds
-// the last attempt.
+// the last attempt. With `partNumber` given, the slot's part number is read within the same
+// copy, so it belongs to the copied frame.
 std::uint64_t CopySlotConsistent(const SCaptureStatus& status, int slot,
                                  const unsigned char* source, unsigned char* target,
-                                 std::size_t bytes, int maxTries = 8);
+                                 std::size_t bytes, int maxTries = 8,
+                                 std::int64_t* partNumber = nullptr);
 
 // Sleeps until the wake word differs from `seen` or `timeoutNs` passes. Returns the word's
 // value at return.

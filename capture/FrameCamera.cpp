@@ -1,5 +1,7 @@
 #include "FrameCamera.h"
 
+#include "FramePartMeta.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -255,6 +257,7 @@ bool CFrameCamera::CopySample(GstSample* sample) {
         }
     }
     gst_video_frame_unmap(&frame);
+    m_nPartNumber = ReadPartNumber(buffer);
     return true;
 }
 
@@ -273,6 +276,7 @@ void CFrameCamera::CloseCamera() {
     m_nWidth = 0;
     m_nHeight = 0;
     m_nBufferSize = 0;
+    m_nPartNumber = 0;
     std::lock_guard<std::mutex> guard(m_errorLock);
     m_strPipelineError.clear();
     m_bEndOfStream = false;

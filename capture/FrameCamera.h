@@ -69,6 +69,8 @@ public:
     int GetHeight() const { return m_nHeight; }
     // Bytes of the last grabbed frame (width x height x 3); 0 before the first grab.
     std::size_t GetBufferSize() const { return m_nBufferSize; }
+    // The simulated part the last grabbed frame shows (1 = first), 0 for a real camera's.
+    std::int64_t GetPartNumber() const { return m_nPartNumber; }
     const std::string& GetLastError() const { return m_strLastError; }
     // The pipeline's source element while opened (owned by the pipeline), else nullptr: the
     // device's controls are reached through it.
@@ -91,6 +93,7 @@ private:
     int m_nWidth = 0;
     int m_nHeight = 0;
     std::size_t m_nBufferSize = 0;
+    std::int64_t m_nPartNumber = 0;
     std::string m_strLastError;
 
     std::mutex m_errorLock; // the bus handler runs on streaming threads

@@ -63,34 +63,28 @@ SPartPose DrawPose(std::uint32_t seed, std::int64_t part, int view) {
     return pose;
 }
 
-// A normal value about `mean`, kept within three standard deviations.
+// A normal value about `mean`, kept within three standard deviations. The stream moves on by
+// the same draw whatever the deviation, so the spread never changes what comes after.
 double Normal(cv::RNG& rng, double mean, double sigma) {
-    return mean + std::clamp(rng.gaussian(sigma), -3 * sigma, 3 * sigma);
+    return mean + std::clamp(rng.gaussian(1.0), -3.0, 3.0) * sigma;
 }
 
 SPartLength Length(double px, double pixelSize) {
     return {px, px * pixelSize};
 }
 
-// Pixels of a mask of polygons over the recess, counted 4 x 4 per pixel (areas in 1/16 px).
-double PolygonArea(const std::vector<Polygon>& polygons, const cv::Rect& region,
-                   const cv::Mat& cut = cv::Mat()) {
-    cv::Mat mask(region.height * 4, region.width * 4, CV_8U, cv::Scalar(0));
-    FillZoomed(mask, region, 4, polygons, cv::Scalar(255));
-    if (!cut.empty()) {
-        mask &= ~cut;
-    }
-    return cv::countNonZero(mask) / 16.0;
-}
-
 double FilledPercent(const SPartTruth& truth) {
     const cv::Rect region(static_cast<int>(truth.recessCentrePx.x) - 90,
                           static_cast<int>(truth.recessCentrePx.y) - 90, 180, 180);
-    const double full = PolygonArea(RecessOutline(truth), region);
-    cv::Mat plug(region.height * 4, region.width * 4, CV_8U, cv::Scalar(0));
-    FillZoomed(plug, region, 4, RecessPatches(truth), cv::Scalar(255));
-    const double open = PolygonArea(OpenRecess(truth), region, plug);
-    return full > 0 ? 100.0 * (full - open) / full : 0.0;
+    const double full = cv::sum(ShapeCoverage(RecessOutline(truth), region))[0];
+    // Open = the recess as drawn, less what a plug covers of it.
+    const std::vector<Polygon> open = OpenRecess(truth);
+    double openArea = cv::sum(ShapeCoverage(open, region))[0];
+    const std::vector<Polygon> plug = RecessPatches(truth);
+    if (!plug.empty()) {
+        openArea -= cv::sum(ShapeCoverage(plug, region, open))[0];
+    }
+    return full > 0 ? std::max(0.0, 100.0 * (full - openArea) / full) : 0.0;
 }
 
 double PlatingGrey(const SPartTruth& truth) {
@@ -106,10 +100,11 @@ double PlatingGrey(const SPartTruth& truth) {
         }
         return points;
     };
-    cv::circle(surface, cv::Point(static_cast<int>(std::lround(truth.headCentrePx.x * 16)),
-                                  static_cast<int>(std::lround(truth.headCentrePx.y * 16))),
-               static_cast<int>(std::lround(0.8 * truth.headDiameter.px / 2 * 16)),
-               cv::Scalar(255), cv::FILLED, cv::LINE_8, 4);
+    cv::circle(surface,
+               cv::Point(static_cast<int>(std::lround(truth.headCentrePx.x * 16)),
+                         static_cast<int>(std::lround(truth.headCentrePx.y * 16))),
+               static_cast<int>(std::lround(0.8 * truth.headDiameter.px / 2 * 16)), cv::Scalar(255),
+               cv::FILLED, cv::LINE_8, 4);
     cv::Mat excluded(view.size(), CV_8U, cv::Scalar(0));
     for (const Polygon& polygon : RecessOutline(truth)) {
         cv::fillPoly(excluded, std::vector<std::vector<cv::Point>>{toPoints(polygon)},
@@ -142,8 +137,8 @@ void ApplyDefect(SPartTruth& truth, cv::RNG& rng) {
     case EPartDefect::kOffCentreRecess: {
         const double distance = rng.uniform(6.0, 12.0);
         const double angle = rng.uniform(0.0, 360.0) * kDegree;
-        truth.recessCentrePx =
-            truth.headCentrePx + cv::Point2d(distance * std::cos(angle), distance * std::sin(angle));
+        truth.recessCentrePx = truth.headCentrePx +
+                               cv::Point2d(distance * std::cos(angle), distance * std::sin(angle));
         break;
     }
     case EPartDefect::kBlemish: {
@@ -174,7 +169,7 @@ void ApplyDefect(SPartTruth& truth, cv::RNG& rng) {
         break;
     }
     case EPartDefect::kWrongHeadSize: {
-        const double change = rng.uniform(15.0, 30.0);
+        const double change = rng.uniform(12.0, 25.0);
         truth.headDiameter.px += rng.uniform(0, 2) == 0 ? -change : change;
         truth.headWidth.px = truth.headDiameter.px;
         break;
@@ -200,13 +195,13 @@ void Complete(SPartTruth& truth) {
         *length = Length(length->px, s);
     }
     truth.recessOffset = Length(cv::norm(truth.recessCentrePx - truth.headCentrePx), s);
-    truth.tailAngleDeg =
-        truth.tailPointLength.px > 0
-            ? std::atan2((truth.threadMinor.px - truth.tailTipWidth.px) / 2,
-                         truth.tailPointLength.px) / kDegree
-            : 90.0;
+    truth.tailAngleDeg = truth.tailPointLength.px > 0
+                             ? std::atan2((truth.threadMinor.px - truth.tailTipWidth.px) / 2,
+                                          truth.tailPointLength.px) /
+                                   kDegree
+                             : 90.0;
     const CPartPlacement side = SidePlacement(truth);
-    truth.headTopPx = side.Map(-kSideReferenceX, 0);
+    truth.headTopPx = side.Map(-kSideReferenceX, kSideAxisY);
     truth.axisAngleDeg = side.MapAngleDeg(0);
     truth.recessFilledPercent = FilledPercent(truth);
     truth.platingGrey = PlatingGrey(truth);
@@ -257,9 +252,8 @@ SPartTruth DrawPartTruth(std::uint32_t seed, std::int64_t number, const SPartOpt
     truth.nSeed = seed;
     truth.nNumber = std::max<std::int64_t>(number, 1);
     const std::int64_t part = truth.nNumber - 1;
-    truth.dPixelSize = std::isfinite(options.dPixelSize) && options.dPixelSize > 0
-                           ? options.dPixelSize
-                           : 0.02;
+    truth.dPixelSize =
+        std::isfinite(options.dPixelSize) && options.dPixelSize > 0 ? options.dPixelSize : 0.02;
     truth.headPose = DrawPose(seed, part, 0);
     truth.sidePose = DrawPose(seed, part, 1);
     truth.eRecess = seed % 2 == 1 ? ERecessShape::kHexagon : ERecessShape::kCross;
@@ -268,28 +262,30 @@ SPartTruth DrawPartTruth(std::uint32_t seed, std::int64_t number, const SPartOpt
     cv::RNG rng = PartStream(seed, part, 1);
     const CPartPlacement head = HeadPlacement(truth);
     truth.headCentrePx = head.Map(0, 0);
-    truth.headDiameter.px = Normal(rng, 300, 1.0);
-    truth.headRoundness.px = rng.uniform(0.0, 0.8);
+    const double spread =
+        std::isfinite(options.dSpread) ? std::clamp(options.dSpread, 0.0, 10.0) : 0.0;
+    truth.headDiameter.px = Normal(rng, 304, 1.0 * spread);
+    truth.headRoundness.px = rng.uniform(0.0, 0.8) * std::min(spread, 1.0);
     truth.headOvalAngleDeg = head.MapAngleDeg(rng.uniform(0.0, 180.0));
-    truth.recessSize.px = Normal(rng, truth.eRecess == ERecessShape::kCross ? 140 : 92, 0.8);
-    const double ox = Normal(rng, 0, 0.35), oy = Normal(rng, 0, 0.35);
+    truth.recessSize.px =
+        Normal(rng, truth.eRecess == ERecessShape::kCross ? 140 : 94, 0.8 * spread);
+    const double ox = Normal(rng, 0, 0.35 * spread), oy = Normal(rng, 0, 0.35 * spread);
     truth.recessCentrePx = head.Map(ox, oy);
-    truth.platingLevel = Normal(rng, 1.0, 0.015);
-    truth.headHeight.px = Normal(rng, 100, 0.75);
-    truth.underHeadLength.px = Normal(rng, 350, 1.0);
-    truth.threadMajor.px = Normal(rng, 150, 0.6);
-    truth.threadPitch.px = Normal(rng, 25, 0.08);
+    truth.platingLevel = Normal(rng, 1.0, 0.015 * spread);
+    truth.headHeight.px = Normal(rng, 100, 0.75 * spread);
+    truth.underHeadLength.px = Normal(rng, 350, 1.0 * spread);
+    truth.threadMajor.px = Normal(rng, 150, 0.6 * spread);
+    truth.threadPitch.px = Normal(rng, 25, 0.08 * spread);
     truth.threadMinor.px = truth.threadMajor.px - 1.2 * truth.threadPitch.px;
-    truth.threadStart.px = Normal(rng, 12, 0.5);
-    truth.tailPointLength.px = Normal(rng, 50, 1.0);
-    truth.tailTipWidth.px = Normal(rng, 30, 0.5);
+    truth.threadStart.px = Normal(rng, 12, 0.5 * spread);
+    truth.tailPointLength.px = Normal(rng, 50, 1.0 * spread);
+    truth.tailTipWidth.px = Normal(rng, 30, 0.5 * spread);
     truth.headDiameter.px = std::max(truth.headDiameter.px, truth.headRoundness.px + 1);
 
     // The defect comes from a stream of its own, so the rate never moves a good dimension.
     cv::RNG defects = PartStream(seed, part, 2);
-    const double rate = std::isfinite(options.dDefectRate)
-                            ? std::clamp(options.dDefectRate, 0.0, 1.0)
-                            : 0.0;
+    const double rate =
+        std::isfinite(options.dDefectRate) ? std::clamp(options.dDefectRate, 0.0, 1.0) : 0.0;
     std::vector<EPartDefect> kinds;
     for (EPartDefect kind : options.defectKinds) {
         if (kind != EPartDefect::kNone &&

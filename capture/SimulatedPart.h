@@ -9,21 +9,22 @@
 //    (rings brighter towards the top) with a dark recess: a cross for even seeds, a hexagon
 //    for odd seeds. At rest the head centre is at (320, 240); a part is shifted by up to
 //    +-12 px in x and +-10 px in y and turned by up to +-6 degrees (SPartPose). The nominal
-//    head diameter is 300 px (radius 150): with the head at its largest (wrong head size) and
-//    shifted furthest, the edge stays within x 143..497, y 65..415, so a search band of
-//    radius 120..190 px around (320, 240) always holds the edge. The recess (cross 140 px tip
-//    to tip, hexagon 92 px across corners) lies within 80 px of (320, 240).
+//    head diameter is 304 px (radius 152). Over all parts (defective ones included) the edge
+//    stays within x 142..498, y 64..416 and between 120 and 180 px from (320, 240), so a search
+//    band of radius 115..185 px about (320, 240) always holds it. The recess (cross 140 px tip
+//    to tip, hexagon 94 px across corners) lies within 100 px of (320, 240).
 //  - Side view (camera 2): the whole screw, backlit: a dark silhouette on a bright background,
 //    lying along x with the head on the left and the tail on the right. At rest the screw's
-//    axis runs along y = 252 and the top face of the head at x = 95; nominally the head is
-//    100 px long (its height) and 300 px across (its width), the shank 350 px long to the tail
+//    axis runs along y = 250 and the top face of the head at x = 95; nominally the head is
+//    100 px long (its height) and 304 px across (its width), the shank 350 px long to the tail
 //    end at x = 545 with a thread of 150 px across the crests and 25 px pitch, ending in a
-//    50 px tail point. The same pose ranges apply about (320, 252): the whole screw (long and
-//    short ones, large heads) stays within x 30..620, y 60..445, so a head box of x 30..230,
-//    y 60..445 and a shank box of x 150..620, y 120..385 always hold it.
+//    50 px tail point. A part turns about (320, 240) with the same pose ranges. Over all parts
+//    (long and short ones and large heads included) the screw stays within x 65..612,
+//    y 50..448 (below the "SIMULATED" banner): a head box of x 60..230, y 50..448 and a shank
+//    box of x 170..615, y 140..362 always hold the head and the shank with its thread and tail.
 //
 // Lengths are drawn in pixels; SPartOptions::dPixelSize (mm per pixel) only converts them to
-// mm (the nominal screw is 6 mm across the head at the default 0.02 mm/px).
+// mm (the nominal head is 6.08 mm across at the default 0.02 mm/px).
 #include <cstdint>
 #include <opencv2/core.hpp>
 #include <optional>
@@ -40,7 +41,7 @@ enum class EPartDefect {
     kDamagedThread,    // two or three crests on one side cut down towards the root
     kShort,            // length under the head 25..50 px short
     kLong,             // length under the head 25..50 px long
-    kWrongHeadSize,    // head diameter 15..30 px too small or too large (both views)
+    kWrongHeadSize,    // head diameter 12..25 px too small or too large (both views)
     kMissingTailPoint, // the tail ends flat, without its point
 };
 constexpr int kPartDefectKinds = 9; // the kinds besides kNone
@@ -70,11 +71,25 @@ struct SPartLength {
     double mm = 0;
 };
 
+// How parts are drawn. The default describes a production lot: good parts spread about the
+// nominal screw (standard deviations: head diameter 1 px, recess size 0.8 px, recess offset
+// 0.35 px per axis, plating level 1.5 %, head height 0.75 px, length under the head 1 px,
+// thread 0.6 px across and 0.08 px in pitch, tail point 1 px; roundness 0..0.8 px), each kept
+// within three deviations. The simulated cameras default to NominalParts().
 struct SPartOptions {
-    double dDefectRate = 0;                // share of defective parts, 0..1
-    std::vector<EPartDefect> defectKinds;  // kinds chosen from at random; empty = all nine
-    double dPixelSize = 0.02;              // mm per pixel of the truth
+    double dDefectRate = 0;               // share of defective parts, 0..1
+    std::vector<EPartDefect> defectKinds; // kinds chosen from at random; empty = all nine
+    double dPixelSize = 0.02;             // mm per pixel of the truth
+    double dSpread = 1;                   // scale of the good parts' spread, 0..10; 0 = nominal
 };
+
+// Every good part exactly nominal, only its pose changes from part to part: what the simulated
+// cameras showed before parts had dimensions of their own (successive parts are moved copies).
+inline SPartOptions NominalParts() {
+    SPartOptions options;
+    options.dSpread = 0;
+    return options;
+}
 
 struct SPartTruth {
     std::uint32_t nSeed = 0;
@@ -89,36 +104,36 @@ struct SPartTruth {
     SPartLength headRoundness;   // a - b: largest minus smallest radius of the edge
     double headOvalAngleDeg = 0; // direction of the long semi-axis, in the picture
     ERecessShape eRecess = ERecessShape::kCross;
-    SPartLength recessSize;        // cross: tip to tip of an arm pair; hexagon: across corners
-    cv::Point2d recessCentrePx;    // in the picture
-    SPartLength recessOffset;      // distance of the recess centre from the head centre
+    SPartLength recessSize;         // cross: tip to tip of an arm pair; hexagon: across corners
+    cv::Point2d recessCentrePx;     // in the picture
+    SPartLength recessOffset;       // distance of the recess centre from the head centre
     double recessFilledPercent = 0; // share of the recess area filled (plugged, broken pin)
-    int nBrokenArm = -1;           // broken pin: the missing arm (cross 0..3) or sector (0..5)
-    double plugRadiusPx = 0;       // plugged recess: radius of the plug disc at the recess centre
-    double platingLevel = 1;       // brightness factor of the plated dome (1 = nominal)
+    int nBrokenArm = -1;            // broken pin: the missing arm (cross 0..3) or sector (0..5)
+    double plugRadiusPx = 0;        // plugged recess: radius of the plug disc at the recess centre
+    double platingLevel = 1;        // brightness factor of the plated dome (1 = nominal)
     // Mean grey (0.299 R + 0.587 G + 0.114 B) of the noise-free head view over the head
     // surface: pixels within 0.8 x the head radius of the head centre that lie at least 4 px
     // outside the recess and any blemish.
     double platingGrey = 0;
     cv::Point2d blemishCentrePx{-1, -1}; // blemish: in the picture; else (-1, -1)
     double blemishRadiusPx = 0;
-    double blemishGrey = 0;              // 40 (dark) or 245 (bright)
+    double blemishGrey = 0; // 40 (dark) or 245 (bright)
 
     // ---- Side view (camera 2) ----
     SPartPose sidePose;
-    cv::Point2d headTopPx;      // centre of the head's top face (the screw's left end)
-    double axisAngleDeg = 0;    // direction from head top to tail end, in the picture
-    SPartLength headHeight;     // along the axis
-    SPartLength headWidth;      // across the axis (the head diameter)
+    cv::Point2d headTopPx;       // centre of the head's top face (the screw's left end)
+    double axisAngleDeg = 0;     // direction from head top to tail end, in the picture
+    SPartLength headHeight;      // along the axis
+    SPartLength headWidth;       // across the axis (the head diameter)
     SPartLength underHeadLength; // from the head's under side to the tail end
-    SPartLength totalLength;    // head height + length under the head
-    SPartLength threadMajor;    // across the crests
-    SPartLength threadMinor;    // across the roots
+    SPartLength totalLength;     // head height + length under the head
+    SPartLength threadMajor;     // across the crests
+    SPartLength threadMinor;     // across the roots
     SPartLength threadPitch;
-    SPartLength threadStart;    // from the head's under side to the thread's first crest flank
+    SPartLength threadStart;     // from the head's under side to the thread's first crest flank
     SPartLength tailPointLength; // the point's length along the axis; 0 = no point (flat end)
-    SPartLength tailTipWidth;   // width of the flat tip (the minor diameter when no point)
-    double tailAngleDeg = 0;    // half angle of the point against the axis; 90 = flat end
+    SPartLength tailTipWidth;    // width of the flat tip (the minor diameter when no point)
+    double tailAngleDeg = 0;     // half angle of the point against the axis; 90 = flat end
     // Damaged thread: side (-1 top, +1 bottom in part coordinates), first crest and count;
     // crest k of a side is the k-th counted from the head (0-based). 0 crests when none.
     int nDamagedSide = 0;

@@ -1,7 +1,6 @@
 #include "SimulatedPartGeometry.h"
 
 #include <cmath>
-#include <opencv2/imgproc.hpp>
 
 namespace {
 
@@ -41,10 +40,9 @@ std::vector<Polygon> RecessParts(const SPartTruth& truth, int skippedArm) {
     std::vector<Polygon> parts;
     if (truth.eRecess == ERecessShape::kCross) {
         parts.push_back(Rectangle(-22 * s, -22 * s, 22 * s, 22 * s));
-        const Polygon arms[4] = {Rectangle(0, -13 * s, 70 * s, 13 * s),
-                                 Rectangle(-13 * s, 0, 13 * s, 70 * s),
-                                 Rectangle(-70 * s, -13 * s, 0, 13 * s),
-                                 Rectangle(-13 * s, -70 * s, 13 * s, 0)};
+        const Polygon arms[4] = {
+            Rectangle(0, -13 * s, 70 * s, 13 * s), Rectangle(-13 * s, 0, 13 * s, 70 * s),
+            Rectangle(-70 * s, -13 * s, 0, 13 * s), Rectangle(-13 * s, -70 * s, 13 * s, 0)};
         for (int k = 0; k < 4; ++k) {
             if (k != skippedArm) {
                 parts.push_back(arms[k]);
@@ -73,8 +71,8 @@ std::vector<Polygon> PlaceRecess(const SPartTruth& truth, std::vector<Polygon> p
 } // namespace
 
 CPartPlacement::CPartPlacement(cv::Point2d rest, const SPartPose& pose)
-    : m_origin(rest + cv::Point2d(pose.dxPx, pose.dyPx)),
-      m_cos(std::cos(pose.angleDeg * kDegree)), m_sin(std::sin(pose.angleDeg * kDegree)) {}
+    : m_origin(rest + cv::Point2d(pose.dxPx, pose.dyPx)), m_cos(std::cos(pose.angleDeg * kDegree)),
+      m_sin(std::sin(pose.angleDeg * kDegree)) {}
 
 cv::Point2d CPartPlacement::Map(double x, double y) const {
     return {m_origin.x + x * m_cos + y * m_sin, m_origin.y - x * m_sin + y * m_cos};
@@ -180,7 +178,8 @@ std::vector<Polygon> SideSilhouette(const SPartTruth& truth) {
             }
             double height = crest;
             if (truth.nDamagedCrests > 0 && side == truth.nDamagedSide &&
-                k >= truth.nDamagedFirstCrest && k < truth.nDamagedFirstCrest + truth.nDamagedCrests) {
+                k >= truth.nDamagedFirstCrest &&
+                k < truth.nDamagedFirstCrest + truth.nDamagedCrests) {
                 height = root + (crest - root) * 0.25; // cut down to a quarter of its depth
             }
             const Polygon tooth{{s + p / 8, 0},
@@ -193,45 +192,22 @@ std::vector<Polygon> SideSilhouette(const SPartTruth& truth) {
         }
     }
     for (Polygon& polygon : parts) {
-        polygon = at.Map(polygon);
+        polygon = at.Map(Shifted(polygon, cv::Point2d(0, kSideAxisY)));
     }
     return parts;
 }
 
-std::vector<std::pair<cv::Point2d, cv::Point2d>> CrestHighlights(const SPartTruth& truth) {
+std::vector<Polygon> CrestHighlights(const SPartTruth& truth) {
     const CPartPlacement at = SidePlacement(truth);
     const double x0 = -kSideReferenceX;
     const double pointStart = x0 + truth.totalLength.px - truth.tailPointLength.px;
     const double p = truth.threadPitch.px;
     const double reach = truth.threadMinor.px / 2 - 4;
-    std::vector<std::pair<cv::Point2d, cv::Point2d>> lines;
+    std::vector<Polygon> lines;
     const double first = x0 + truth.headHeight.px + truth.threadStart.px + p / 2;
     for (double x = first; x + p / 2 + p / 2 <= pointStart; x += p) {
-        lines.emplace_back(at.Map(x, -reach), at.Map(x + p / 2, reach));
+        lines.push_back(
+            Band(at.Map(x, kSideAxisY - reach), at.Map(x + p / 2, kSideAxisY + reach), 2));
     }
     return lines;
-}
-
-void FillZoomed(cv::Mat& canvas, const cv::Rect& region, int zoom,
-                const std::vector<Polygon>& polygons, const cv::Scalar& colour) {
-    // Picture coordinate x lies at canvas coordinate (x - region.x) * zoom + (zoom - 1) / 2;
-    // vertices keep 4 fractional bits.
-    constexpr int kShift = 4;
-    const double offset = (zoom - 1) / 2.0;
-    std::vector<std::vector<cv::Point>> placed;
-    placed.reserve(polygons.size());
-    for (const Polygon& polygon : polygons) {
-        std::vector<cv::Point> points;
-        points.reserve(polygon.size());
-        for (const cv::Point2d& p : polygon) {
-            points.emplace_back(
-                static_cast<int>(std::lround(((p.x - region.x) * zoom + offset) * 16)),
-                static_cast<int>(std::lround(((p.y - region.y) * zoom + offset) * 16)));
-        }
-        placed.push_back(std::move(points));
-    }
-    for (const std::vector<cv::Point>& points : placed) {
-        cv::fillPoly(canvas, std::vector<std::vector<cv::Point>>{points}, colour, cv::LINE_8,
-                     kShift);
-    }
 }

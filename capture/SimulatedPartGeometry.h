@@ -2,10 +2,9 @@
 // Outlines of a simulated part as polygons in picture coordinates, shared by the truth (which
 // measures areas on them) and the renderers. Internal to the simulated-parts library.
 #include "SimulatedPart.h"
+#include "SimulatedPartRaster.h"
 
 #include <vector>
-
-using Polygon = std::vector<cv::Point2d>;
 
 // Places part coordinates (x right, y down, origin at the part's reference point) in the
 // picture: shifted by the pose and turned by its angle about the reference point.
@@ -26,10 +25,12 @@ private:
 
 // Resting places of the two views (where the part's reference point lies at pose 0).
 const cv::Point2d kHeadRest(320, 240);
-const cv::Point2d kSideRest(320, 252);
-// The side view's reference point lies this far from the head's top face, along the axis
-// (the middle of the nominal screw).
+const cv::Point2d kSideRest(320, 240);
+// The side view's reference point (about which a part turns) lies this far from the head's top
+// face along the axis (the middle of the nominal screw), and this far above the axis (which
+// keeps the widest heads clear of the banner).
 constexpr double kSideReferenceX = 225;
+constexpr double kSideAxisY = 10;
 
 CPartPlacement HeadPlacement(const SPartTruth& truth);
 CPartPlacement SidePlacement(const SPartTruth& truth);
@@ -39,9 +40,10 @@ Polygon HeadEllipse(const SPartTruth& truth, double scale);
 // The recess as drawn for a good part (the full outline), as a union of convex polygons in
 // picture coordinates.
 std::vector<Polygon> RecessOutline(const SPartTruth& truth);
-// The parts of the recess that stay open (dark), and the patches drawn over it by a plugged
-// recess or a broken pin (empty for other parts).
+// The recess as drawn dark: without the missing arm or sector of a broken pin.
 std::vector<Polygon> OpenRecess(const SPartTruth& truth);
+// The plug of a plugged recess as a polygon (its share of the open recess is painted over);
+// empty for other parts.
 std::vector<Polygon> RecessPatches(const SPartTruth& truth);
 // The plug of a plugged recess: centre and radius in picture coordinates (radius 0 when none).
 struct SPlug {
@@ -53,10 +55,5 @@ SPlug PlugOf(const SPartTruth& truth);
 // The screw's silhouette in the side view: head and shank with thread and tail, as polygons
 // (union) in picture coordinates.
 std::vector<Polygon> SideSilhouette(const SPartTruth& truth);
-// The faint crest highlights across the thread: line end points in picture coordinates.
-std::vector<std::pair<cv::Point2d, cv::Point2d>> CrestHighlights(const SPartTruth& truth);
-
-// Draws filled polygons into `canvas`, which shows the picture region `region` magnified
-// `zoom` times (pixel centres of the picture at integer coordinates).
-void FillZoomed(cv::Mat& canvas, const cv::Rect& region, int zoom,
-                const std::vector<Polygon>& polygons, const cv::Scalar& colour);
+// The faint crest highlights across the thread: 2 px bands in picture coordinates.
+std::vector<Polygon> CrestHighlights(const SPartTruth& truth);

@@ -35,7 +35,8 @@ CSimulatedScene::CSimulatedScene(ESceneKind kind, std::uint32_t seed, cv::Size s
                                  const SPartOptions& parts, std::int64_t framesPerPart)
     : m_eKind(kind), m_nSeed(seed),
       m_size(size.width >= 16 && size.height >= 16 ? size : kDrawSize), m_parts(parts),
-      m_nFramesPerPart(std::max<std::int64_t>(framesPerPart, 1)) {
+      m_nFramesPerPart(std::max<std::int64_t>(framesPerPart, 1)),
+      m_truth(DrawPartTruth(seed, 1, parts)) {
     cv::RNG rng(Mix(seed * 2u + static_cast<std::uint64_t>(kind == ESceneKind::kThreadSide)));
     const cv::Size noiseSize(m_size.width + kNoiseMarginPx, m_size.height + kNoiseMarginPx);
     m_noiseUp.create(noiseSize, CV_8UC3);
@@ -58,12 +59,12 @@ SPartPose CSimulatedScene::GetPose(std::int64_t frame) const {
 }
 
 void CSimulatedScene::RenderPart(std::int64_t part) {
-    const SPartTruth truth = DrawPartTruth(m_nSeed, part, m_parts);
+    m_truth = DrawPartTruth(m_nSeed, part, m_parts);
     cv::Mat picture;
     if (m_eKind == ESceneKind::kHeadTop) {
-        RenderHeadView(truth, picture);
+        RenderHeadView(m_truth, picture);
     } else {
-        RenderSideView(truth, picture);
+        RenderSideView(m_truth, picture);
     }
     if (m_size == kDrawSize) {
         m_base = picture;

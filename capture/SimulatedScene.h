@@ -21,7 +21,7 @@ public:
 
     // A size of 0 x 0 or below 16 x 16 is taken as 640 x 480; framesPerPart below 1 as 1.
     CSimulatedScene(ESceneKind kind, std::uint32_t seed, cv::Size size = cv::Size(640, 480),
-                    const SPartOptions& parts = SPartOptions(),
+                    const SPartOptions& parts = NominalParts(),
                     std::int64_t framesPerPart = kFramesPerPart);
 
     cv::Size GetSize() const { return m_size; }
@@ -32,6 +32,8 @@ public:
     SPartTruth GetTruth(std::int64_t frame) const;
     // Where that part lies in this scene's view.
     SPartPose GetPose(std::int64_t frame) const;
+    // The truth of the part of the frame rendered last (of part 1 before any rendering).
+    const SPartTruth& GetRenderedTruth() const { return m_truth; }
 
     // Renders frame `frame` (negative counts as 0) into `out`. When `out` already has the
     // scene's size and type CV_8UC3 it is written in place (it may wrap foreign memory with
@@ -49,5 +51,6 @@ private:
     std::int64_t m_nFramesPerPart;
     cv::Mat m_base; // the noise-free picture of the current part
     std::int64_t m_nBasePart = -1;
+    SPartTruth m_truth;
     cv::Mat m_noiseUp, m_noiseDown; // larger than a frame; a frame uses a shifted window
 };

@@ -1,10 +1,13 @@
 #include "SimulatedSource.h"
 
+#include "FramePartMeta.h"
 #include "SimulatedExposure.h"
+#include "SimulatedTruthLog.h"
 
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <gst/app/gstappsrc.h>
 #include <gst/video/video.h>
@@ -22,11 +25,15 @@ constexpr auto kStallNap = std::chrono::milliseconds(50);
 // State of one running simulated device. Owned by its appsrc (freed with the element); the
 // appsrc calls it on its own streaming thread only.
 struct CSimulatedFeed {
-    CSimulatedFeed(ESceneKind kind, std::uint32_t seed, const GstVideoInfo& info, int fps,
-                   std::string stallFile, int cameraNumber)
-        : scene(kind, seed, cv::Size(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info))),
-          videoInfo(info), period(std::chrono::nanoseconds(1000000000LL / fps)),
-          strStallFile(std::move(stallFile)), nCameraNumber(cameraNumber) {}
+    CSimulatedFeed(ESceneKind kind, const SSimulatedOptions& options, const GstVideoInfo& info,
+                   int cameraNumber, std::shared_ptr<CSimulatedTruthLog> log)
+        : scene(kind, options.nSeed,
+                cv::Size(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info)), options.parts,
+                FramesPerPart(options)),
+          videoInfo(info),
+          period(std::chrono::nanoseconds(1000000000LL / options.nFramesPerSecond)),
+          strStallFile(options.strStallFile), nCameraNumber(cameraNumber),
+          truthLog(std::move(log)) {}
 
     // True while the stall file names this camera; the file is read at most every
     // kStallRecheck.
@@ -56,6 +63,8 @@ struct CSimulatedFeed {
     int nCameraNumber;
     bool bStalled = false;
     Clock::time_point nextStallCheck{};
+    std::shared_ptr<CSimulatedTruthLog> truthLog; // nullptr = no truth file
+    std::int64_t nLoggedPart = 0;
 };
 
 // True once the element is being stopped: its output pad is flushing.
@@ -100,10 +109,19 @@ void OnNeedData(GstAppSrc* appsrc, guint /*length*/, gpointer data) {
     }
     cv::Mat frame(feed->scene.GetSize(), CV_8UC3, map.data,
                   static_cast<std::size_t>(GST_VIDEO_INFO_PLANE_STRIDE(&feed->videoInfo, 0)));
+    // The whole frame is rendered from one part before it leaves: a part change never
+    // tears a frame.
     feed->scene.Render(feed->nFrame, frame);
     ApplySimulatedExposure(frame, feed->controls->GetSetting(),
                            static_cast<std::uint64_t>(feed->nFrame));
     gst_buffer_unmap(buffer, &map);
+    const std::int64_t part = feed->scene.GetPartNumber(feed->nFrame);
+    if (feed->truthLog && part != feed->nLoggedPart) {
+        feed->truthLog->Record(feed->scene.GetRenderedTruth(),
+                               (part - 1) * feed->scene.GetFramesPerPart());
+        feed->nLoggedPart = part;
+    }
+    AttachPartNumber(buffer, part);
 
     const GstClockTime duration =
         static_cast<GstClockTime>(std::chrono::nanoseconds(feed->period).count());
@@ -120,8 +138,9 @@ void FreeFeed(gpointer data) {
 
 class CSimulatedDevice : public CCameraDevice {
 public:
-    CSimulatedDevice(int index, const SSimulatedOptions& options)
-        : m_nIndex(index), m_options(options) {}
+    CSimulatedDevice(int index, const SSimulatedOptions& options,
+                     std::shared_ptr<CSimulatedTruthLog> truthLog)
+        : m_nIndex(index), m_options(options), m_truthLog(std::move(truthLog)) {}
 
     std::string GetName() const override { return GetPath(); }
     std::string GetPath() const override { return "simulated:" + std::to_string(m_nIndex); }
@@ -152,9 +171,8 @@ public:
         g_object_set(element.get(), "is-live", TRUE, "format", GST_FORMAT_TIME, nullptr);
         GstAppSrcCallbacks callbacks{};
         callbacks.need_data = OnNeedData;
-        auto* feed =
-            new CSimulatedFeed(CSimulatedSource::GetSceneKind(m_nIndex), m_options.nSeed, info,
-                               m_options.nFramesPerSecond, m_options.strStallFile, m_nIndex + 1);
+        auto* feed = new CSimulatedFeed(CSimulatedSource::GetSceneKind(m_nIndex), m_options, info,
+                                        m_nIndex + 1, m_truthLog);
         AttachSimulatedControls(element.get(), feed->controls);
         gst_app_src_set_callbacks(appsrc, &callbacks, feed, FreeFeed);
         return element;
@@ -163,6 +181,7 @@ public:
 private:
     int m_nIndex;
     SSimulatedOptions m_options;
+    std::shared_ptr<CSimulatedTruthLog> m_truthLog;
 };
 
 } // namespace
@@ -186,14 +205,22 @@ bool StallTextNames(const std::string& text, int cameraNumber) {
     return false;
 }
 
+std::int64_t FramesPerPart(const SSimulatedOptions& options) {
+    const double frames = options.dPartSeconds * options.nFramesPerSecond;
+    return std::isfinite(frames) && frames >= 1 ? std::llround(std::min(frames, 1e15)) : 1;
+}
+
 CSimulatedSource::CSimulatedSource(const SSimulatedOptions& options) : m_options(options) {
     gst_init(nullptr, nullptr);
+    if (!m_options.strTruthFile.empty()) {
+        m_truthLog = std::make_shared<CSimulatedTruthLog>(m_options.strTruthFile);
+    }
 }
 
 CameraDeviceList CSimulatedSource::ListDevices() {
     CameraDeviceList devices;
     for (int i = 0; i < m_options.nDeviceCount; ++i) {
-        devices.push_back(std::make_unique<CSimulatedDevice>(i, m_options));
+        devices.push_back(std::make_unique<CSimulatedDevice>(i, m_options, m_truthLog));
     }
     return devices;
 }

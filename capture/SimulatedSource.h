@@ -5,7 +5,10 @@
 #include "SimulatedScene.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+
+class CSimulatedTruthLog;
 
 struct SSimulatedOptions {
     std::uint32_t nSeed = 1;
@@ -16,7 +19,17 @@ struct SSimulatedOptions {
     // Device n (0-based) delivers nothing while this file holds the number n + 1; empty = never
     // (see SimulatedStall in CaptureSetting.h).
     std::string strStallFile;
+    // The parts the cameras show: defects, pixel size of the truth (SimulatedPart.h).
+    SPartOptions parts = NominalParts();
+    // Seconds each part stays under the cameras; the devices show it for
+    // max(1, round(seconds x frames per second)) frames.
+    double dPartSeconds = 4.0;
+    // Where one JSON line per part is appended (SimulatedTruthLog.h); empty = nowhere.
+    std::string strTruthFile;
 };
+
+// Frames each part is shown for with these options.
+std::int64_t FramesPerPart(const SSimulatedOptions& options);
 
 // True when `text` (a stall file's content) lists camera `cameraNumber` (1-based) among its
 // whole numbers separated by blanks, commas or line ends; other words are ignored.
@@ -34,4 +47,5 @@ public:
 
 private:
     SSimulatedOptions m_options;
+    std::shared_ptr<CSimulatedTruthLog> m_truthLog; // shared with the running devices
 };

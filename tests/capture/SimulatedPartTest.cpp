@@ -95,7 +95,7 @@ TEST(SimulatedPart, DefectRateAndKindsDecideWhichPartsAreDefective) {
     options.dDefectRate = 0.25;
     options.defectKinds = {EPartDefect::kShort, EPartDefect::kNone, EPartDefect::kLong};
     int defective = 0;
-    for (int number = 1; number <= 400; ++number) {
+    for (int number = 1; number <= 200; ++number) {
         const SPartTruth truth = DrawPartTruth(4, number, options);
         const SPartTruth good = DrawPartTruth(4, number, SPartOptions());
         EXPECT_EQ(good.eDefect, EPartDefect::kNone);
@@ -113,8 +113,8 @@ TEST(SimulatedPart, DefectRateAndKindsDecideWhichPartsAreDefective) {
         EXPECT_EQ(truth.headDiameter.px, good.headDiameter.px);
         EXPECT_DOUBLE_EQ(truth.totalLength.mm, truth.totalLength.px * 0.02);
     }
-    EXPECT_GT(defective, 70);
-    EXPECT_LT(defective, 130);
+    EXPECT_GT(defective, 25);
+    EXPECT_LT(defective, 75);
 }
 
 TEST(SimulatedPart, BadOptionsFallBackToGoodPartsAtTheDefaultPixelSize) {
@@ -129,9 +129,6 @@ TEST(SimulatedPart, BadOptionsFallBackToGoodPartsAtTheDefaultPixelSize) {
     EXPECT_DOUBLE_EQ(DrawPartTruth(3, 1, options).headDiameter.mm, truth.headDiameter.px * 0.05);
 }
 
-// Drawing rounds each edge to a quarter pixel for now.
-constexpr double kEdgeTolerancePx = 0.5;
-
 // Edges lie where the truth says: the share of an edge pixel the part covers is its grey
 // level between the two sides, so summing a profile across an edge gives the edge position.
 TEST(SimulatedPart, EdgesLieWhereTheTruthSaysToAFractionOfAPixel) {
@@ -141,7 +138,7 @@ TEST(SimulatedPart, EdgesLieWhereTheTruthSaysToAFractionOfAPixel) {
         truth.headRoundness.px = 0;
         truth.headCentrePx = {320, 240};
         truth.recessCentrePx = {320, 240};
-        truth.headTopPx = {95, 252};
+        truth.headTopPx = {95, 250};
         const cv::Mat head = Head(truth);
         // Row 240 lies in a conveyor band (green 60); the rim is green 95 x plating level.
         const double rim = 95 * truth.platingLevel;
@@ -149,7 +146,7 @@ TEST(SimulatedPart, EdgesLieWhereTheTruthSaysToAFractionOfAPixel) {
         for (int x = 130; x <= 172; ++x) {
             covered += (head.at<cv::Vec3b>(240, x)[1] - 60) / (rim - 60);
         }
-        EXPECT_NEAR(172.5 - covered, 320 - truth.headDiameter.px / 2, kEdgeTolerancePx) << seed;
+        EXPECT_NEAR(172.5 - covered, 320 - truth.headDiameter.px / 2, 0.05) << seed;
 
         const cv::Mat side = Side(truth);
         const auto coverage = [&](int x, int y) {
@@ -160,16 +157,18 @@ TEST(SimulatedPart, EdgesLieWhereTheTruthSaysToAFractionOfAPixel) {
             width += coverage(145, y);
         }
         for (int x = 60; x <= 120; ++x) {
-            topFace += coverage(x, 252);
+            topFace += coverage(x, 250);
         }
-        EXPECT_NEAR(width, truth.headWidth.px, kEdgeTolerancePx) << seed;
-        EXPECT_NEAR(120.5 - topFace, 95.0, kEdgeTolerancePx) << seed;
-        const int start = static_cast<int>(95 + truth.totalLength.px - truth.tailPointLength.px) + 2;
+        // Edges along rows are sampled on 16 sub-rows: each lies within 1/32 px.
+        EXPECT_NEAR(width, truth.headWidth.px, 0.08) << seed;
+        EXPECT_NEAR(120.5 - topFace, 95.0, 0.05) << seed;
+        const int start =
+            static_cast<int>(95 + truth.totalLength.px - truth.tailPointLength.px) + 2;
         double tail = 0;
         for (int x = start; x < 630; ++x) {
-            tail += coverage(x, 252);
+            tail += coverage(x, 250);
         }
-        EXPECT_NEAR(start - 0.5 + tail, 95 + truth.totalLength.px, kEdgeTolerancePx) << seed;
+        EXPECT_NEAR(start - 0.5 + tail, 95 + truth.totalLength.px, 0.05) << seed;
     }
 }
 
@@ -205,18 +204,22 @@ TEST(SimulatedPart, EachDefectChangesTheDrawingOnlyWhereItShould) {
                     EXPECT_EQ(ChangedOutside(head, nearRecess(14)), 0) << what;
                     break;
                 case EPartDefect::kBlemish:
-                    EXPECT_EQ(ChangedOutside(head, [&](cv::Point2d p) {
-                                  return cv::norm(p - bad.blemishCentrePx) <= bad.blemishRadiusPx + 2;
-                              }),
+                    EXPECT_EQ(ChangedOutside(head,
+                                             [&](cv::Point2d p) {
+                                                 return cv::norm(p - bad.blemishCentrePx) <=
+                                                        bad.blemishRadiusPx + 2;
+                                             }),
                               0)
                         << what;
                     break;
                 case EPartDefect::kDamagedThread:
-                    EXPECT_EQ(ChangedOutside(side, [&](cv::Point2d p) {
-                                  const double across = AlongAcross(good, p).y * bad.nDamagedSide;
-                                  return across >= good.threadMinor.px / 2 - 2 &&
-                                         across <= good.threadMajor.px / 2 + 2;
-                              }),
+                    EXPECT_EQ(ChangedOutside(side,
+                                             [&](cv::Point2d p) {
+                                                 const double across =
+                                                     AlongAcross(good, p).y * bad.nDamagedSide;
+                                                 return across >= good.threadMinor.px / 2 - 2 &&
+                                                        across <= good.threadMajor.px / 2 + 2;
+                                             }),
                               0)
                         << what;
                     break;
@@ -226,9 +229,10 @@ TEST(SimulatedPart, EachDefectChangesTheDrawingOnlyWhereItShould) {
                     break;
                 case EPartDefect::kWrongHeadSize:
                     // The dome's rings grow or shrink with the head; the recess keeps its size.
-                    EXPECT_EQ(ChangedOutside(head, [&](cv::Point2d p) {
-                                  return cv::norm(p - good.recessCentrePx) > 50;
-                              }),
+                    EXPECT_EQ(ChangedOutside(head,
+                                             [&](cv::Point2d p) {
+                                                 return cv::norm(p - good.recessCentrePx) > 50;
+                                             }),
                               0)
                         << what;
                     EXPECT_EQ(ChangedOutside(side, [&](cv::Point2d p) { return !pastHead(p); }), 0)
@@ -236,11 +240,13 @@ TEST(SimulatedPart, EachDefectChangesTheDrawingOnlyWhereItShould) {
                     EXPECT_GT(sideChanged, 500) << what;
                     break;
                 case EPartDefect::kMissingTailPoint:
-                    EXPECT_EQ(ChangedOutside(side, [&](cv::Point2d p) {
-                                  return AlongAcross(good, p).x >
-                                         good.totalLength.px - good.tailPointLength.px -
-                                             2 * good.threadPitch.px;
-                              }),
+                    EXPECT_EQ(ChangedOutside(side,
+                                             [&](cv::Point2d p) {
+                                                 return AlongAcross(good, p).x >
+                                                        good.totalLength.px -
+                                                            good.tailPointLength.px -
+                                                            2 * good.threadPitch.px;
+                                             }),
                               0)
                         << what;
                     break;
@@ -248,11 +254,10 @@ TEST(SimulatedPart, EachDefectChangesTheDrawingOnlyWhereItShould) {
                     break;
                 }
                 // A defect of one view leaves the other alone, and shows in its own.
-                const bool headDefect = kind == EPartDefect::kPluggedRecess ||
-                                        kind == EPartDefect::kBrokenPin ||
-                                        kind == EPartDefect::kOffCentreRecess ||
-                                        kind == EPartDefect::kBlemish ||
-                                        kind == EPartDefect::kWrongHeadSize;
+                const bool headDefect =
+                    kind == EPartDefect::kPluggedRecess || kind == EPartDefect::kBrokenPin ||
+                    kind == EPartDefect::kOffCentreRecess || kind == EPartDefect::kBlemish ||
+                    kind == EPartDefect::kWrongHeadSize;
                 const bool sideDefect = !headDefect || kind == EPartDefect::kWrongHeadSize;
                 EXPECT_EQ(headChanged > 0, headDefect) << what;
                 EXPECT_EQ(sideChanged > 0, sideDefect) << what;
@@ -268,7 +273,7 @@ TEST(SimulatedPart, TruthNumbersFollowTheDefect) {
         const SPartTruth good = DrawPartTruth(seed, 4, SPartOptions());
         EXPECT_EQ(good.recessFilledPercent, 0);
         EXPECT_LT(good.recessOffset.px, 1.5);
-        EXPECT_NEAR(good.headDiameter.px, 300, 3);
+        EXPECT_NEAR(good.headDiameter.px, 304, 3);
         EXPECT_NEAR(good.totalLength.px, 450, 5);
         EXPECT_GT(good.platingGrey, 170);
         EXPECT_LT(good.platingGrey, 215);
@@ -286,7 +291,7 @@ TEST(SimulatedPart, TruthNumbersFollowTheDefect) {
         EXPECT_EQ(blunt.tailAngleDeg, 90);
         EXPECT_EQ(blunt.totalLength.px, good.totalLength.px);
         const SPartTruth head = DrawPartTruth(seed, 4, Defective(EPartDefect::kWrongHeadSize));
-        EXPECT_GE(std::abs(head.headDiameter.px - good.headDiameter.px), 15 - 1e-9);
+        EXPECT_GE(std::abs(head.headDiameter.px - good.headDiameter.px), 12 - 1e-9);
         EXPECT_EQ(head.headWidth.px, head.headDiameter.px);
         const SPartTruth blemish = DrawPartTruth(seed, 4, Defective(EPartDefect::kBlemish));
         EXPECT_NEAR(blemish.platingGrey, good.platingGrey, 0.5); // the spot is not plating

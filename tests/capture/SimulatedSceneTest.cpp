@@ -1,5 +1,6 @@
 #include "SimulatedScene.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <opencv2/core.hpp>
 
@@ -117,6 +118,79 @@ TEST(SimulatedScene, UnusableSizeFallsBackTo640By480) {
               cv::Size(640, 480));
     EXPECT_EQ(CSimulatedScene(ESceneKind::kHeadTop, 1, cv::Size(800, 600)).Render(-4).size(),
               cv::Size(800, 600));
+}
+
+// The head view as the simulated camera drew it before parts had a truth: green means of 80 x 80
+// blocks of frame 0 (seed 4 with a cross recess, seed 7 with a hexagon), and the poses of the
+// first parts. With the default settings the head view keeps its look (edges now cover exactly
+// their share of a pixel, which moves block means by a few levels) and the parts their poses.
+TEST(SimulatedScene, DefaultSettingsKeepTheFormerHeadViewAndPoses) {
+    struct SCase {
+        std::uint32_t seed;
+        double blocks[6][8];
+        SPartPose head, sideOfPart2;
+    } cases[] = {
+        {4,
+         {{59.3, 59.9, 48.9, 56.4, 56.5, 56.4, 56.4, 56.4},
+          {56.0, 56.0, 79.9, 158.3, 158.2, 79.8, 56.0, 56.0},
+          {55.6, 55.5, 150.3, 144.1, 145.1, 149.8, 55.6, 55.7},
+          {56.5, 56.5, 143.3, 168.5, 168.6, 142.9, 56.5, 56.4},
+          {56.0, 56.0, 70.5, 135.9, 135.8, 70.3, 56.0, 56.0},
+          {55.6, 55.6, 55.6, 55.7, 55.6, 55.6, 55.6, 55.6}},
+         {-0.644845, -6.826625, 3.440147},
+         {-5.448835, -0.950430, 1.711386}},
+        {7,
+         {{59.3, 59.9, 48.9, 56.4, 56.4, 56.4, 56.4, 56.4},
+          {56.0, 56.0, 74.4, 141.4, 137.5, 69.4, 56.0, 56.0},
+          {55.6, 55.6, 150.9, 169.9, 175.8, 138.0, 55.6, 55.6},
+          {56.4, 56.3, 155.7, 159.3, 168.1, 142.5, 56.4, 56.4},
+          {56.0, 56.0, 81.2, 156.1, 151.9, 75.1, 56.0, 56.0},
+          {55.6, 55.6, 55.6, 55.5, 55.6, 55.5, 55.6, 55.6}},
+         {-4.150236, 3.527151, 2.746824},
+         {-7.427753, -4.806214, 3.683620}},
+    };
+    for (const SCase& c : cases) {
+        CSimulatedScene head(ESceneKind::kHeadTop, c.seed);
+        const cv::Mat frame = head.Render(0);
+        for (int by = 0; by < 6; ++by) {
+            for (int bx = 0; bx < 8; ++bx) {
+                const double mean = cv::mean(frame(cv::Rect(bx * 80, by * 80, 80, 80)))[1];
+                EXPECT_NEAR(mean, c.blocks[by][bx], 4.0)
+                    << "seed " << c.seed << " block " << bx << "," << by;
+            }
+        }
+        const SPartPose pose = head.GetPose(0);
+        EXPECT_NEAR(pose.dxPx, c.head.dxPx, 1e-6);
+        EXPECT_NEAR(pose.dyPx, c.head.dyPx, 1e-6);
+        EXPECT_NEAR(pose.angleDeg, c.head.angleDeg, 1e-6);
+        const CSimulatedScene side(ESceneKind::kThreadSide, c.seed);
+        const SPartPose second = side.GetPose(CSimulatedScene::kFramesPerPart);
+        EXPECT_NEAR(second.dxPx, c.sideOfPart2.dxPx, 1e-6);
+        EXPECT_NEAR(second.angleDeg, c.sideOfPart2.angleDeg, 1e-6);
+        // Every part is good, and a new one comes every 120 frames.
+        for (std::int64_t frame : {0, 119, 120, 1000}) {
+            EXPECT_EQ(side.GetTruth(frame).eDefect, EPartDefect::kNone);
+            EXPECT_EQ(side.GetPartNumber(frame), frame / 120 + 1);
+        }
+    }
+}
+
+// The side view shows the whole screw, head to tail, inside the picture.
+TEST(SimulatedScene, SideViewShowsTheWholeScrewFromHeadToTail) {
+    CSimulatedScene scene(ESceneKind::kThreadSide, 4);
+    const cv::Mat frame = scene.Render(0);
+    const SPartTruth truth = scene.GetTruth(0);
+    const double a = truth.axisAngleDeg * CV_PI / 180;
+    const cv::Point2d along(std::cos(a), std::sin(a));
+    const auto grey = [&](double distance) {
+        const cv::Point2d p = truth.headTopPx + along * distance;
+        return frame.at<cv::Vec3b>(static_cast<int>(std::lround(p.y)),
+                                   static_cast<int>(std::lround(p.x)))[1];
+    };
+    EXPECT_GT(grey(-6), 190);                      // backlight before the head's top face
+    EXPECT_LT(grey(4), 80);                        // the head
+    EXPECT_LT(grey(truth.totalLength.px - 4), 80); // the tail's tip
+    EXPECT_GT(grey(truth.totalLength.px + 6), 190);
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+#include "SimulatedSetting.h"
+
+#include "ProfileFile.h"
+
+#include <cmath>
+#include <locale>
+#include <optional>
+#include <sstream>
+
+namespace {
+
+std::string Trim(const std::string& text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return "";
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// A decimal number filling the whole text (a point as decimal mark, whatever the locale).
+std::optional<double> ParseNumber(const std::string& text) {
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = 0;
+    if (!(in >> value) || !(in >> std::ws).eof() || !std::isfinite(value)) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+void Warn(std::FILE* warnings, const std::string& text) {
+    if (warnings != nullptr) {
+        std::fprintf(warnings, "Lensway: %s\n", text.c_str());
+        std::fflush(warnings);
+    }
+}
+
+// The key's number when it lies in (low, high] (or [low, high] when `lowAllowed`); the
+// default otherwise, with a warning unless the key is missing or empty.
+double ReadNumber(const std::string& path, const char* key, double fallback, double low,
+                  bool lowAllowed, double high, const char* meaning, std::FILE* warnings) {
+    const std::string text = Trim(ReadProfileString(path, "Capture", key, ""));
+    if (text.empty()) {
+        return fallback;
+    }
+    const std::optional<double> value = ParseNumber(text);
+    if (value && (*value > low || (lowAllowed && *value == low)) && *value <= high) {
+        return *value;
+    }
+    std::ostringstream fallbackText;
+    fallbackText.imbue(std::locale::classic());
+    fallbackText << fallback;
+    Warn(warnings, std::string("[Capture] ") + key + "=" + text + " in " + path + " is not " +
+                       meaning + "; using " + fallbackText.str());
+    return fallback;
+}
+
+std::vector<EPartDefect> ReadKinds(const std::string& path, std::FILE* warnings) {
+    const std::string text = Trim(ReadProfileString(path, "Capture", "SimulatedDefectKinds", ""));
+    std::vector<EPartDefect> kinds;
+    bool unknown = false;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = text.find_first_of(",;", at);
+        const std::string word =
+            Trim(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (!word.empty()) {
+            const std::optional<EPartDefect> kind = ParseDefectName(word);
+            if (kind && *kind != EPartDefect::kNone) {
+                kinds.push_back(*kind);
+            } else {
+                unknown = true;
+                Warn(warnings, "[Capture] SimulatedDefectKinds in " + path + ": \"" + word +
+                                   "\" is not a defect kind; left out");
+            }
+        }
+        if (end == std::string::npos) {
+            break;
+        }
+        at = end + 1;
+    }
+    if (kinds.empty() && unknown) {
+        Warn(warnings,
+             "[Capture] SimulatedDefectKinds in " + path + " names no known kind; using all nine");
+    }
+    return kinds;
+}
+
+} // namespace
+
+SSimulatedPartSetting ReadSimulatedPartSetting(const std::string& setupPath, std::FILE* warnings) {
+    SSimulatedPartSetting setting;
+    setting.parts.dDefectRate = ReadNumber(setupPath, "SimulatedDefects", 0.0, 0.0, true, 1.0,
+                                           "a share from 0 to 1", warnings);
+    setting.parts.defectKinds = ReadKinds(setupPath, warnings);
+    setting.parts.dPixelSize = ReadNumber(setupPath, "SimulatedPixelSize", 0.02, 0.0, false, 10.0,
+                                          "a pixel size in mm above 0 up to 10", warnings);
+    setting.parts.dSpread = ReadNumber(setupPath, "SimulatedSpread", 0.0, 0.0, true, 10.0,
+                                       "a spread from 0 to 10", warnings);
+    setting.dPartSeconds = ReadNumber(setupPath, "SimulatedPartSeconds", 4.0, 0.0, false, 3600.0,
+                                      "a number of seconds above 0 up to 3600", warnings);
+    setting.strTruthFile = Trim(ReadProfileString(setupPath, "Capture", "SimulatedTruth", ""));
+    return setting;
+}
