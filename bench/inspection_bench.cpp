@@ -48,10 +48,10 @@ SInspectionInput PartInput() {
                            cvRound(taught.headCentrePx.y) - 160);
     input.pattern.grey = grey(cv::Rect(corner, cv::Size(320, 320))).clone();
     input.pattern.dMinScore = 50;
-    input.regions.headEdge = {{320, 240}, 155};
-    input.regions.recess = {{320, 240}, 95};
-    input.regions.headSide = cv::Rect(cv::Point(30, 60), cv::Point(231, 446));
-    input.regions.shank = cv::Rect(cv::Point(150, 120), cv::Point(621, 386));
+    input.regions.headEdge = {{320, 240}, 150};
+    input.regions.recess = {{320, 240}, 110};
+    input.regions.headSide = cv::Rect(cv::Point(60, 50), cv::Point(231, 449));
+    input.regions.shank = cv::Rect(cv::Point(170, 140), cv::Point(616, 363));
     for (SItemSetting& item : input.items) {
         item.bCheck = true;
         item.dMin = -1e9;

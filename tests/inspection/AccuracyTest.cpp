@@ -1,8 +1,8 @@
 // The accuracy table: measurements of good simulated parts, shifted and turned, against their
 // truth, over pixel sizes from 0.01 to 0.05 mm/px. Printed as a table; each item's worst error
-// must stay within its bound. The simulated pictures are drawn four times magnified and
-// averaged down, which places an edge to a quarter pixel and up to an eighth too far out; the
-// bounds allow for that (on exactly drawn edges SketchMeasure holds lengths to 0.1 px).
+// must stay within its bound (in pixels, grey levels for the plating): the goal of 0.1 px for
+// diameters and lengths, 0.2 px for roundness and concentricity, 1 for the grey level, where
+// it is reached; a little more where it is not.
 #include "Inspection.h"
 #include "SimulatedLot.h"
 
@@ -28,23 +28,23 @@ struct SAccuracyRow {
 TEST(Accuracy, EveryMeasuredItemStaysNearItsTruth) {
     const std::vector<SAccuracyRow> rows = {
         {E::kHeadDiameter, "head diameter", [](const SPartTruth& t) { return t.headDiameter.mm; },
-         0.35, true},
-        {E::kRoundness, "roundness", [](const SPartTruth& t) { return t.headRoundness.mm; }, 0.35,
+         0.1, true},
+        {E::kRoundness, "roundness", [](const SPartTruth& t) { return t.headRoundness.mm; }, 0.2,
          true},
         {E::kRecessConcentric, "concentricity",
          [](const SPartTruth& t) { return t.recessOffset.mm; }, 0.2, true},
         {E::kPlating, "plating grey", [](const SPartTruth& t) { return t.platingGrey; }, 1.0,
          false},
-        {E::kHeadHeight, "head height", [](const SPartTruth& t) { return t.headHeight.mm; }, 0.45,
+        {E::kHeadHeight, "head height", [](const SPartTruth& t) { return t.headHeight.mm; }, 0.1,
          true},
-        {E::kHeadWidth, "head width", [](const SPartTruth& t) { return t.headWidth.mm; }, 0.6,
+        {E::kHeadWidth, "head width", [](const SPartTruth& t) { return t.headWidth.mm; }, 0.15,
          true},
         {E::kLengthUnderHead, "length under head",
-         [](const SPartTruth& t) { return t.underHeadLength.mm; }, 0.35, true},
+         [](const SPartTruth& t) { return t.underHeadLength.mm; }, 0.15, true},
         {E::kTotalLength, "total length", [](const SPartTruth& t) { return t.totalLength.mm; },
-         0.55, true},
-        {E::kThreadMajor, "thread major", [](const SPartTruth& t) { return t.threadMajor.mm; },
-         0.45, true},
+         0.15, true},
+        {E::kThreadMajor, "thread major", [](const SPartTruth& t) { return t.threadMajor.mm; }, 0.1,
+         true},
         {E::kTailShape, "tail point length",
          [](const SPartTruth& t) { return t.tailPointLength.mm; }, 0.5, true},
     };

@@ -14,10 +14,10 @@ SLotPart DrawLotPart(std::uint32_t seed, std::int64_t number, const SPartOptions
 
 SInspectRegions LotRegions() {
     SInspectRegions regions;
-    regions.headEdge = {{320, 240}, 155};
-    regions.recess = {{320, 240}, 95};
-    regions.headSide = cv::Rect(cv::Point(30, 60), cv::Point(231, 446));
-    regions.shank = cv::Rect(cv::Point(150, 120), cv::Point(621, 386));
+    regions.headEdge = {{320, 240}, 150}; // the edge lies 120..180 px from (320, 240)
+    regions.recess = {{320, 240}, 110};   // the recess lies within 100 px of it
+    regions.headSide = cv::Rect(cv::Point(60, 50), cv::Point(231, 449));
+    regions.shank = cv::Rect(cv::Point(170, 140), cv::Point(616, 363));
     return regions;
 }
 
