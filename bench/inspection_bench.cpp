@@ -4,6 +4,8 @@
 #include "Inspection.h"
 #include "SimulatedPart.h"
 
+#include "Baseline.h"
+
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core/utility.hpp>
@@ -19,17 +21,6 @@ namespace {
 
 constexpr size_t kFrameBytes = 640 * 480 * 3;
 
-void BM_Memcpy921600(benchmark::State& state) {
-    std::vector<std::uint8_t> src(kFrameBytes), dst(kFrameBytes);
-    for (size_t i = 0; i < src.size(); ++i)
-        src[i] = std::uint8_t(i * 31);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), kFrameBytes);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
-}
 
 // A good simulated part (a cross recess), its frames with the cameras' noise, the pattern
 // taught from the part before it and regions that hold every part of the lot.
@@ -91,7 +82,6 @@ void BM_InspectPresenceOnly(benchmark::State& state) {
     Run(state, input);
 }
 
-BENCHMARK(BM_Memcpy921600);
 BENCHMARK(BM_InspectWholePart)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InspectPresenceOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InspectItem)
@@ -99,45 +89,11 @@ BENCHMARK(BM_InspectItem)
     ->DenseRange(0, 3)
     ->DenseRange(5, kInspectItemCount - 1);
 
-// Prints each benchmark's CPU time as a multiple of the memcpy's once the table is done.
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred ||
-                !(run.aggregate_name.empty() || run.aggregate_name == "median"))
-                continue;
-            m_cpuNs[run.run_name.str()] = run.GetAdjustedCPUTime() *
-                                          benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                                          benchmark::GetTimeUnitMultiplier(run.time_unit);
-            m_labels[run.run_name.str()] = run.report_label;
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto memcpy = m_cpuNs.find("BM_Memcpy921600");
-        if (memcpy == m_cpuNs.end() || memcpy->second <= 0)
-            return;
-        for (const auto& [name, ns] : m_cpuNs) {
-            std::printf("%-40s %10.3f ms CPU = %8.1f x BM_Memcpy921600 %s\n", name.c_str(),
-                        ns / 1e6, ns / memcpy->second, m_labels[name].c_str());
-        }
-    }
-
-private:
-    std::map<std::string, double> m_cpuNs;
-    std::map<std::string, std::string> m_labels;
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
     // The goal is stated for one core.
     cv::setNumThreads(1);
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(argc, argv);
 }
