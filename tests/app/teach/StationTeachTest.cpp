@@ -138,3 +138,23 @@ TEST_F(StationTeach, StartLoadsTheStoredHeadPattern) {
         ProcessEventsUntil([this] { return m_doc->m_productSettings.m_lHeadPattern != 0; }));
     EXPECT_EQ(QueryPattern(&m_doc->m_productSettings.m_lHeadPattern).width, 40);
 }
+
+// Apply on a thread page whose region the operator never edited stores the region as it was.
+TEST_F(StationTeach, ApplyKeepsARegionThatWasNeverEdited) {
+    WriteFileText(m_app / "Prod/616405_001/ROI.ini",
+                  "[Cammera_3]\nRectLeft_0=20\nRectTop_0=30\nRectRight_0=400\nRectBottom_0=300\n");
+    CTchSheet& sheet = OpenSheet();
+    for (int page : {1, 2}) {
+        sheet.SetActivePage(page);
+        sheet.ApplyButton()->click();
+    }
+    EXPECT_EQ(g_pCCDView2->m_rcRoi, (ImageRect{100, 100, 380, 380}));
+    EXPECT_EQ(g_pCCDView3->m_rcRoi, (ImageRect{20, 30, 400, 300}));
+    const char* keys[] = {"RectLeft_0", "RectTop_0", "RectRight_0", "RectBottom_0"};
+    const char* ccd2[] = {"100", "100", "380", "380"};
+    const char* ccd3[] = {"20", "30", "400", "300"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Roi("Cammera_2", keys[i]), ccd2[i]) << keys[i];
+        EXPECT_EQ(Roi("Cammera_3", keys[i]), ccd3[i]) << keys[i];
+    }
+}
