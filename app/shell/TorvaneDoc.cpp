@@ -149,7 +149,7 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_TEACH:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bTeachOpen,
-                           NewTeachSheet(&m_productSettings, m_pActiveView, m_pDialogParent));
+                           NewTeachSheet(&m_productSettings, m_pDialogParent));
         return true;
     default:
         return false;
