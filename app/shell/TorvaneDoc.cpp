@@ -125,6 +125,7 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_USER_MGMT:    // no action
     case ID_PRODUCT_MGMT: // no action
     case ID_RUN_MEASURE:  // no action
+        return true;
     case ID_PORT_SETUP:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bPortDlgOpen,
