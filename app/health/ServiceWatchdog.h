@@ -69,6 +69,7 @@ private:
 
 // The station's watchdog of the capture service `exeName` at `path`: found by name among the
 // user's processes, started with RestartProcess (as the station's start-up does), reported on
-// stderr, its heartbeat read from the capture status section. nullptr when `path` is not an executable file: there is nothing to start then.
+// stderr, its heartbeat read from the capture status section. nullptr when `path` is not an
+// executable file: there is nothing to start then.
 std::unique_ptr<CServiceWatchdog> MakeServiceWatchdog(const std::string& exeName,
                                                       const std::string& path);

@@ -58,9 +58,9 @@ protected:
     std::set<pid_t> m_running;
     std::vector<std::int64_t> m_starts;
     std::vector<std::string> m_reports;
-    std::set<pid_t> m_beating;              // services that renew their heartbeat every tick
-    std::map<pid_t, std::int64_t> m_beats;  // last heartbeat per service
-    std::vector<std::int64_t> m_ended;      // when the watchdog ended a service
+    std::set<pid_t> m_beating;             // services that renew their heartbeat every tick
+    std::map<pid_t, std::int64_t> m_beats; // last heartbeat per service
+    std::vector<std::int64_t> m_ended;     // when the watchdog ended a service
     pid_t m_nNextPid = 1000;
     bool m_bEndsAtOnce = false;
     std::unique_ptr<CServiceWatchdog> m_watchdog;
@@ -124,7 +124,7 @@ TEST_F(ServiceWatchdogTest, ServiceStartedByAnotherIsWatchedNotStartedAgain) {
 
 struct StallCase {
     const char* name;
-    bool beats;         // the section speaks for the service
+    bool beats;          // the section speaks for the service
     std::int64_t stopMs; // its heartbeat stops then (0: never)
     std::int64_t endMs;  // when it is ended (0: never)
 };
@@ -159,18 +159,17 @@ TEST_P(ServiceWatchdogStall, AServiceWithoutHeartbeatForFiveSecondsIsEndedAndSta
     EXPECT_NE(m_reports[0].find("no heartbeat"), std::string::npos) << m_reports[0];
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Heartbeats, ServiceWatchdogStall,
-    ::testing::Values(StallCase{"stopped after 3 s", true, 3000, 8000},
-                      StallCase{"beating", true, 0, 0},
-                      StallCase{"no section of its own", false, 0, 0},
-                      StallCase{"stopped at once", true, 10, 5010}),
-    [](const auto& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Heartbeats, ServiceWatchdogStall,
+                         ::testing::Values(StallCase{"stopped after 3 s", true, 3000, 8000},
+                                           StallCase{"beating", true, 0, 0},
+                                           StallCase{"no section of its own", false, 0, 0},
+                                           StallCase{"stopped at once", true, 10, 5010}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
 
 TEST(ProcessRunningTest, KilledChildIsEndedBeforeAndAfterItIsReaped) {
     const pid_t child = fork();
