@@ -10,6 +10,8 @@ CPlantQueue::CPlantQueue(std::string path, std::int64_t maxBytes)
 }
 
 CPlantQueue::~CPlantQueue() {
+    if (m_nPoppedBytes > 0) // acknowledged messages must not go out again after a restart
+        Rewrite();
     if (m_pAppend)
         std::fclose(m_pAppend);
 }

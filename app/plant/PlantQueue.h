@@ -6,8 +6,10 @@
 //
 // The file holds one line per message, "<kind>\t<payload>"; payloads are compact JSON without
 // raw line breaks. New messages are appended; once acknowledged ones make up more than half of
-// it, the file is replaced atomically by the rest, and emptied when nothing is left. A line
-// cut short by a crash is skipped when the file is read again.
+// it, the file is replaced atomically by the rest, and emptied when nothing is left; closing
+// the queue drops the acknowledged rest. After a crash, acknowledged messages still in the file
+// go out again (the readers drop repeats). A line cut short by a crash is skipped when the
+// file is read again.
 #include <cstdint>
 #include <cstdio>
 #include <deque>
