@@ -157,11 +157,10 @@ bool CPlantPublisher::StartClient() {
 void CPlantPublisher::StopClient() {
     if (!m_pClient)
         return;
-    // A connected client's loop ends once its DISCONNECT went out; one still connecting is
-    // stopped outright.
-    const bool connected = m_bConnected;
+    // The loop ends once its DISCONNECT went out, or at once when it was not connected: it
+    // is never cancelled, as a cancelled thread could hold our mutex in a callback.
     mosquitto_disconnect(m_pClient);
-    mosquitto_loop_stop(m_pClient, !connected);
+    mosquitto_loop_stop(m_pClient, false);
     mosquitto_destroy(m_pClient);
     m_pClient = nullptr;
     m_inflight.clear();

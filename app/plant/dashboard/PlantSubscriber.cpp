@@ -16,8 +16,8 @@ CPlantSubscriber::CPlantSubscriber(QString host, int port, QObject* parent)
 CPlantSubscriber::~CPlantSubscriber() {
     if (!m_pClient)
         return;
-    mosquitto_disconnect(m_pClient);
-    mosquitto_loop_stop(m_pClient, true);
+    mosquitto_disconnect(m_pClient); // the loop ends then; never cancelled mid-callback
+    mosquitto_loop_stop(m_pClient, false);
     mosquitto_destroy(m_pClient);
 }
 

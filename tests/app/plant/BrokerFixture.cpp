@@ -119,7 +119,7 @@ CCollector::CCollector(int port, const std::string& clientId) {
 
 CCollector::~CCollector() {
     mosquitto_disconnect(m_pClient);
-    mosquitto_loop_stop(m_pClient, true);
+    mosquitto_loop_stop(m_pClient, false);
     mosquitto_destroy(m_pClient);
 }
 

@@ -29,12 +29,13 @@ QByteArray Part(const std::string& station, std::int64_t seq, bool ok) {
     return QByteArray::fromStdString(PartMessage({station, 100, seq, 1}, p));
 }
 
+// Made once and never destroyed: a static one would go after the windows' fonts and styles.
 QApplication& App() {
     static int argc = 1;
     static char name[] = "plant_dashboard_test";
     static char* argv[] = {name, nullptr};
-    static QApplication app(argc, argv);
-    return app;
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit) {
