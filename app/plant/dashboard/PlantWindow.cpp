@@ -35,8 +35,13 @@ CPlantWindow::CPlantWindow(QWidget* parent)
 }
 
 void CPlantWindow::OnMessage(const QString& topic, const QByteArray& payload) {
-    if (m_board.Take(topic, payload, QDateTime::currentMSecsSinceEpoch()))
-        m_bDirty = true;
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    if (!m_board.Take(topic, payload, now))
+        return;
+    m_bDirty = true;
+    if (m_bKeepDelays && topic.endsWith(QLatin1String("/part")))
+        m_delays.push_back(static_cast<double>(now) -
+                           QJsonDocument::fromJson(payload)["time_ms"].toDouble());
 }
 
 void CPlantWindow::OnConnectionChanged(bool connected) {

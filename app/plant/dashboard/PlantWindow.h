@@ -17,6 +17,9 @@ public:
     explicit CPlantWindow(QWidget* parent = nullptr);
     const CPlantBoard& Board() const { return m_board; }
     const std::vector<CPlantTileWidget*>& Tiles() const { return m_tiles; }
+    // Milliseconds from each part's sending (its time_ms) to its arrival here, when kept.
+    void KeepDelays(bool keep) { m_bKeepDelays = keep; }
+    const std::vector<double>& Delays() const { return m_delays; }
 
 public slots:
     void OnMessage(const QString& topic, const QByteArray& payload);
@@ -27,6 +30,8 @@ public slots:
 private:
     CPlantBoard m_board;
     bool m_bDirty = false;
+    bool m_bKeepDelays = false;
+    std::vector<double> m_delays;
     bool m_bConnected = false;
     QWidget* m_pGrid;
     QGridLayout* m_pLayout;
