@@ -19,7 +19,8 @@ CPlantLink::CPlantLink(const SPlantSettings& settings, SPlantStatus status, QObj
     m_pPublisher = std::make_unique<CPlantPublisher>(settings, [this](const std::string& text) {
         std::fprintf(stderr, "Torvane: %s\n", text.c_str());
         const QString q = QString::fromStdString(text);
-        QMetaObject::invokeMethod(this, [this, q] { emit Notice(q); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, q] { emit Notice(q); }, Qt::QueuedConnection);
     });
     SendStatus();
 }
@@ -75,7 +76,8 @@ void CPlantLink::OnCameraChanged(int slot, const QString& state, double fps) {
     if (slot < 0 || slot > 2)
         return;
     while (m_status.cameras.size() <= static_cast<std::size_t>(slot))
-        m_status.cameras.push_back({"CCD" + std::to_string(m_status.cameras.size() + 1), "live", 0});
+        m_status.cameras.push_back(
+            {"CCD" + std::to_string(m_status.cameras.size() + 1), "live", 0});
     SPlantCamera& cam = m_status.cameras[static_cast<std::size_t>(slot)];
     const std::string s = state.toStdString();
     const bool wasLive = cam.strState == "live";

@@ -83,8 +83,8 @@ std::string PartMessage(const SPlantStamp& stamp, const SInspectedPart& p) {
     o["operator"] = Text(p.strOperator);
     o["trigger"] = Text(p.strTrigger);
     o["frames"] = QJsonArray{static_cast<double>(p.nFrame[0]), static_cast<double>(p.nFrame[1])};
-    o["part_numbers"] = QJsonArray{static_cast<double>(p.nPartNumber[0]),
-                                   static_cast<double>(p.nPartNumber[1])};
+    o["part_numbers"] =
+        QJsonArray{static_cast<double>(p.nPartNumber[0]), static_cast<double>(p.nPartNumber[1])};
     o["present"] = p.bPartPresent;
     o["timed_out"] = p.bTimedOut;
     o["ok"] = p.bPartOk;
@@ -103,8 +103,8 @@ std::string PartMessage(const SPlantStamp& stamp, const SInspectedPart& p) {
         i["id"] = it.nItemId;
         i["name"] = Text(it.strName);
         i["camera"] = it.nCamera;
-        i["value"] = it.eVerdict == EItemVerdict::kError ? QJsonValue(QJsonValue::Null)
-                                                         : Number(it.dValue);
+        i["value"] =
+            it.eVerdict == EItemVerdict::kError ? QJsonValue(QJsonValue::Null) : Number(it.dValue);
         i["min"] = it.bHasMin ? Number(it.dMin) : QJsonValue(QJsonValue::Null);
         i["max"] = it.bHasMax ? Number(it.dMax) : QJsonValue(QJsonValue::Null);
         i["verdict"] = ItemVerdictName(it.eVerdict);

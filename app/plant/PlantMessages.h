@@ -35,7 +35,8 @@ struct SPlantStamp {
     std::int64_t nTimeMs = 0;
 };
 
-std::string StatusMessage(const std::string& station, std::int64_t timeMs, const SPlantStatus& status);
+std::string StatusMessage(const std::string& station, std::int64_t timeMs,
+                          const SPlantStatus& status);
 // The last will: the broker publishes it (retained) when the station's connection dies.
 std::string OfflineMessage(const std::string& station);
 std::string PartMessage(const SPlantStamp& stamp, const SInspectedPart& part);

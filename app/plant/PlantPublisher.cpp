@@ -113,8 +113,8 @@ bool CPlantPublisher::StartClient() {
     mosquitto_max_inflight_messages_set(m_pClient, kMaxInflight);
     const std::string will = OfflineMessage(m_settings.strStationId);
     const std::string statusTopic = m_strPrefix + "status";
-    mosquitto_will_set(m_pClient, statusTopic.c_str(), static_cast<int>(will.size()), will.data(), 1,
-                       true);
+    mosquitto_will_set(m_pClient, statusTopic.c_str(), static_cast<int>(will.size()), will.data(),
+                       1, true);
     if (!m_settings.strUser.empty()) {
         const std::string password = m_settings.strPasswordFile.empty()
                                          ? std::string()
@@ -123,10 +123,11 @@ bool CPlantPublisher::StartClient() {
                                   m_settings.strPasswordFile.empty() ? nullptr : password.c_str());
     }
     if (!m_settings.strCaFile.empty()) {
-        const char* cert = m_settings.strCertFile.empty() ? nullptr : m_settings.strCertFile.c_str();
+        const char* cert =
+            m_settings.strCertFile.empty() ? nullptr : m_settings.strCertFile.c_str();
         const char* key = m_settings.strKeyFile.empty() ? nullptr : m_settings.strKeyFile.c_str();
-        const int rc = mosquitto_tls_set(m_pClient, m_settings.strCaFile.c_str(), nullptr, cert, key,
-                                         nullptr);
+        const int rc =
+            mosquitto_tls_set(m_pClient, m_settings.strCaFile.c_str(), nullptr, cert, key, nullptr);
         if (rc != MOSQ_ERR_SUCCESS) {
             Say("plant: TLS files refused (" + std::string(mosquitto_strerror(rc)) +
                 "): check CaFile, CertFile and KeyFile");
@@ -146,8 +147,7 @@ bool CPlantPublisher::StartClient() {
         rc = mosquitto_loop_start(m_pClient);
     if (rc != MOSQ_ERR_SUCCESS) {
         Say("plant: broker " + m_settings.strHost + ":" + std::to_string(m_settings.nPort) +
-            " not reachable (" + std::string(mosquitto_strerror(rc)) +
-            "); messages wait on disk");
+            " not reachable (" + std::string(mosquitto_strerror(rc)) + "); messages wait on disk");
         StopClient();
         return false;
     }
@@ -176,9 +176,9 @@ void CPlantPublisher::SendQueued(CPlantQueue& queue) {
         const SPlantRecord& r = queue.At(m_inflight.size());
         const std::string topic = m_strPrefix + r.strKind;
         int mid = 0;
-        const int rc = mosquitto_publish(m_pClient, &mid, topic.c_str(),
-                                         static_cast<int>(r.strPayload.size()), r.strPayload.data(),
-                                         1, false);
+        const int rc =
+            mosquitto_publish(m_pClient, &mid, topic.c_str(), static_cast<int>(r.strPayload.size()),
+                              r.strPayload.data(), 1, false);
         if (rc != MOSQ_ERR_SUCCESS)
             break; // the link is going down; the disconnect callback follows
         m_inflight.push_back(mid);
@@ -236,7 +236,8 @@ void CPlantPublisher::Run() {
         if (const std::int64_t dropped = queue.TakeDropped(); dropped > 0) {
             m_nDroppedTotal += dropped;
             Say("plant: message queue full (" + std::to_string(m_settings.nQueueBytes >> 20) +
-                " MB): " + std::to_string(m_nDroppedTotal.load()) + " oldest messages dropped so far");
+                " MB): " + std::to_string(m_nDroppedTotal.load()) +
+                " oldest messages dropped so far");
         }
 
         // Acknowledged messages leave the queue from its head.
@@ -248,8 +249,8 @@ void CPlantPublisher::Run() {
             // Acks of later messages wait for the earlier ones.
             std::vector<int> early;
             for (int mid : acked)
-                if (std::find(m_inflight.begin(), m_inflight.begin() + static_cast<long>(done), mid) ==
-                        m_inflight.begin() + static_cast<long>(done) &&
+                if (std::find(m_inflight.begin(), m_inflight.begin() + static_cast<long>(done),
+                              mid) == m_inflight.begin() + static_cast<long>(done) &&
                     std::find(m_inflight.begin(), m_inflight.end(), mid) != m_inflight.end())
                     early.push_back(mid);
             m_inflight.erase(m_inflight.begin(), m_inflight.begin() + static_cast<long>(done));
@@ -281,7 +282,8 @@ void CPlantPublisher::Run() {
             m_bConnected = true;
             retryDelay = kRetryFirst;
             statusDirty = true;
-            Say("plant: connected to " + m_settings.strHost + ":" + std::to_string(m_settings.nPort));
+            Say("plant: connected to " + m_settings.strHost + ":" +
+                std::to_string(m_settings.nPort));
         } else if (m_pClient && !m_bConnected && now - connectStarted > kConnectTimeout) {
             StopClient();
             Say("plant: broker " + m_settings.strHost + ":" + std::to_string(m_settings.nPort) +
@@ -304,15 +306,15 @@ void CPlantPublisher::Run() {
                     m_bStatusDirty = false;
                 }
                 const std::string topic = m_strPrefix + "status";
-                mosquitto_publish(m_pClient, nullptr, topic.c_str(), static_cast<int>(status.size()),
-                                  status.data(), 1, true);
+                mosquitto_publish(m_pClient, nullptr, topic.c_str(),
+                                  static_cast<int>(status.size()), status.data(), 1, true);
             }
             SendQueued(queue);
         }
         m_nBacklog = static_cast<std::int64_t>(queue.Size());
 
-        if (stopping && (queue.Size() == 0 || !m_bConnected ||
-                         std::chrono::steady_clock::now() >= stopBy))
+        if (stopping &&
+            (queue.Size() == 0 || !m_bConnected || std::chrono::steady_clock::now() >= stopBy))
             break;
     }
     if (m_pClient && m_bConnected) { // a clean stop says offline itself: no will goes out then

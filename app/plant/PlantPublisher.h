@@ -65,7 +65,7 @@ private:
     std::string m_strStatus;
     bool m_bStatusDirty = false;
     // Set by the network thread's callbacks, read by the publisher's thread.
-    int m_nConnackRc = -1;   // -1 none yet, 0 accepted, else refused
+    int m_nConnackRc = -1; // -1 none yet, 0 accepted, else refused
     bool m_bLinkLost = false;
     int m_nLostRc = 0;
     std::vector<int> m_acked;

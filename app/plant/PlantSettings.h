@@ -5,7 +5,7 @@
 #include <string>
 
 struct SPlantSettings {
-    std::string strHost;      // empty: publishing is off
+    std::string strHost; // empty: publishing is off
     int nPort = 1883;
     std::string strStationId; // topic level below "torvane/"; default the host name
     std::string strUser;

@@ -17,7 +17,8 @@ bool SPlantTile::HasNoSignal() const {
 double SPlantTile::HourYield() const {
     if (hour.empty())
         return -1;
-    const auto good = std::count_if(hour.begin(), hour.end(), [](const auto& p) { return p.second; });
+    const auto good =
+        std::count_if(hour.begin(), hour.end(), [](const auto& p) { return p.second; });
     return 100.0 * static_cast<double>(good) / static_cast<double>(hour.size());
 }
 

@@ -23,7 +23,7 @@ struct SPlantTile {
     QString strVersion;
     bool bInspecting = false;
     QStringList cameraNames;
-    QStringList cameraStates; // "live", "no_signal", "service_down"
+    QStringList cameraStates;     // "live", "no_signal", "service_down"
     std::int64_t nLastPartMs = 0; // 0 = no part seen
     bool bLastPartOk = false;
     std::deque<std::pair<std::int64_t, bool>> hour; // (time ms, ok) of the last hour

@@ -60,7 +60,8 @@ void CPlantWindow::Refresh() {
     const int columns = std::max(1, (width() - 30) / 240);
     for (std::size_t i = 0; i < sorted.size(); ++i) {
         m_tiles[i]->Show(*sorted[i], now); // times since the last part move on their own
-        m_pLayout->addWidget(m_tiles[i], static_cast<int>(i) / columns, static_cast<int>(i) % columns);
+        m_pLayout->addWidget(m_tiles[i], static_cast<int>(i) / columns,
+                             static_cast<int>(i) % columns);
     }
     int online = 0;
     for (const SPlantTile* t : sorted)
@@ -71,9 +72,9 @@ void CPlantWindow::Refresh() {
 }
 
 static QString Line(const QJsonObject& o) {
-    const QString time = QDateTime::fromMSecsSinceEpoch(
-                             static_cast<qint64>(o.value("time_ms").toDouble()))
-                             .toString("HH:mm:ss.zzz");
+    const QString time =
+        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(o.value("time_ms").toDouble()))
+            .toString("HH:mm:ss.zzz");
     QJsonObject rest = o;
     for (const char* key : {"v", "station", "time_ms", "run"})
         rest.remove(key);

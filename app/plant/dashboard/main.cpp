@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--lang") && i + 1 < argc)
             chinese = !std::strcmp(argv[++i], "zh");
         else {
-            std::fprintf(stderr, "usage: torvane-plant [--broker host:port] [--lang zh|en] [--stats]\n");
+            std::fprintf(stderr,
+                         "usage: torvane-plant [--broker host:port] [--lang zh|en] [--stats]\n");
             return 2;
         }
     }
@@ -61,7 +62,8 @@ int main(int argc, char** argv) {
 
     CPlantWindow window;
     CPlantSubscriber subscriber(QString::fromStdString(host), port);
-    QObject::connect(&subscriber, &CPlantSubscriber::MessageArrived, &window, &CPlantWindow::OnMessage);
+    QObject::connect(&subscriber, &CPlantSubscriber::MessageArrived, &window,
+                     &CPlantWindow::OnMessage);
     QObject::connect(&subscriber, &CPlantSubscriber::ConnectionChanged, &window,
                      &CPlantWindow::OnConnectionChanged);
     if (!subscriber.Start()) {

@@ -88,9 +88,10 @@ int main(int argc, char** argv) {
     SOptions o;
     SPlantSettings base;
     if (!ParseOptions(argc, argv, o) || !ParseBrokerAddress(o.broker, base.strHost, base.nPort)) {
-        std::fprintf(stderr,
-                     "usage: torvane-plant-sim --broker host:port [--stations N] [--rate PARTS_PER_S]"
-                     " [--seconds S] [--name PREFIX] [--bad-every K] [--no-signal-station I]\n");
+        std::fprintf(
+            stderr,
+            "usage: torvane-plant-sim --broker host:port [--stations N] [--rate PARTS_PER_S]"
+            " [--seconds S] [--name PREFIX] [--bad-every K] [--no-signal-station I]\n");
         return 2;
     }
     std::signal(SIGTERM, [](int) { g_stop = true; });
@@ -109,9 +110,10 @@ int main(int argc, char** argv) {
         SPlantSettings settings = base;
         s.id = SafeStationId(o.name + std::to_string(i + 1));
         settings.strStationId = s.id;
-        s.publisher = std::make_unique<CPlantPublisher>(settings, [id = s.id](const std::string& t) {
-            std::fprintf(stderr, "torvane-plant-sim %s: %s\n", id.c_str(), t.c_str());
-        });
+        s.publisher =
+            std::make_unique<CPlantPublisher>(settings, [id = s.id](const std::string& t) {
+                std::fprintf(stderr, "torvane-plant-sim %s: %s\n", id.c_str(), t.c_str());
+            });
         SPlantStatus status;
         status.strVersion = "sim";
         status.strLanguage = "en";
@@ -122,8 +124,8 @@ int main(int argc, char** argv) {
         status.cameras = {{"CCD1", dark ? "no_signal" : "live", dark ? 0.0 : 10.0},
                           {"CCD2", "live", 10.0}};
         s.publisher->SetStatus(StatusMessage(s.id, QDateTime::currentMSecsSinceEpoch(), status));
-        s.publisher->Publish("event", EventMessage({s.id, run, ++s.seq, run}, "login",
-                                                   {{"operator", "op1"}}));
+        s.publisher->Publish(
+            "event", EventMessage({s.id, run, ++s.seq, run}, "login", {{"operator", "op1"}}));
     }
 
     const auto start = std::chrono::steady_clock::now();
@@ -133,8 +135,8 @@ int main(int argc, char** argv) {
         const auto due = start + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                                      period * static_cast<double>(round));
         std::this_thread::sleep_until(due);
-        if (o.seconds > 0 && std::chrono::steady_clock::now() - start >
-                                 std::chrono::duration<double>(o.seconds))
+        if (o.seconds > 0 &&
+            std::chrono::steady_clock::now() - start > std::chrono::duration<double>(o.seconds))
             break;
         ++round;
         for (SStation& s : stations) {

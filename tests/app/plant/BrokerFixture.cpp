@@ -105,7 +105,8 @@ CCollector::CCollector(int port, const std::string& clientId) {
         std::lock_guard<std::mutex> lock(c->m_mutex);
         c->m_bConnected = false;
     });
-    mosquitto_message_callback_set(m_pClient, [](mosquitto*, void* self, const mosquitto_message* m) {
+    mosquitto_message_callback_set(m_pClient, [](mosquitto*, void* self,
+                                                 const mosquitto_message* m) {
         auto* c = static_cast<CCollector*>(self);
         std::lock_guard<std::mutex> lock(c->m_mutex);
         c->m_messages.push_back({QString::fromUtf8(m->topic),

@@ -21,8 +21,8 @@ public:
     // `extraConfig` lines go into the configuration (e.g. a password file).
     explicit CTestBroker(std::string extraConfig = "allow_anonymous true\n");
     ~CTestBroker();
-    bool Start();  // on the same port each time; true once it accepts connections
-    void Stop();   // SIGTERM, then waits
+    bool Start(); // on the same port each time; true once it accepts connections
+    void Stop();  // SIGTERM, then waits
     void Kill9();
     int Port() const { return m_nPort; }
     std::string Address() const { return "127.0.0.1:" + std::to_string(m_nPort); }

@@ -28,9 +28,9 @@ static bool HasType(const QString& type, const QJsonValue& v) {
 }
 
 QStringList ValidateJson(const QJsonValue& schemaValue, const QJsonValue& v, const QString& where) {
-    static const QStringList known = {"type", "properties", "required", "additionalProperties",
-                                      "items", "enum", "const", "minimum", "minLength",
-                                      "minItems", "maxItems", "oneOf"};
+    static const QStringList known = {"type",      "properties", "required", "additionalProperties",
+                                      "items",     "enum",       "const",    "minimum",
+                                      "minLength", "minItems",   "maxItems", "oneOf"};
     QStringList errors;
     const QJsonObject schema = schemaValue.toObject();
     for (const QString& key : schema.keys())
@@ -83,7 +83,8 @@ QStringList ValidateJson(const QJsonValue& schemaValue, const QJsonValue& v, con
             errors << where + ": too many items";
         if (schema.contains("items"))
             for (int i = 0; i < a.size(); ++i)
-                errors << ValidateJson(schema["items"], a[i], where + "[" + QString::number(i) + "]");
+                errors << ValidateJson(schema["items"], a[i],
+                                       where + "[" + QString::number(i) + "]");
     }
     if (schema.contains("oneOf")) {
         int matches = 0;
@@ -94,8 +95,8 @@ QStringList ValidateJson(const QJsonValue& schemaValue, const QJsonValue& v, con
             why << e;
         }
         if (matches != 1)
-            errors << where + ": matches " + QString::number(matches) +
-                          " of the oneOf schemas (" + why.join("; ") + ")";
+            errors << where + ": matches " + QString::number(matches) + " of the oneOf schemas (" +
+                          why.join("; ") + ")";
     }
     return errors;
 }
@@ -107,9 +108,8 @@ QJsonValue PlantSchema(const QString& name) {
         if (!file.open(QIODevice::ReadOnly))
             return out;
         const QString text = QString::fromUtf8(file.readAll());
-        static const QRegularExpression block(
-            "<!-- schema: (\\w+) -->\\s*```json\\n(.*?)```",
-            QRegularExpression::DotMatchesEverythingOption);
+        static const QRegularExpression block("<!-- schema: (\\w+) -->\\s*```json\\n(.*?)```",
+                                              QRegularExpression::DotMatchesEverythingOption);
         for (auto it = block.globalMatch(text); it.hasNext();) {
             const auto m = it.next();
             out[m.captured(1)] = QJsonDocument::fromJson(m.captured(2).toUtf8()).object();
@@ -128,5 +128,6 @@ QStringList ValidatePlantMessage(const QString& kind, const QByteArray& payload)
     const QJsonDocument doc = QJsonDocument::fromJson(payload, &error);
     if (error.error != QJsonParseError::NoError)
         return {kind + ": not JSON: " + error.errorString()};
-    return ValidateJson(schema, doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
+    return ValidateJson(schema,
+                        doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array()));
 }

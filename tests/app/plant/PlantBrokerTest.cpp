@@ -66,7 +66,8 @@ SInspectedPart Part(int n) {
 }
 
 std::string PartPayload(const std::string& station, std::int64_t seq) {
-    return PartMessage({station, 1797000000000, seq, 1797000000000 + seq}, Part(static_cast<int>(seq)));
+    return PartMessage({station, 1797000000000, seq, 1797000000000 + seq},
+                       Part(static_cast<int>(seq)));
 }
 
 // The seq of each part message of `station` in arrival order, each schema-checked.
@@ -76,7 +77,8 @@ std::vector<std::int64_t> PartSeqs(const std::vector<SReceived>& all, const std:
         if (m.strTopic != QString::fromStdString("torvane/" + station + "/part"))
             continue;
         EXPECT_TRUE(ValidatePlantMessage("part", m.payload).isEmpty()) << m.payload.toStdString();
-        seqs.push_back(static_cast<std::int64_t>(QJsonDocument::fromJson(m.payload)["seq"].toDouble()));
+        seqs.push_back(
+            static_cast<std::int64_t>(QJsonDocument::fromJson(m.payload)["seq"].toDouble()));
     }
     return seqs;
 }
@@ -115,8 +117,8 @@ TEST(PlantBroker, StatusPartsAndEventsArriveValidInOrderAndTheStatusIsRetained) 
         publisher.SetStatus(StatusMessage("line-1", 1797000000000, status));
         CCollector early(broker.Port(), "early");
         ASSERT_TRUE(early.WaitConnected());
-        publisher.Publish("event", EventMessage({"line-1", 1797000000000, 1, 1797000000001}, "login",
-                                                {{"operator", "admin"}}));
+        publisher.Publish("event", EventMessage({"line-1", 1797000000000, 1, 1797000000001},
+                                                "login", {{"operator", "admin"}}));
         for (int seq = 2; seq <= 30; ++seq)
             publisher.Publish("part", PartPayload("line-1", seq));
         ASSERT_TRUE(early.WaitFor([](auto& m) { return m.size() >= 31; }, 5s)) << notices.All();
@@ -125,7 +127,8 @@ TEST(PlantBroker, StatusPartsAndEventsArriveValidInOrderAndTheStatusIsRetained) 
         std::vector<std::int64_t> seqs;
         for (const SReceived& m : all)
             if (!m.strTopic.endsWith("/status"))
-                seqs.push_back(static_cast<std::int64_t>(QJsonDocument::fromJson(m.payload)["seq"].toDouble()));
+                seqs.push_back(static_cast<std::int64_t>(
+                    QJsonDocument::fromJson(m.payload)["seq"].toDouble()));
         EXPECT_TRUE(CompleteInOrder(seqs, 30));
         EXPECT_TRUE(WaitUntil([&] { return publisher.Backlog() == 0; }, 2s));
 
@@ -211,7 +214,8 @@ TEST(PlantBroker, QueueFullDuringAnOutageDropsTheOldestPartsAndSaysSo) {
                                             {{"operator", "a"}}));
     for (int seq = 2; seq <= 101; ++seq)
         publisher.Publish("part", PartPayload("line-3", seq));
-    ASSERT_TRUE(WaitUntil([&] { return publisher.Backlog() + publisher.DroppedTotal() == 101; }, 5s));
+    ASSERT_TRUE(
+        WaitUntil([&] { return publisher.Backlog() + publisher.DroppedTotal() == 101; }, 5s));
     EXPECT_GE(publisher.DroppedTotal(), 70);
     EXPECT_TRUE(notices.Has("oldest messages dropped")) << notices.All();
 
@@ -231,7 +235,8 @@ TEST(PlantBroker, QueueFullDuringAnOutageDropsTheOldestPartsAndSaysSo) {
     const auto seqs = PartSeqs(all, "line-3");
     EXPECT_EQ(static_cast<std::int64_t>(seqs.size()), 101 - 1 - publisher.DroppedTotal());
     for (std::size_t i = 0; i < seqs.size(); ++i)
-        EXPECT_EQ(seqs[i], 102 - static_cast<std::int64_t>(seqs.size()) + static_cast<std::int64_t>(i));
+        EXPECT_EQ(seqs[i],
+                  102 - static_cast<std::int64_t>(seqs.size()) + static_cast<std::int64_t>(i));
 }
 
 TEST(PlantBroker, AWrongPasswordOrCertificateIsSaidClearlyAndTheStationGoesOn) {
@@ -263,7 +268,8 @@ TEST(PlantBroker, AWrongPasswordOrCertificateIsSaidClearlyAndTheStationGoesOn) {
         s.strPasswordFile = c.passwordFile;
         s.strCaFile = c.caFile;
         CPlantPublisher publisher(s, notices.Hook());
-        EXPECT_TRUE(WaitUntil([&] { return notices.Has(c.said); }, 5s)) << c.what << "\n" << notices.All();
+        EXPECT_TRUE(WaitUntil([&] { return notices.Has(c.said); }, 5s)) << c.what << "\n"
+                                                                        << notices.All();
         for (int seq = 1; seq <= 5; ++seq)
             publisher.Publish("part", PartPayload("line-4", seq));
         EXPECT_TRUE(WaitUntil([&] { return publisher.Backlog() == 5; }, 2s)) << c.what;

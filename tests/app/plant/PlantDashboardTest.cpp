@@ -59,7 +59,8 @@ TEST(PlantBoard, TilesFollowMessagesRepeatsAreDroppedProblemsComeFirst) {
     EXPECT_TRUE(board.Take("torvane/a/part", Part("a", 2, false), now));
     EXPECT_FALSE(board.Take("torvane/a/part", Part("a", 2, false), now)); // repeat
     EXPECT_TRUE(board.Take("torvane/a/part", Part("a", 3, true), now));
-    EXPECT_TRUE(board.Take("torvane/d/status", QByteArray::fromStdString(OfflineMessage("d")), now));
+    EXPECT_TRUE(
+        board.Take("torvane/d/status", QByteArray::fromStdString(OfflineMessage("d")), now));
     // Not ours: ignored and counted, nothing made of it.
     EXPECT_FALSE(board.Take("torvane/e/part", "not json", now));
     EXPECT_FALSE(board.Take("torvane/e/part", R"({"v":9})", now));
@@ -100,7 +101,8 @@ TEST(PlantDashboard, TwentyStationsGiveTwentyTilesAndTheOneThatDiesIsMarkedOffli
 
     CPlantWindow window;
     CPlantSubscriber subscriber("127.0.0.1", broker.Port());
-    QObject::connect(&subscriber, &CPlantSubscriber::MessageArrived, &window, &CPlantWindow::OnMessage);
+    QObject::connect(&subscriber, &CPlantSubscriber::MessageArrived, &window,
+                     &CPlantWindow::OnMessage);
     ASSERT_TRUE(subscriber.Start());
     window.show();
     const bool twenty = Pump(

@@ -1,7 +1,7 @@
 // The payloads the station builds, each against its schema in docs/plant-messages.md, and the
 // validator itself refusing what breaks a schema (so a pass means something).
-#include "JsonSchemaLite.h"
 #include "PlantMessages.h"
+#include "JsonSchemaLite.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -26,8 +26,16 @@ SInspectedPart SamplePart() {
     p.bCameraOk[1] = false;
     p.dInspectMs = 4.25;
     SInspectedItem size{1, "头径尺寸", 0, 5.02, true, true, 4.9, 5.1, EItemVerdict::kPass, ""};
-    SInspectedItem nan{2, "长度", 1, std::numeric_limits<double>::quiet_NaN(), false, true, 0, 20,
-                       EItemVerdict::kTooLarge, ""};
+    SInspectedItem nan{2,
+                       "长度",
+                       1,
+                       std::numeric_limits<double>::quiet_NaN(),
+                       false,
+                       true,
+                       0,
+                       20,
+                       EItemVerdict::kTooLarge,
+                       ""};
     SInspectedItem error{3, "槽深", 1, 0, false, false, 0, 0, EItemVerdict::kError, "no edge"};
     p.items = {size, nan, error};
     return p;
@@ -41,9 +49,11 @@ QJsonObject Parse(const std::string& s) {
 } // namespace
 
 TEST(PlantMessages, EveryMessageTheStationBuildsMatchesItsSchema) {
-    SPlantStatus status{"2.00", "zh", "616405_001", "", true,
-                        {{"CCD1", "live", 9.8}, {"CCD2", "no_signal", 0}}};
-    STeachSave save{1797000000000, "admin", "teach page 0",
+    SPlantStatus status{"2.00", "zh", "616405_001",
+                        "",     true, {{"CCD1", "live", 9.8}, {"CCD2", "no_signal", 0}}};
+    STeachSave save{1797000000000,
+                    "admin",
+                    "teach page 0",
                     {{"Prod/616405_001/ROI.ini", "C0", "X", "", "120"}}};
     const struct {
         const char* kind;
@@ -55,11 +65,13 @@ TEST(PlantMessages, EveryMessageTheStationBuildsMatchesItsSchema) {
         {"part", PartMessage(kStamp, SInspectedPart{})},
         {"event", EventMessage(kStamp, "target_lock")},
         {"event", EventMessage(kStamp, "login", {{"operator", "admin"}})},
-        {"event", EventMessage(kStamp, "camera_lost", {{"camera", "CCD2"}, {"state", "no_signal"}})},
+        {"event",
+         EventMessage(kStamp, "camera_lost", {{"camera", "CCD2"}, {"state", "no_signal"}})},
         {"event", TeachSavedMessage(kStamp, save)},
     };
     for (const auto& c : cases) {
-        const QStringList errors = ValidatePlantMessage(c.kind, QByteArray::fromStdString(c.payload));
+        const QStringList errors =
+            ValidatePlantMessage(c.kind, QByteArray::fromStdString(c.payload));
         EXPECT_TRUE(errors.isEmpty()) << c.payload << "\n" << errors.join('\n').toStdString();
     }
 }
@@ -100,13 +112,21 @@ TEST(PlantMessages, ValidatorRefusesWhatBreaksTheSchema) {
              items[0] = i;
              o["items"] = items;
          }},
-        {"three frames", [](QJsonObject& o) { o["frames"] = QJsonArray{1, 2, 3}; }},
+        {"three frames",
+         [](QJsonObject& o) {
+             o["frames"] = QJsonArray{1, 2, 3};
+         }},
     };
     for (const auto& c : cases) {
         QJsonObject o = good;
         c.spoil(o);
         EXPECT_FALSE(ValidatePlantMessage("part", QJsonDocument(o).toJson()).isEmpty()) << c.what;
     }
-    EXPECT_FALSE(ValidatePlantMessage("event", R"({"v":1,"station":"a","time_ms":1,"run":1,"seq":1,"kind":"dance","details":{}})").isEmpty());
-    EXPECT_FALSE(ValidatePlantMessage("status", R"({"v":1,"station":"a","online":true})").isEmpty());
+    EXPECT_FALSE(
+        ValidatePlantMessage(
+            "event",
+            R"({"v":1,"station":"a","time_ms":1,"run":1,"seq":1,"kind":"dance","details":{}})")
+            .isEmpty());
+    EXPECT_FALSE(
+        ValidatePlantMessage("status", R"({"v":1,"station":"a","online":true})").isEmpty());
 }
