@@ -254,16 +254,18 @@ TEST(PlantBroker, AWrongPasswordOrCertificateIsSaidClearlyAndTheStationGoesOn) {
 
     const struct {
         const char* what;
+        const char* station; // each its own queue file
         std::string passwordFile;
         std::string caFile;
         const char* said;
     } cases[] = {
-        {"wrong password", wrong, "", "refused the station: Connection Refused: not authorised"},
-        {"certificate file missing", right, missingCa, "TLS files refused"},
+        {"wrong password", "line-4", wrong, "",
+         "refused the station: Connection Refused: not authorised"},
+        {"certificate file missing", "line-6", right, missingCa, "TLS files refused"},
     };
     for (const auto& c : cases) {
         SNotices notices;
-        SPlantSettings s = Settings(authBroker, "line-4");
+        SPlantSettings s = Settings(authBroker, c.station);
         s.strUser = "station";
         s.strPasswordFile = c.passwordFile;
         s.strCaFile = c.caFile;
@@ -271,7 +273,7 @@ TEST(PlantBroker, AWrongPasswordOrCertificateIsSaidClearlyAndTheStationGoesOn) {
         EXPECT_TRUE(WaitUntil([&] { return notices.Has(c.said); }, 5s)) << c.what << "\n"
                                                                         << notices.All();
         for (int seq = 1; seq <= 5; ++seq)
-            publisher.Publish("part", PartPayload("line-4", seq));
+            publisher.Publish("part", PartPayload(c.station, seq));
         EXPECT_TRUE(WaitUntil([&] { return publisher.Backlog() == 5; }, 2s)) << c.what;
         EXPECT_FALSE(publisher.IsConnected()) << c.what;
     }
