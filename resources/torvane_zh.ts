@@ -236,6 +236,104 @@
     </message>
 </context>
 <context>
+    <name>CPlantTileWidget</name>
+    <message>
+        <source>%1 s ago</source>
+        <translation>%1 秒前</translation>
+    </message>
+    <message>
+        <source>%1 min ago</source>
+        <translation>%1 分钟前</translation>
+    </message>
+    <message>
+        <source>%1 h ago</source>
+        <translation>%1 小时前</translation>
+    </message>
+    <message>
+        <source>online</source>
+        <translation>在线</translation>
+    </message>
+    <message>
+        <source>OFFLINE</source>
+        <translation>离线</translation>
+    </message>
+    <message>
+        <source>Product: %1</source>
+        <translation>产品: %1</translation>
+    </message>
+    <message>
+        <source>Operator: %1</source>
+        <translation>操作员: %1</translation>
+    </message>
+    <message>
+        <source>Yield (1 h): —</source>
+        <translation>良率 (1 小时): —</translation>
+    </message>
+    <message>
+        <source>Yield (1 h): %1 % of %2</source>
+        <translation>良率 (1 小时): %1 % (共 %2 件)</translation>
+    </message>
+    <message>
+        <source>Last part: —</source>
+        <translation>上一件: —</translation>
+    </message>
+    <message>
+        <source>Last part: %1, %2</source>
+        <translation>上一件: %1, %2</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>合格</translation>
+    </message>
+    <message>
+        <source>NG</source>
+        <translation>不合格</translation>
+    </message>
+    <message>
+        <source>live</source>
+        <translation>正常</translation>
+    </message>
+    <message>
+        <source>SERVICE DOWN</source>
+        <translation>采集服务停止</translation>
+    </message>
+    <message>
+        <source>NO SIGNAL</source>
+        <translation>无信号</translation>
+    </message>
+</context>
+<context>
+    <name>CPlantWindow</name>
+    <message>
+        <source>Torvane plant</source>
+        <translation>Torvane 车间</translation>
+    </message>
+    <message>
+        <source>Broker connected</source>
+        <translation>已连接消息服务器</translation>
+    </message>
+    <message>
+        <source>Broker not connected</source>
+        <translation>未连接消息服务器</translation>
+    </message>
+    <message>
+        <source>%1 stations, %2 online</source>
+        <translation>%1 台工位, %2 台在线</translation>
+    </message>
+    <message>
+        <source>Station %1</source>
+        <translation>工位 %1</translation>
+    </message>
+    <message>
+        <source>Recent events</source>
+        <translation>最近事件</translation>
+    </message>
+    <message>
+        <source>Recent parts</source>
+        <translation>最近零件</translation>
+    </message>
+</context>
+<context>
     <name>CPortDlg</name>
     <message>
         <source>00#- 1#CCD OK</source>

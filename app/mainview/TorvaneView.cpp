@@ -140,6 +140,7 @@ void CTorvaneView::CheckCameraHealth() {
     m_health.Poll();
     if (m_pWatchdog)
         m_pWatchdog->Poll();
+    ReportPlantHealth();
     const DisplayMode mode = m_pDoc->Layout();
     // The fed views show their slot's health; the view no slot feeds never shows a mark.
     const std::pair<CCameraView*, int> views[] = {
@@ -167,6 +168,25 @@ void CTorvaneView::CheckCameraHealth() {
             m_strRates = text.join("  ");
             emit CameraRatesChanged(m_strRates);
         }
+    }
+}
+
+void CTorvaneView::ReportPlantHealth() {
+    for (int slot = 0; slot < 2; ++slot) {
+        const ESlotHealth health = m_health.Health(slot);
+        if (static_cast<int>(health) == m_nPlantHealth[slot])
+            continue;
+        m_nPlantHealth[slot] = static_cast<int>(health);
+        const char* state = health == ESlotHealth::kLive       ? "live"
+                            : health == ESlotHealth::kNoSignal ? "no_signal"
+                                                               : "service_down";
+        m_pDoc->Plant().OnCameraChanged(slot, QString::fromLatin1(state),
+                                        m_health.FramesPerSecond(slot));
+    }
+    if (m_pWatchdog && m_pWatchdog->Starts() != m_nServiceStarts) {
+        if (m_nServiceStarts >= 0 && m_pWatchdog->Starts() > m_nServiceStarts)
+            m_pDoc->Plant().OnServiceRestarted();
+        m_nServiceStarts = m_pWatchdog->Starts();
     }
 }
 

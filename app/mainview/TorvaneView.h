@@ -97,6 +97,11 @@ private:
     CCarrierTrigger m_carrierTrigger;
     CHealthMonitor m_health;
     std::unique_ptr<CServiceWatchdog> m_pWatchdog;
+    // What the plant messages last heard: each slot's health (-1 = nothing yet) and the
+    // service's starts (-1 = not looked yet).
+    int m_nPlantHealth[2] = {-1, -1};
+    int m_nServiceStarts = -1;
+    void ReportPlantHealth();
     std::int64_t m_nRatesNs = 0;
     QString m_strRates;
 

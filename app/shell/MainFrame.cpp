@@ -187,6 +187,7 @@ bool CMainFrame::CreateClient() {
     for (CCameraView* view :
          std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3, m_pView4})
         ConnectCameraView(view);
+    connect(m_pView1, &CCDView1::TargetsLocked, &m_pDoc->Plant(), &CPlantLink::OnTargetLocked);
     // Column 0 starts at no width (its panes were created 0 x 0); the rest as built.
     m_wndGridSplitter->SetColumnInfo(0, 0, 0);
 

@@ -17,11 +17,26 @@
 #include "imaging/Imaging.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
+
+#include <cstdio>
 #include <QMessageBox>
 
 CTorvaneDoc::CTorvaneDoc() {
     m_productSettings.LoadAll();
+    std::string problem;
+    const SPlantSettings plant = ReadPlantSettings(&problem);
+    if (!problem.empty())
+        std::fprintf(stderr, "Torvane: %s\n", problem.c_str());
+    SPlantStatus status;
+    status.strVersion = "2.00";
+    status.strLanguage = BuildLanguageCode() == 0 ? "zh" : "en";
+    status.strProduct = ReadSetting(setup::kProductName);
+    status.cameras = {{"CCD1", "service_down", 0}, {"CCD2", "service_down", 0}};
+    m_pPlant = std::make_unique<CPlantLink>(plant, status, this);
+    connect(this, &CTorvaneDoc::PartInspected, m_pPlant.get(), &CPlantLink::OnPartInspected);
+    connect(this, &CTorvaneDoc::TeachSaved, m_pPlant.get(), &CPlantLink::OnTeachSaved);
 }
 
 CTorvaneDoc::~CTorvaneDoc() {
@@ -139,13 +154,17 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_LOGIN:
         if (IsCommandEnabled(id)) {
             CLoginDlg dialog(m_users, m_pDialogParent);
-            if (dialog.exec() == QDialog::Accepted)
+            if (dialog.exec() == QDialog::Accepted) {
                 SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+                m_pPlant->OnOperatorChanged(dialog.m_pName->text());
+            }
         }
         return true;
     case ID_LOGOUT:
-        if (IsCommandEnabled(id) && AskLogout(m_pDialogParent))
+        if (IsCommandEnabled(id) && AskLogout(m_pDialogParent)) {
             SetFlag(&CTorvaneDoc::m_bLoggedIn, false); // open tool windows stay open
+            m_pPlant->OnOperatorChanged(QString());
+        }
         return true;
     case ID_TEACH:
         if (IsCommandEnabled(id))

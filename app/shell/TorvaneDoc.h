@@ -7,6 +7,7 @@
 #include "InspectedPart.h"
 #include "OutputCard.h"
 #include "ParallelPort.h"
+#include "PlantLink.h"
 #include "ProductSettings.h"
 #include "SerialSettings.h"
 #include "TeachChange.h"
@@ -16,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <string>
 
 class CCameraView;
@@ -78,6 +80,9 @@ public:
     CUserDatabase m_users;        // connected by the main view's initial update
     // The target windows, the notice and the transient folder, made at the deferred start-up.
     CStationTargets m_targets;
+    // Plant messages: the parts, teach saves and events above go to the broker of [Plant]
+    // (nothing is sent without one). The main view reports camera health to it.
+    CPlantLink& Plant() { return *m_pPlant; }
 
 signals:
     // A flag that an enabling rule reads has changed.
@@ -93,6 +98,9 @@ signals:
     void TeachSaved(const STeachSave& save);
 
 private:
+    std::unique_ptr<CPlantLink> m_pPlant;
+    QString m_strOperator;
+
     // Layouts, video, zoom, marks and targets of the active view.
     bool OnViewCommand(int id);
     // Files, windows, operators, language and exit.

@@ -47,6 +47,10 @@ private:
     bool CanSavePictures();
     CStationTargets& m_targets;
     bool m_bToggleRunning = false;
+
+signals:
+    // The targets were locked (true) or cleared.
+    void TargetsLocked(bool locked);
 };
 
 // A thread camera view (CCD2, CCD3): its region of interest (m_rcRoi, m_rcEdit, m_bEditRoi and

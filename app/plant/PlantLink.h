@@ -1,0 +1,53 @@
+#pragma once
+// The station's side of plant publishing: keeps the status (product, operator, cameras,
+// inspection) and turns what the document and the main view report into plant messages.
+// GUI thread; the sending happens on CPlantPublisher's thread. Without a broker in the
+// settings it does nothing.
+#include "InspectedPart.h"
+#include "PlantMessages.h"
+#include "PlantSettings.h"
+#include "TeachChange.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <memory>
+
+class CPlantPublisher;
+
+class CPlantLink : public QObject {
+    Q_OBJECT
+public:
+    CPlantLink(const SPlantSettings& settings, SPlantStatus status, QObject* parent = nullptr);
+    ~CPlantLink() override;
+
+    bool IsOn() const { return m_pPublisher != nullptr; }
+
+public slots:
+    void OnPartInspected(const SInspectedPart& part);
+    void OnTeachSaved(const STeachSave& save);
+    void OnOperatorChanged(const QString& name); // empty: logged out
+    void OnProductChanged(const QString& product);
+    void OnTargetLocked(bool locked);
+    // slot 0..2 (CCD1..CCD3); state "live", "no_signal", "service_down"
+    void OnCameraChanged(int slot, const QString& state, double fps);
+    void OnServiceRestarted();
+    void OnStatisticsReset();
+    void OnInspectingChanged(bool on);
+
+signals:
+    // A sentence about the connection for the status bar and the log (queued from the
+    // publisher's thread).
+    void Notice(const QString& text);
+
+private:
+    SPlantStamp NextStamp();
+    void SendStatus();
+    void SendEvent(const std::string& kind, const std::vector<SPlantField>& fields = {});
+
+    std::unique_ptr<CPlantPublisher> m_pPublisher;
+    std::string m_strStation;
+    SPlantStatus m_status;
+    std::int64_t m_nRunMs = 0;
+    std::int64_t m_nSeq = 0;
+};

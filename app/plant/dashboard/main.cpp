@@ -1,0 +1,86 @@
+// torvane-plant: the plant dashboard. Watches every station publishing under torvane/ on one
+// broker.   torvane-plant [--broker host:port] [--lang zh|en] [--stats]
+// --stats: on SIGTERM or SIGINT, prints the parts received and their delay from sending to
+// arrival (median, p99) before ending.
+#include "PlantSettings.h"
+#include "PlantSubscriber.h"
+#include "PlantWindow.h"
+
+#include <QApplication>
+#include <QSocketNotifier>
+#include <QTranslator>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+int g_stopPipe[2] = {-1, -1};
+
+void PrintStats(const CPlantWindow& window) {
+    std::vector<double> d = window.Delays();
+    std::sort(d.begin(), d.end());
+    const auto at = [&](double q) {
+        return d.empty() ? 0.0 : d[std::min(d.size() - 1, static_cast<std::size_t>(q * d.size()))];
+    };
+    std::printf("torvane-plant: %zu parts from %zu stations; delay median %.1f ms, p99 %.1f ms, "
+                "max %.1f ms\n",
+                d.size(), window.Board().Count(), at(0.5), at(0.99), d.empty() ? 0.0 : d.back());
+    std::fflush(stdout);
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    std::string broker = "127.0.0.1:1883";
+    bool chinese = false;
+    bool stats = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--broker") && i + 1 < argc)
+            broker = argv[++i];
+        else if (!std::strcmp(argv[i], "--stats"))
+            stats = true;
+        else if (!std::strcmp(argv[i], "--lang") && i + 1 < argc)
+            chinese = !std::strcmp(argv[++i], "zh");
+        else {
+            std::fprintf(stderr,
+                         "usage: torvane-plant [--broker host:port] [--lang zh|en] [--stats]\n");
+            return 2;
+        }
+    }
+    std::string host;
+    int port = 0;
+    if (!ParseBrokerAddress(broker, host, port)) {
+        std::fprintf(stderr, "torvane-plant: %s is not host:port\n", broker.c_str());
+        return 2;
+    }
+    QTranslator translator;
+    if (chinese && translator.load(":/i18n/torvane_zh.qm"))
+        app.installTranslator(&translator);
+
+    CPlantWindow window;
+    CPlantSubscriber subscriber(QString::fromStdString(host), port);
+    QObject::connect(&subscriber, &CPlantSubscriber::MessageArrived, &window,
+                     &CPlantWindow::OnMessage);
+    QObject::connect(&subscriber, &CPlantSubscriber::ConnectionChanged, &window,
+                     &CPlantWindow::OnConnectionChanged);
+    if (!subscriber.Start()) {
+        std::fprintf(stderr, "torvane-plant: cannot start the MQTT client\n");
+        return 1;
+    }
+    window.KeepDelays(stats);
+    // SIGTERM and SIGINT end the event loop through a pipe, so the figures can be printed.
+    if (pipe(g_stopPipe) == 0) {
+        std::signal(SIGTERM, [](int) { (void)!write(g_stopPipe[1], "x", 1); });
+        std::signal(SIGINT, [](int) { (void)!write(g_stopPipe[1], "x", 1); });
+        auto* notifier = new QSocketNotifier(g_stopPipe[0], QSocketNotifier::Read, &app);
+        QObject::connect(notifier, &QSocketNotifier::activated, &app, &QApplication::quit);
+    }
+    window.show();
+    const int rc = app.exec();
+    if (stats)
+        PrintStats(window);
+    return rc;
+}
