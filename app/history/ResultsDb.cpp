@@ -95,11 +95,14 @@ bool CResultsDb::Open(const std::string& path) {
     Close();
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_strConnection);
-    db.setDatabaseName(Text(path));
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-    if (!db.open()) {
-        m_strError = db.lastError().text();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_strConnection);
+        db.setDatabaseName(Text(path));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        if (!db.open())
+            m_strError = db.lastError().text();
+    }
+    if (!IsOpen()) {
         Close();
         return false;
     }
