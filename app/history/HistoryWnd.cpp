@@ -311,8 +311,13 @@ void CHistoryWnd::ShowStats(const SStatsResult& r) {
     chart->createDefaultAxes();
     if (auto axes = series->attachedAxes(); !axes.isEmpty())
         if (auto* x = qobject_cast<QBarCategoryAxis*>(axes.front())) {
+            // The bins' own labels do not fit; a value axis below them gives the scale.
             x->setCategories(labels);
-            x->setLabelsAngle(-90);
+            x->setVisible(false);
+            auto* scale = new QValueAxis;
+            scale->setRange(r.dBinFrom, r.dBinFrom + kBins * r.dBinWidth);
+            scale->setTickCount(5);
+            chart->addAxis(scale, Qt::AlignBottom);
         }
     emit StatsDone();
 }

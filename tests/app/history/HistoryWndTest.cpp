@@ -64,8 +64,10 @@ TEST_F(HistoryWndTest, TrendHistogramFiguresAndTableShowTheLog) {
     EXPECT_EQ(table->item(0, 1)->foreground().color(), QColor(220, 0, 0));
     EXPECT_EQ(table->item(9, 1)->text(), "OK");
     EXPECT_EQ(table->item(9, 1)->foreground().color(), QColor(0, 160, 0));
-    if (qEnvironmentVariableIsSet("TORVANE_HISTORY_SCREENSHOT"))
+    if (qEnvironmentVariableIsSet("TORVANE_HISTORY_SCREENSHOT")) {
+        QTest::qWait(300); // the charts lay themselves out on the next events
         window.grab().save(qEnvironmentVariable("TORVANE_HISTORY_SCREENSHOT"));
+    }
 }
 
 TEST_F(HistoryWndTest, RevertNeedsALoginAndRestoresTheChosenSave) {
