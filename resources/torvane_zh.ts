@@ -384,6 +384,10 @@
         <source>About</source>
         <translation>关于</translation>
     </message>
+    <message>
+        <source>The part log cannot be written (disk full?); parts wait in memory</source>
+        <translation>零件记录无法写入(磁盘已满?);零件暂存在内存中</translation>
+    </message>
 </context>
 <context>
     <name>CNoticeDlg</name>
@@ -516,6 +520,14 @@
     <message>
         <source>外螺牙(尾部)</source>
         <translation>外螺牙(尾部)</translation>
+    </message>
+    <message>
+        <source>LOG FULL (%1 lost)</source>
+        <translation>记录已满 (丢失 %1)</translation>
+    </message>
+    <message>
+        <source>LOG FULL</source>
+        <translation>记录已满</translation>
     </message>
 </context>
 <context>
