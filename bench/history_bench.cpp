@@ -73,7 +73,8 @@ void BM_InsertParts(benchmark::State& state) {
         db.InsertParts(parts);
         next += batch;
     }
-    state.counters["parts_per_s"] = benchmark::Counter(static_cast<double>(next), benchmark::Counter::kIsRate);
+    state.counters["parts_per_s"] =
+        benchmark::Counter(static_cast<double>(next), benchmark::Counter::kIsRate);
     db.Close();
     for (const char* suffix : {"", "-wal", "-shm"})
         std::filesystem::remove(path + suffix);
@@ -90,7 +91,8 @@ SLargeDb& Large() {
         const char* env = std::getenv("TORVANE_BENCH_PARTS");
         l.nParts = env ? std::atoll(env) : 5'000'000;
         l.strPath = (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
-                     ("history-bench-" + std::to_string(l.nParts) + ".db")).string();
+                     ("history-bench-" + std::to_string(l.nParts) + ".db"))
+                        .string();
         CResultsDb db;
         db.Open(l.strPath);
         std::int64_t have = db.PartCount();
@@ -137,9 +139,11 @@ void BM_FileSizePerMillion(benchmark::State& state) {
     db.Close();
     for (auto _ : state)
         benchmark::DoNotOptimize(QFileInfo(QString::fromStdString(Large().strPath)).size());
-    const double bytes = static_cast<double>(QFileInfo(QString::fromStdString(Large().strPath)).size() +
-                                             QFileInfo(QString::fromStdString(Large().strPath + "-wal")).size());
-    state.counters["MB_per_million_parts"] = bytes / 1e6 / (static_cast<double>(Large().nParts) / 1e6);
+    const double bytes =
+        static_cast<double>(QFileInfo(QString::fromStdString(Large().strPath)).size() +
+                            QFileInfo(QString::fromStdString(Large().strPath + "-wal")).size());
+    state.counters["MB_per_million_parts"] =
+        bytes / 1e6 / (static_cast<double>(Large().nParts) / 1e6);
 }
 
 } // namespace

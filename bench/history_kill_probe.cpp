@@ -31,7 +31,8 @@ struct SShared {
 
 long long NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
-               std::chrono::system_clock::now().time_since_epoch()).count();
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
 }
 
 [[noreturn]] void Child(const std::string& path, SShared* shared, int perSecond) {
@@ -65,8 +66,8 @@ int main(int argc, char** argv) {
     const std::string folder = argc > 2 ? argv[2] : "/tmp";
     const int perSecond = std::getenv("PARTS_PER_S") ? std::atoi(std::getenv("PARTS_PER_S")) : 1000;
     const std::string path = folder + "/torvane-kill-probe-" + std::to_string(getpid()) + ".db";
-    auto* shared = static_cast<SShared*>(mmap(nullptr, sizeof(SShared), PROT_READ | PROT_WRITE,
-                                              MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    auto* shared = static_cast<SShared*>(
+        mmap(nullptr, sizeof(SShared), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     shared->nNext = 1;
     std::mt19937 random(7);
     std::uniform_int_distribution<int> runMs(300, 1500);
@@ -111,13 +112,16 @@ int main(int argc, char** argv) {
         worstMissing = std::max(worstMissing, missing);
         worstMs = std::max(worstMs, missingMs);
         totalMissing += missing;
-        std::printf("round %2d: integrity %s, handed %lld, stored %lld, missing %lld parts (%lld ms)\n",
-                    round, check.c_str(), handed, stored, missing, missingMs);
+        std::printf(
+            "round %2d: integrity %s, handed %lld, stored %lld, missing %lld parts (%lld ms)\n",
+            round, check.c_str(), handed, stored, missing, missingMs);
         // The next child goes on from the stored parts, as a restarted station would.
         shared->nNext = stored + 1;
     }
-    std::printf("%d of %d rounds failed; missing at most %lld parts (%lld ms of parts), %.1f on average, at %d parts/s\n",
-                failures, rounds, worstMissing, worstMs, static_cast<double>(totalMissing) / rounds, perSecond);
+    std::printf("%d of %d rounds failed; missing at most %lld parts (%lld ms of parts), %.1f on "
+                "average, at %d parts/s\n",
+                failures, rounds, worstMissing, worstMs, static_cast<double>(totalMissing) / rounds,
+                perSecond);
     for (const char* suffix : {"", "-wal", "-shm"})
         std::filesystem::remove(path + suffix);
     return failures ? 1 : 0;

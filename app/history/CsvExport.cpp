@@ -12,7 +12,8 @@ namespace {
 // A field with quotes doubled, quoted when it holds a separator, quote or line break.
 QByteArray Field(const std::string& text) {
     QByteArray field = QByteArray::fromStdString(text);
-    if (field.contains(',') || field.contains('"') || field.contains('\n') || field.contains('\r')) {
+    if (field.contains(',') || field.contains('"') || field.contains('\n') ||
+        field.contains('\r')) {
         field.replace("\"", "\"\"");
         field = '"' + field + '"';
     }
@@ -21,10 +22,14 @@ QByteArray Field(const std::string& text) {
 
 const char* VerdictText(EItemVerdict verdict) {
     switch (verdict) {
-    case EItemVerdict::kPass: return "OK";
-    case EItemVerdict::kTooSmall: return "NG-";
-    case EItemVerdict::kTooLarge: return "NG+";
-    case EItemVerdict::kError: return "ERR";
+    case EItemVerdict::kPass:
+        return "OK";
+    case EItemVerdict::kTooSmall:
+        return "NG-";
+    case EItemVerdict::kTooLarge:
+        return "NG+";
+    case EItemVerdict::kError:
+        return "ERR";
     }
     return "";
 }
@@ -53,7 +58,8 @@ ECsvResult ExportCsv(CResultsDb& db, const std::string& product, std::int64_t fr
     bool cancelled = false;
     const bool read = db.ForEachPart(
         product, fromMs, toMs,
-        [&](const SPartRow& part, const std::vector<SItemValue>& values, const std::vector<int>& ids) {
+        [&](const SPartRow& part, const std::vector<SItemValue>& values,
+            const std::vector<int>& ids) {
             line = QDateTime::fromMSecsSinceEpoch(part.nTimeMs)
                        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))
                        .toUtf8();

@@ -12,8 +12,8 @@
 #include <QChartView>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QDateTime>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -24,10 +24,10 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
-#include <QTableWidget>
 #include <QTabWidget>
-#include <QValueAxis>
+#include <QTableWidget>
 #include <QVBoxLayout>
+#include <QValueAxis>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -59,7 +59,8 @@ QString Figure(const std::optional<double>& value) {
 
 // One pass over the range: the values kept for the histogram, the figures from them.
 SStatsResult ComputeStats(CResultsDb& db, const std::string& product, int item, std::int64_t fromMs,
-                          const std::atomic<bool>& cancel, const std::function<void(int)>& progress) {
+                          const std::atomic<bool>& cancel,
+                          const std::function<void(int)>& progress) {
     SStatsResult result;
     const std::int64_t toMs = QDateTime::currentMSecsSinceEpoch() + 86'400'000;
     const std::int64_t total = std::max<std::int64_t>(1, db.CountParts(product, fromMs, toMs));
@@ -83,14 +84,18 @@ SStatsResult ComputeStats(CResultsDb& db, const std::string& product, int item, 
     if (!values.empty()) {
         auto [lo, hi] = std::minmax_element(values.begin(), values.end());
         double from = *lo, to = *hi;
-        if (min) from = std::min(from, *min);
-        if (max) to = std::max(to, *max);
-        if (!(to > from)) to = from + 1;
+        if (min)
+            from = std::min(from, *min);
+        if (max)
+            to = std::max(to, *max);
+        if (!(to > from))
+            to = from + 1;
         result.dBinFrom = from;
         result.dBinWidth = (to - from) / kBins;
         result.bins.assign(kBins, 0);
         for (double v : values)
-            ++result.bins[std::clamp(static_cast<int>((v - from) / result.dBinWidth), 0, kBins - 1)];
+            ++result
+                  .bins[std::clamp(static_cast<int>((v - from) / result.dBinWidth), 0, kBins - 1)];
     }
     return result;
 }
@@ -150,8 +155,9 @@ CHistoryWnd::CHistoryWnd(std::string dbPath, std::string product, QWidget* paren
     m_pTabs->addTab(trendPage, tr("Trend"));
 
     m_pParts = new QTableWidget(0, 6);
-    m_pParts->setHorizontalHeaderLabels(
-        {tr("Time"), tr("Result"), QStringLiteral("CCD1"), QStringLiteral("CCD2"), QStringLiteral("CCD3"), tr("Operator")});
+    m_pParts->setHorizontalHeaderLabels({tr("Time"), tr("Result"), QStringLiteral("CCD1"),
+                                         QStringLiteral("CCD2"), QStringLiteral("CCD3"),
+                                         tr("Operator")});
     m_pParts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pParts->horizontalHeader()->setStretchLastSection(true);
     m_pTabs->addTab(m_pParts, tr("Latest parts"));
@@ -159,7 +165,8 @@ CHistoryWnd::CHistoryWnd(std::string dbPath, std::string product, QWidget* paren
     auto* teachPage = new QWidget;
     m_pTeach = new QTableWidget(0, 8);
     m_pTeach->setHorizontalHeaderLabels({tr("Time"), tr("Operator"), tr("Save"), tr("File"),
-                                         tr("Section"), tr("Key"), tr("Old value"), tr("New value")});
+                                         tr("Section"), tr("Key"), tr("Old value"),
+                                         tr("New value")});
     m_pTeach->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pTeach->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pTeach->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -178,12 +185,15 @@ CHistoryWnd::CHistoryWnd(std::string dbPath, std::string product, QWidget* paren
     connect(m_pRange, &QComboBox::currentIndexChanged, this, &CHistoryWnd::StartStats);
     connect(exportButton, &QPushButton::clicked, this, &CHistoryWnd::OnExport);
     connect(m_pRevert, &QPushButton::clicked, this, &CHistoryWnd::OnRevert);
-    connect(m_pTeach, &QTableWidget::itemSelectionChanged, this,
-            [this] { m_pRevert->setEnabled(m_bEditAllowed && !m_pTeach->selectedItems().isEmpty()); });
+    connect(m_pTeach, &QTableWidget::itemSelectionChanged, this, [this] {
+        m_pRevert->setEnabled(m_bEditAllowed && !m_pTeach->selectedItems().isEmpty());
+    });
     Reload();
 }
 
-CHistoryWnd::~CHistoryWnd() { StopStats(); }
+CHistoryWnd::~CHistoryWnd() {
+    StopStats();
+}
 
 void CHistoryWnd::SetEditAllowed(bool allowed) {
     m_bEditAllowed = allowed;
@@ -265,33 +275,42 @@ void CHistoryWnd::StartStats() {
     m_pProgress->show();
     QPointer<CHistoryWnd> self(this);
     auto cancel = m_pCancel;
-    m_thread = std::thread([self, cancel, path = m_strDbPath, product = m_strProduct, item,
-                            from = RangeFromMs()] {
-        CResultsDb db;
-        SStatsResult result;
-        if (db.Open(path))
-            result = ComputeStats(db, product, item, from, *cancel, [&](int percent) {
-                QMetaObject::invokeMethod(self, [self, percent] {
-                    if (self) self->m_pProgress->setValue(percent);
-                }, Qt::QueuedConnection);
-            });
-        if (cancel->load())
-            return;
-        QMetaObject::invokeMethod(self, [self, cancel, result] {
-            if (!self || self->m_pCancel != cancel) return; // a newer computation replaced it
-            self->m_thread.join();
-            self->ShowStats(result);
-        }, Qt::QueuedConnection);
-    });
+    m_thread = std::thread(
+        [self, cancel, path = m_strDbPath, product = m_strProduct, item, from = RangeFromMs()] {
+            CResultsDb db;
+            SStatsResult result;
+            if (db.Open(path))
+                result = ComputeStats(db, product, item, from, *cancel, [&](int percent) {
+                    QMetaObject::invokeMethod(
+                        self,
+                        [self, percent] {
+                            if (self)
+                                self->m_pProgress->setValue(percent);
+                        },
+                        Qt::QueuedConnection);
+                });
+            if (cancel->load())
+                return;
+            QMetaObject::invokeMethod(
+                self,
+                [self, cancel, result] {
+                    if (!self || self->m_pCancel != cancel)
+                        return; // a newer computation replaced it
+                    self->m_thread.join();
+                    self->ShowStats(result);
+                },
+                Qt::QueuedConnection);
+        });
 }
 
 void CHistoryWnd::ShowStats(const SStatsResult& r) {
     m_pProgress->hide();
-    m_pStats->setText(tr("n = %1   mean = %2   σ = %3   Cp = %4   Cpk = %5")
-                          .arg(r.nCount)
-                          .arg(r.nCount ? QString::number(r.dMean, 'f', 4) : QStringLiteral("—"))
-                          .arg(r.nCount > 1 ? QString::number(r.dSigma, 'f', 4) : QStringLiteral("—"))
-                          .arg(Figure(r.dCp), Figure(r.dCpk)));
+    m_pStats->setText(
+        tr("n = %1   mean = %2   σ = %3   Cp = %4   Cpk = %5")
+            .arg(r.nCount)
+            .arg(r.nCount ? QString::number(r.dMean, 'f', 4) : QStringLiteral("—"))
+            .arg(r.nCount > 1 ? QString::number(r.dSigma, 'f', 4) : QStringLiteral("—"))
+            .arg(Figure(r.dCp), Figure(r.dCpk)));
     QChart* chart = m_pHistogram->chart();
     chart->removeAllSeries();
     for (QAbstractAxis* axis : chart->axes())
@@ -302,7 +321,8 @@ void CHistoryWnd::ShowStats(const SStatsResult& r) {
     QStringList labels;
     for (std::size_t i = 0; i < r.bins.size(); ++i) {
         *set << r.bins[i];
-        labels << QString::number(r.dBinFrom + (static_cast<double>(i) + 0.5) * r.dBinWidth, 'g', 4);
+        labels << QString::number(r.dBinFrom + (static_cast<double>(i) + 0.5) * r.dBinWidth, 'g',
+                                  4);
     }
     auto* series = new QBarSeries;
     series->setBarWidth(1.0);
@@ -335,11 +355,13 @@ void CHistoryWnd::FillParts() {
         m_pParts->setItem(r, 0, new QTableWidgetItem(TimeText(row.nTimeMs)));
         m_pParts->setItem(r, 1, verdict(row.bPartOk));
         for (int c = 0; c < 3; ++c)
-            m_pParts->setItem(r, 2 + c, row.bCameraInspected[c] ? verdict(row.bCameraOk[c])
-                                                                : new QTableWidgetItem(QString()));
-        m_pParts->setItem(r, 5, new QTableWidgetItem(row.strOperator.empty()
-                                                         ? QStringLiteral("—")
-                                                         : QString::fromStdString(row.strOperator)));
+            m_pParts->setItem(r, 2 + c,
+                              row.bCameraInspected[c] ? verdict(row.bCameraOk[c])
+                                                      : new QTableWidgetItem(QString()));
+        m_pParts->setItem(r, 5,
+                          new QTableWidgetItem(row.strOperator.empty()
+                                                   ? QStringLiteral("—")
+                                                   : QString::fromStdString(row.strOperator)));
     }
 }
 
@@ -350,8 +372,9 @@ void CHistoryWnd::FillTeach() {
             const int r = m_pTeach->rowCount();
             m_pTeach->insertRow(r);
             const QString texts[] = {TimeText(row.save.nTimeMs),
-                                     row.save.strOperator.empty() ? QStringLiteral("—")
-                                                                  : QString::fromStdString(row.save.strOperator),
+                                     row.save.strOperator.empty()
+                                         ? QStringLiteral("—")
+                                         : QString::fromStdString(row.save.strOperator),
                                      QString::fromStdString(row.save.strWhat),
                                      QString::fromStdString(c.strFile),
                                      QString::fromStdString(c.strSection),
@@ -384,8 +407,8 @@ void CHistoryWnd::OnRevert() {
 }
 
 void CHistoryWnd::OnExport() {
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export CSV"), QString(),
-                                                      tr("CSV files (*.csv)"));
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Export CSV"), QString(), tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
     QProgressDialog progress(tr("Exporting..."), tr("Cancel"), 0, 100, this);
@@ -398,11 +421,14 @@ void CHistoryWnd::OnExport() {
     std::thread worker([&, from = RangeFromMs()] {
         CResultsDb db;
         if (db.Open(m_strDbPath))
-            result = ExportCsv(db, m_strProduct, from, QDateTime::currentMSecsSinceEpoch() + 86'400'000,
-                               path.toStdString(), [&](std::int64_t n, std::int64_t total) {
-                                   percent = static_cast<int>(100 * n / std::max<std::int64_t>(1, total));
-                                   return !cancel.load();
-                               }, &error);
+            result = ExportCsv(
+                db, m_strProduct, from, QDateTime::currentMSecsSinceEpoch() + 86'400'000,
+                path.toStdString(),
+                [&](std::int64_t n, std::int64_t total) {
+                    percent = static_cast<int>(100 * n / std::max<std::int64_t>(1, total));
+                    return !cancel.load();
+                },
+                &error);
         else
             error = db.LastError().toStdString();
         done = true;
@@ -417,6 +443,7 @@ void CHistoryWnd::OnExport() {
     worker.join();
     progress.setValue(100);
     if (result == ECsvResult::kFailed)
-        QMessageBox::warning(this, windowTitle(),
-                             tr("The export could not be written: %1").arg(QString::fromStdString(error)));
+        QMessageBox::warning(
+            this, windowTitle(),
+            tr("The export could not be written: %1").arg(QString::fromStdString(error)));
 }

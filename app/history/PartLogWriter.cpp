@@ -120,7 +120,8 @@ void CPartLogWriter::Run() {
                              "memory\n",
                              m_options.strPath.c_str(), db.LastError().toLocal8Bit().constData());
             else
-                std::fprintf(stderr, "Torvane: the part log is written again (%lld parts dropped)\n",
+                std::fprintf(stderr,
+                             "Torvane: the part log is written again (%lld parts dropped)\n",
                              static_cast<long long>(dropped));
             emit StateChanged(ok, dropped);
         }

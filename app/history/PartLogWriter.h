@@ -19,10 +19,10 @@
 #include <thread>
 
 struct SPartLogOptions {
-    std::string strPath;                 // the database file
+    std::string strPath; // the database file
     int nKeepDays = 90;
     std::int64_t nKeepParts = 5'000'000;
-    int nBatchMs = 200;                  // longest wait before waiting parts are written
+    int nBatchMs = 200; // longest wait before waiting parts are written
     int nPruneEveryMs = 10'000;
     int nPruneStepParts = 2'000;
     std::size_t nMaxPendingParts = 200'000;

@@ -16,14 +16,16 @@ double CProcessStats::Sigma() const {
     return std::sqrt(m_dM2 / static_cast<double>(m_nCount - 1));
 }
 
-std::optional<double> CProcessStats::Cp(std::optional<double> min, std::optional<double> max) const {
+std::optional<double> CProcessStats::Cp(std::optional<double> min,
+                                        std::optional<double> max) const {
     const double sigma = Sigma();
     if (!min || !max || !(sigma > 0))
         return std::nullopt;
     return (*max - *min) / (6 * sigma);
 }
 
-std::optional<double> CProcessStats::Cpk(std::optional<double> min, std::optional<double> max) const {
+std::optional<double> CProcessStats::Cpk(std::optional<double> min,
+                                         std::optional<double> max) const {
     const double sigma = Sigma();
     if ((!min && !max) || !(sigma > 0))
         return std::nullopt;

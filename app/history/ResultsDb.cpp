@@ -41,8 +41,11 @@ const char* const kSchemaV2[] = {
 };
 
 enum EFlags {
-    kPresent = 1, kTimedOut = 2, kPartOk = 4,
-    kCamOk0 = 8, kCamInspected0 = 64, // one bit per camera from these
+    kPresent = 1,
+    kTimedOut = 2,
+    kPartOk = 4,
+    kCamOk0 = 8,
+    kCamInspected0 = 64, // one bit per camera from these
 };
 
 int PartFlags(const SInspectedPart& part) {
@@ -64,7 +67,9 @@ void ReadFlags(int flags, SPartRow& row) {
     }
 }
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
+QString Text(const std::string& s) {
+    return QString::fromStdString(s);
+}
 
 SItemValue ReadValue(const QSqlQuery& q, int first) {
     SItemValue v;
@@ -84,7 +89,9 @@ SItemValue ReadValue(const QSqlQuery& q, int first) {
 CResultsDb::CResultsDb()
     : m_strConnection(QStringLiteral("torvane_results_%1").arg(++g_nConnections)) {}
 
-CResultsDb::~CResultsDb() { Close(); }
+CResultsDb::~CResultsDb() {
+    Close();
+}
 
 std::string CResultsDb::DefaultPath() {
     const std::string app = CAppUtil::GetAppFolder();
@@ -148,7 +155,8 @@ bool CResultsDb::Migrate() {
         return false;
     if (version > kSchemaVersion) {
         m_strError = QStringLiteral("Results.db has schema %1, newer than this station's %2")
-                         .arg(version).arg(kSchemaVersion);
+                         .arg(version)
+                         .arg(kSchemaVersion);
         return false;
     }
     QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
@@ -316,18 +324,20 @@ std::vector<SItemName> CResultsDb::ItemNames(const std::string& product) {
     q.addBindValue(Text(product));
     if (q.exec())
         while (q.next())
-            names.push_back({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().toStdString()});
+            names.push_back(
+                {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().toStdString()});
     return names;
 }
 
-std::vector<SItemValue> CResultsDb::LatestValues(const std::string& product, int itemId, int count) {
+std::vector<SItemValue> CResultsDb::LatestValues(const std::string& product, int itemId,
+                                                 int count) {
     std::vector<SItemValue> values;
     QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT i.part_id, p.time_ms, i.value, i.verdict, i.min, i.max FROM items i"
-        " JOIN parts p ON p.id = i.part_id WHERE i.item_id = ? AND p.product = ?"
-        " AND i.value IS NOT NULL ORDER BY i.part_id DESC LIMIT ?"));
+    q.prepare(
+        QStringLiteral("SELECT i.part_id, p.time_ms, i.value, i.verdict, i.min, i.max FROM items i"
+                       " JOIN parts p ON p.id = i.part_id WHERE i.item_id = ? AND p.product = ?"
+                       " AND i.value IS NOT NULL ORDER BY i.part_id DESC LIMIT ?"));
     q.addBindValue(itemId);
     q.addBindValue(Text(product));
     q.addBindValue(count);
@@ -380,8 +390,8 @@ bool CResultsDb::ForEachValue(const std::string& product, int itemId, std::int64
 std::int64_t CResultsDb::CountParts(const std::string& product, std::int64_t fromMs,
                                     std::int64_t toMs) {
     QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
-    q.prepare(QStringLiteral(
-        "SELECT count(*) FROM parts WHERE product = ? AND time_ms BETWEEN ? AND ?"));
+    q.prepare(
+        QStringLiteral("SELECT count(*) FROM parts WHERE product = ? AND time_ms BETWEEN ? AND ?"));
     q.addBindValue(Text(product));
     q.addBindValue(QVariant::fromValue<qlonglong>(fromMs));
     q.addBindValue(QVariant::fromValue<qlonglong>(toMs));
@@ -422,17 +432,16 @@ bool CResultsDb::ForEachPart(
     QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
     QSqlQuery parts(db), items(db);
     parts.setForwardOnly(true);
-    parts.prepare(QStringLiteral(
-        "SELECT id, time_ms, operator, trigger, flags FROM parts"
-        " WHERE product = ? AND time_ms BETWEEN ? AND ? ORDER BY id"));
+    parts.prepare(QStringLiteral("SELECT id, time_ms, operator, trigger, flags FROM parts"
+                                 " WHERE product = ? AND time_ms BETWEEN ? AND ? ORDER BY id"));
     parts.addBindValue(Text(product));
     parts.addBindValue(QVariant::fromValue<qlonglong>(fromMs));
     parts.addBindValue(QVariant::fromValue<qlonglong>(toMs));
     if (!parts.exec())
         return m_strError = parts.lastError().text(), false;
     const std::vector<SItemName> names = ItemNames(product);
-    items.prepare(QStringLiteral(
-        "SELECT part_id, 0, value, verdict, min, max FROM items WHERE item_id = ? AND part_id = ?"));
+    items.prepare(QStringLiteral("SELECT part_id, 0, value, verdict, min, max FROM items WHERE "
+                                 "item_id = ? AND part_id = ?"));
     std::vector<SItemValue> values;
     std::vector<int> ids;
     while (parts.next()) {
@@ -521,8 +530,9 @@ bool CResultsDb::TeachSaveById(std::int64_t id, STeachSave& save) {
     if (!q.exec())
         return false;
     while (q.next())
-        save.changes.push_back({q.value(0).toString().toStdString(), q.value(1).toString().toStdString(),
-                                q.value(2).toString().toStdString(), q.value(3).toString().toStdString(),
-                                q.value(4).toString().toStdString()});
+        save.changes.push_back(
+            {q.value(0).toString().toStdString(), q.value(1).toString().toStdString(),
+             q.value(2).toString().toStdString(), q.value(3).toString().toStdString(),
+             q.value(4).toString().toStdString()});
     return true;
 }

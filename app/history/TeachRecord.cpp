@@ -58,7 +58,8 @@ std::vector<STeachChange> CTeachFileSnapshot::Changes() const {
     std::vector<STeachChange> changes;
     // Original spellings of the names come from the files; lower case is what we keep, so
     // report them as read again from the current file.
-    auto report = [&](const Keys::key_type& id, const std::string& before, const std::string& after) {
+    auto report = [&](const Keys::key_type& id, const std::string& before,
+                      const std::string& after) {
         changes.push_back({std::get<0>(id), std::get<1>(id), std::get<2>(id), before, after});
     };
     for (const auto& [id, value] : now) {
@@ -116,7 +117,8 @@ bool RevertTeachSave(const STeachSave& save) {
     const std::string app = CAppUtil::GetAppFolder();
     std::vector<std::string> files;
     for (const STeachChange& c : save.changes) {
-        const std::string path = c.strFile.empty() || c.strFile[0] == '/' ? c.strFile : app + c.strFile;
+        const std::string path =
+            c.strFile.empty() || c.strFile[0] == '/' ? c.strFile : app + c.strFile;
         if (std::find(files.begin(), files.end(), path) == files.end())
             files.push_back(path);
     }

@@ -12,7 +12,6 @@
 #include <tuple>
 #include <vector>
 
-
 // The values of every key of some profile files, read at one moment.
 class CTeachFileSnapshot {
 public:

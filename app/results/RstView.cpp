@@ -37,7 +37,8 @@ void CRstView::SetPartLogMark(bool failing, long long dropped) {
     if (!m_pPartLogMark) {
         m_pPartLogMark = new QLabel(this);
         m_pPartLogMark->setObjectName(QStringLiteral("PartLogMark"));
-        m_pPartLogMark->setStyleSheet(QStringLiteral("background: #d00000; color: white; padding: 2px;"));
+        m_pPartLogMark->setStyleSheet(
+            QStringLiteral("background: #d00000; color: white; padding: 2px;"));
     }
     m_pPartLogMark->setText(dropped > 0 ? tr("LOG FULL (%1 lost)").arg(dropped) : tr("LOG FULL"));
     m_pPartLogMark->adjustSize();

@@ -105,7 +105,8 @@ bool CMainFrame::Create() {
         if (writing)
             statusBar()->clearMessage();
         else
-            statusBar()->showMessage(tr("The part log cannot be written (disk full?); parts wait in memory"));
+            statusBar()->showMessage(
+                tr("The part log cannot be written (disk full?); parts wait in memory"));
     });
     // Rules are evaluated again whenever the event loop has nothing left to do.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())

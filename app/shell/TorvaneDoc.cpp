@@ -8,15 +8,15 @@
 #include "FlipDlg.h"
 #include "Globals.h"
 #include "HistoryWnd.h"
+#include "LoginDlg.h"
 #include "PartLogWriter.h"
+#include "PortDlg.h"
 #include "ProfileFile.h"
 #include "ResultsDb.h"
-#include "TeachRecord.h"
-#include "LoginDlg.h"
-#include "PortDlg.h"
 #include "SetupFile.h"
 #include "StationTeachViews.h"
 #include "TargetWnd.h"
+#include "TeachRecord.h"
 #include "ValueForms.h"
 #include "WindowMessages.h"
 #include "imaging/Imaging.h"
@@ -37,10 +37,13 @@ void CTorvaneDoc::StartPartLog() {
     if (options.strPath.empty())
         return;
     const std::string setup = SetupFilePath();
-    options.nKeepDays = static_cast<int>(ToLong(ReadProfileString(setup, "History", "KeepDays", "90")));
+    options.nKeepDays =
+        static_cast<int>(ToLong(ReadProfileString(setup, "History", "KeepDays", "90")));
     options.nKeepParts = ToLong(ReadProfileString(setup, "History", "KeepParts", "5000000"));
-    if (options.nKeepDays <= 0) options.nKeepDays = 90;
-    if (options.nKeepParts <= 0) options.nKeepParts = 5'000'000;
+    if (options.nKeepDays <= 0)
+        options.nKeepDays = 90;
+    if (options.nKeepParts <= 0)
+        options.nKeepParts = 5'000'000;
     m_pPartLog = std::make_unique<CPartLogWriter>(options);
     connect(this, &CTorvaneDoc::PartInspected, this,
             [this](const SInspectedPart& part) { m_pPartLog->Add(part); });
@@ -49,9 +52,13 @@ void CTorvaneDoc::StartPartLog() {
             [this](const STeachSave& save) { m_pPartLog->AddTeachSave(save); });
     connect(m_pPartLog.get(), &CPartLogWriter::StateChanged, this,
             &CTorvaneDoc::PartLogStateChanged, Qt::QueuedConnection);
-    connect(m_pPartLog.get(), &CPartLogWriter::TeachSaveRecorded, this, [this] {
-        if (m_pHistory) m_pHistory->Reload();
-    }, Qt::QueuedConnection);
+    connect(
+        m_pPartLog.get(), &CPartLogWriter::TeachSaveRecorded, this,
+        [this] {
+            if (m_pHistory)
+                m_pHistory->Reload();
+        },
+        Qt::QueuedConnection);
 }
 
 void CTorvaneDoc::OnTeachSaved(STeachSave save) {
@@ -68,7 +75,8 @@ void CTorvaneDoc::OpenHistory() {
         m_pHistory->activateWindow();
         return;
     }
-    auto* window = new CHistoryWnd(CResultsDb::DefaultPath(), m_productSettings.m_strName, m_pDialogParent);
+    auto* window =
+        new CHistoryWnd(CResultsDb::DefaultPath(), m_productSettings.m_strName, m_pDialogParent);
     window->SetEditAllowed(m_bLoggedIn);
     m_pHistory = window;
     OpenToolWindow(&CTorvaneDoc::m_bHistoryOpen, window);

@@ -1,8 +1,8 @@
 #include "TchItemPage.h"
 
 #include "ProductSettings.h"
-#include "TeachRecord.h"
 #include "TchWidgets.h"
+#include "TeachRecord.h"
 #include "TeachViews.h"
 #include "ValueForms.h"
 

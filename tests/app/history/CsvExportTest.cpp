@@ -35,7 +35,8 @@ TEST_F(CsvExportTest, ExportReadsBackWithChineseHeaderAndPointDecimals) {
                         }),
               ECsvResult::kWritten);
     QLocale::setDefault(QLocale::c());
-    const QStringList lines = QString::fromUtf8(ReadFileText(path).c_str()).split("\r\n", Qt::SkipEmptyParts);
+    const QStringList lines =
+        QString::fromUtf8(ReadFileText(path).c_str()).split("\r\n", Qt::SkipEmptyParts);
     ASSERT_EQ(lines.size(), 4);
     EXPECT_TRUE(lines[0].contains(QString::fromUtf8("头径尺寸1"))) << lines[0].toStdString();
     EXPECT_TRUE(lines[0].startsWith("time,operator,trigger,part,CCD1,CCD2,CCD3,"));
@@ -66,8 +67,9 @@ TEST_F(CsvExportTest, UnwritableTargetFailsWithAReason) {
     CResultsDb db;
     ASSERT_TRUE(db.Open(DbPath()));
     std::string error;
-    EXPECT_EQ(ExportCsv(db, "P1", 0, 2'000'000'000'000, m_folder / "missing/out.csv", nullptr, &error),
-              ECsvResult::kFailed);
+    EXPECT_EQ(
+        ExportCsv(db, "P1", 0, 2'000'000'000'000, m_folder / "missing/out.csv", nullptr, &error),
+        ECsvResult::kFailed);
     EXPECT_FALSE(error.empty());
 }
 

@@ -1,20 +1,20 @@
-#include "HistoryFixture.h"
 #include "HistoryWnd.h"
+#include "HistoryFixture.h"
 #include "ProfileFile.h"
 #include "TeachRecord.h"
 
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
-#include <QLabel>
 #include <QDateTime>
+#include <QLabel>
 #include <QLineSeries>
 #include <QMessageBox>
-#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -53,8 +53,10 @@ TEST_F(HistoryWndTest, TrendHistogramFiguresAndTableShowTheLog) {
     EXPECT_DOUBLE_EQ(Series(window.TrendView(), "Max")->at(0).y(), 3);
     ASSERT_NE(Series(window.TrendView(), "Mean"), nullptr);
     ASSERT_TRUE(done.count() > 0 || done.wait(10'000));
-    EXPECT_TRUE(window.StatsLabel()->text().contains("n = 1500")) << window.StatsLabel()->text().toStdString();
-    EXPECT_TRUE(window.StatsLabel()->text().contains("Cpk")) << window.StatsLabel()->text().toStdString();
+    EXPECT_TRUE(window.StatsLabel()->text().contains("n = 1500"))
+        << window.StatsLabel()->text().toStdString();
+    EXPECT_TRUE(window.StatsLabel()->text().contains("Cpk"))
+        << window.StatsLabel()->text().toStdString();
     EXPECT_FALSE(window.StatsLabel()->text().contains("Cp = —"));
     EXPECT_EQ(window.HistogramView()->chart()->series().size(), 1);
     QTableWidget* table = window.PartsTable();
@@ -76,7 +78,8 @@ TEST_F(HistoryWndTest, RevertNeedsALoginAndRestoresTheChosenSave) {
     std::vector<STeachSave> saves;
     auto connection = QObject::connect(&TeachSaveNotifier(), &CTeachSaveNotifier::Saved,
                                        [&](const STeachSave& s) { saves.push_back(s); });
-    RecordedSave("camera settings", {file}, [&] { return WriteProfileString(file, "Camera1", "Shutter", "90"); });
+    RecordedSave("camera settings", {file},
+                 [&] { return WriteProfileString(file, "Camera1", "Shutter", "90"); });
     ASSERT_EQ(saves.size(), 1u);
     {
         CResultsDb db;

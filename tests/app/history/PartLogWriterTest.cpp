@@ -1,5 +1,5 @@
-#include "HistoryFixture.h"
 #include "PartLogWriter.h"
+#include "HistoryFixture.h"
 
 #include <chrono>
 #include <csignal>
@@ -80,8 +80,9 @@ TEST_F(PartLogWriterTest, FullDiskKeepsPartsWaitingAndCatchesUpAfterwards) {
     LimitFileSize(256 * 1024);
     CPartLogWriter writer(Options());
     std::vector<bool> states;
-    QObject::connect(&writer, &CPartLogWriter::StateChanged, &writer,
-                     [&](bool writing, qint64) { states.push_back(writing); }, Qt::DirectConnection);
+    QObject::connect(
+        &writer, &CPartLogWriter::StateChanged, &writer,
+        [&](bool writing, qint64) { states.push_back(writing); }, Qt::DirectConnection);
     for (int i = 0; i < 20'000; ++i)
         writer.Add(MakePart(1000 + i, 0.5));
     ASSERT_TRUE(WaitFor([&] { return writer.IsFailing(); }));

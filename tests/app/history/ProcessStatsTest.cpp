@@ -19,7 +19,10 @@ TEST(ProcessStatsTest, FiguresMatchHandComputedValues) {
     EXPECT_EQ(stats.Count(), 5);
     EXPECT_NEAR(stats.Mean(), 10.0, 1e-12);
     EXPECT_NEAR(stats.Sigma(), 0.1581139, 1e-6);
-    struct Case { std::optional<double> min, max; std::optional<double> cp, cpk; };
+    struct Case {
+        std::optional<double> min, max;
+        std::optional<double> cp, cpk;
+    };
     const Case cases[] = {
         {9.5, 10.6, 1.1 / (6 * 0.1581139), 0.5 / (3 * 0.1581139)}, // nearer the lower limit
         {9.4, 10.5, 1.1 / (6 * 0.1581139), 0.5 / (3 * 0.1581139)}, // nearer the upper limit

@@ -55,7 +55,7 @@ TEST_F(ResultsDbTest, VersionOneFileIsMigratedKeepingItsParts) {
     ASSERT_EQ(db.ItemNames("P1").size(), 1u); // the old items are listed for the window
     STeachSave save;
     save.strWhat = "opacity";
-    EXPECT_GT(db.RecordTeachSave(save), 0);   // the new tables exist
+    EXPECT_GT(db.RecordTeachSave(save), 0); // the new tables exist
 }
 
 TEST_F(ResultsDbTest, FileOfANewerSchemaOrNoDatabaseIsRefused) {
@@ -84,7 +84,8 @@ TEST_F(ResultsDbTest, PartsReadBackWithValuesLimitsAndVerdicts) {
     EXPECT_DOUBLE_EQ(latest.back().dMax, 4);
     EXPECT_EQ(latest.back().eVerdict, EItemVerdict::kTooLarge);
     int counted = 0;
-    ASSERT_TRUE(db.ForEachValue("P1", 2, 0, 5000, [&](const SItemValue&) { return ++counted, true; }));
+    ASSERT_TRUE(
+        db.ForEachValue("P1", 2, 0, 5000, [&](const SItemValue&) { return ++counted, true; }));
     EXPECT_EQ(counted, 29); // the error has no value
     const std::vector<SPartRow> rows = db.LatestParts("P1", 100);
     ASSERT_EQ(rows.size(), 30u);
@@ -99,12 +100,17 @@ TEST_F(ResultsDbTest, PartsReadBackWithValuesLimitsAndVerdicts) {
 
 TEST_F(ResultsDbTest, PruningRemovesOnlyTheOldestInSmallSteps) {
     const std::int64_t day = 86'400'000, now = 100 * day;
-    struct Case { int keepDays; std::int64_t keepParts; int step; std::int64_t left; };
+    struct Case {
+        int keepDays;
+        std::int64_t keepParts;
+        int step;
+        std::int64_t left;
+    };
     // 100 parts, part i at day i (i = 0..99).
     const Case cases[] = {
-        {90, 1000, 1000, 90},  // days 0..9 lie before the cut-off at day 10
-        {1000, 40, 1000, 40},  // beyond the newest 40
-        {1000, 40, 25, 75},    // the same, one step of 25
+        {90, 1000, 1000, 90},    // days 0..9 lie before the cut-off at day 10
+        {1000, 40, 1000, 40},    // beyond the newest 40
+        {1000, 40, 25, 75},      // the same, one step of 25
         {1000, 1000, 1000, 100}, // nothing to do
     };
     for (const Case& c : cases) {

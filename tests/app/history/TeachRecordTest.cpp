@@ -1,8 +1,8 @@
+#include "TeachRecord.h"
 #include "CameraSettingsDlg.h"
 #include "HistoryFixture.h"
 #include "ProductSettings.h"
 #include "ProfileFile.h"
-#include "TeachRecord.h"
 
 #include <QSlider>
 
@@ -12,8 +12,9 @@ class TeachRecordTest : public CHistoryFixture {
 protected:
     void SetUp() override {
         CHistoryFixture::SetUp();
-        m_connection = QObject::connect(&TeachSaveNotifier(), &CTeachSaveNotifier::Saved,
-                                        [this](const STeachSave& save) { m_saves.push_back(save); });
+        m_connection =
+            QObject::connect(&TeachSaveNotifier(), &CTeachSaveNotifier::Saved,
+                             [this](const STeachSave& save) { m_saves.push_back(save); });
     }
     void TearDown() override {
         QObject::disconnect(m_connection);
@@ -36,7 +37,11 @@ TEST_F(TeachRecordTest, SnapshotReportsChangedAddedAndRemovedKeysOnly) {
     WriteFileText(file, "[one]\nkeep=1\nChange=5\n[Two]\nSame=x\nNew=7\n");
     const std::vector<STeachChange> changes = before.Changes();
     ASSERT_EQ(changes.size(), 3u); // case of the names is no change
-    struct Want { const char* key; const char* before; const char* after; };
+    struct Want {
+        const char* key;
+        const char* before;
+        const char* after;
+    };
     const Want wants[] = {{"change", "2", "5"}, {"new", "", "7"}, {"gone", "3", ""}};
     for (const Want& w : wants) {
         const auto it = std::find_if(changes.begin(), changes.end(),
@@ -58,15 +63,33 @@ TEST_F(TeachRecordTest, EachKindOfSaveIsReportedWithWhatItChanged) {
     WriteProfileString(folder + "ROI.ini", "ROI1", "Width", "100");
     WriteProfileString(m_folder / "Data/setup.ini", "Transparent", "Val1", "128");
     m_saves.clear();
-    struct Save { std::string what; std::function<bool()> write; std::string key; };
+    struct Save {
+        std::string what;
+        std::function<bool()> write;
+        std::string key;
+    };
     const Save saves[] = {
-        {"camera settings", [&] { settings.m_nShutter[0] = 77; return settings.SaveBmpIni(); }, "shutter"},
-        {"teach page 1", [&] {
+        {"camera settings",
+         [&] {
+             settings.m_nShutter[0] = 77;
+             return settings.SaveBmpIni();
+         },
+         "shutter"},
+        {"teach page 1",
+         [&] {
              for (int id = 0; id < kItemCount; ++id)
-                 settings.Item(static_cast<ItemId>(id)).IsCheck = !settings.Item(static_cast<ItemId>(id)).IsCheck;
-             return settings.SaveItemFile(1); }, ""},
-        {"regions", [&] { return WriteProfileString(folder + "ROI.ini", "ROI1", "Width", "120"); }, "width"},
-        {"opacity", [&] { return WriteProfileString(m_folder / "Data/setup.ini", "Transparent", "Val1", "90"); }, "val1"},
+                 settings.Item(static_cast<ItemId>(id)).IsCheck =
+                     !settings.Item(static_cast<ItemId>(id)).IsCheck;
+             return settings.SaveItemFile(1);
+         },
+         ""},
+        {"regions", [&] { return WriteProfileString(folder + "ROI.ini", "ROI1", "Width", "120"); },
+         "width"},
+        {"opacity",
+         [&] {
+             return WriteProfileString(m_folder / "Data/setup.ini", "Transparent", "Val1", "90");
+         },
+         "val1"},
     };
     for (const Save& s : saves) {
         m_saves.clear();
