@@ -368,12 +368,17 @@ bool CResultsDb::ForEachValue(const std::string& product, int itemId, std::int64
         return true;
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral(
-        "SELECT i.part_id, p.time_ms, i.value, i.verdict, i.min, i.max FROM items i"
-        " JOIN parts p ON p.id = i.part_id WHERE i.item_id = ? AND i.part_id BETWEEN ? AND ?"
-        " AND p.product = ? AND p.time_ms BETWEEN ? AND ? AND i.value IS NOT NULL"
-        " ORDER BY i.part_id"));
+    q.prepare(
+        QStringLiteral("SELECT i.part_id, 0, i.value, i.verdict, i.min, i.max FROM items i"
+                       " WHERE i.item_id = ? AND i.part_id BETWEEN ? AND ? AND i.value IS NOT NULL"
+                       " AND i.part_id NOT IN (SELECT id FROM parts WHERE id BETWEEN ? AND ?"
+                       " AND (product <> ? OR time_ms NOT BETWEEN ? AND ?))"
+                       " ORDER BY i.part_id"));
+    // One key range of items; the parts of that id range that belong to another product or
+    // lie outside the times (rare: a product switched back and forth) are left out.
     q.addBindValue(itemId);
+    q.addBindValue(r.value(0));
+    q.addBindValue(r.value(1));
     q.addBindValue(r.value(0));
     q.addBindValue(r.value(1));
     q.addBindValue(Text(product));
@@ -381,9 +386,20 @@ bool CResultsDb::ForEachValue(const std::string& product, int itemId, std::int64
     q.addBindValue(QVariant::fromValue<qlonglong>(toMs));
     if (!q.exec())
         return m_strError = q.lastError().text(), false;
-    while (q.next())
-        if (!each(ReadValue(q, 0)))
+    // Columns read by index into one reused value: a million rows are read here.
+    SItemValue v;
+    while (q.next()) {
+        v.nPartId = q.value(0).toLongLong();
+        v.dValue = q.value(2).toDouble();
+        v.eVerdict = static_cast<EItemVerdict>(q.value(3).toInt());
+        const QVariant min = q.value(4), max = q.value(5);
+        v.bHasMin = !min.isNull();
+        v.dMin = v.bHasMin ? min.toDouble() : 0;
+        v.bHasMax = !max.isNull();
+        v.dMax = v.bHasMax ? max.toDouble() : 0;
+        if (!each(v))
             return true;
+    }
     return true;
 }
 

@@ -88,7 +88,8 @@ public:
     std::vector<SItemName> ItemNames(const std::string& product);
     // The newest `count` values of one item, oldest first.
     std::vector<SItemValue> LatestValues(const std::string& product, int itemId, int count);
-    // Values of one item in [fromMs, toMs], oldest first, passed to `each` (false stops).
+    // Values of one item in [fromMs, toMs], oldest first, passed to `each` (false stops); their
+    // nTimeMs is left 0 (one pass over the item alone, for the statistics).
     bool ForEachValue(const std::string& product, int itemId, std::int64_t fromMs,
                       std::int64_t toMs, const std::function<bool(const SItemValue&)>& each);
     std::int64_t CountParts(const std::string& product, std::int64_t fromMs, std::int64_t toMs);

@@ -98,6 +98,32 @@ TEST_F(ResultsDbTest, PartsReadBackWithValuesLimitsAndVerdicts) {
     EXPECT_TRUE(db.LatestValues("P2", 2, 10).empty());
 }
 
+TEST_F(ResultsDbTest, RangeOfOneProductLeavesOutAnotherProductsPartsBetween) {
+    CResultsDb db;
+    ASSERT_TRUE(db.Open(DbPath()));
+    std::vector<SInspectedPart> parts;
+    for (int i = 0; i < 40; ++i) // P1 and P2 take turns every 5 parts
+        parts.push_back(MakePart(1000 + i, (i / 5) % 2 ? 9.0 : 0.5, 1, (i / 5) % 2 ? "P2" : "P1"));
+    ASSERT_TRUE(db.InsertParts(parts));
+    struct Case {
+        const char* product;
+        std::int64_t from, to;
+        int count;
+    };
+    const Case cases[] = {
+        {"P1", 0, 5000, 20}, {"P2", 0, 5000, 20}, {"P1", 1002, 1012, 6}, {"P3", 0, 5000, 0}};
+    for (const Case& c : cases) {
+        int count = 0;
+        bool foreign = false;
+        ASSERT_TRUE(db.ForEachValue(c.product, 1, c.from, c.to, [&](const SItemValue& v) {
+            foreign |= (v.dValue > 5) != (std::string(c.product) == "P2");
+            return ++count, true;
+        }));
+        EXPECT_EQ(count, c.count) << c.product << " " << c.from;
+        EXPECT_FALSE(foreign) << c.product;
+    }
+}
+
 TEST_F(ResultsDbTest, PruningRemovesOnlyTheOldestInSmallSteps) {
     const std::int64_t day = 86'400'000, now = 100 * day;
     struct Case {
