@@ -3,6 +3,8 @@
 #include "Alignment.h"
 #include "SimulatedScene.h"
 
+#include "Baseline.h"
+
 #include <benchmark/benchmark.h>
 
 #include <opencv2/core/utility.hpp>
@@ -18,17 +20,6 @@ namespace {
 
 constexpr size_t kFrameBytes = 640 * 480 * 3;
 
-void BM_Memcpy921600(benchmark::State& state) {
-    std::vector<std::uint8_t> src(kFrameBytes), dst(kFrameBytes);
-    for (size_t i = 0; i < src.size(); ++i)
-        src[i] = std::uint8_t(i * 31);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), kFrameBytes);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
-}
 
 // A target frame of the simulated thread and the same picture moved by 7.25 px and 5 degrees.
 struct SPair {
@@ -82,49 +73,15 @@ void BM_EstimateHexagonHeadNextPart(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_Memcpy921600);
 BENCHMARK(BM_EstimatePair640x480)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EstimateLiveAgainstPreparedTarget)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EstimateHexagonHeadNextPart)->Unit(benchmark::kMillisecond);
 
-// Prints each benchmark's CPU time as a multiple of the memcpy's once the table is done.
-class CRatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            // Single runs, or the median of repetitions.
-            if (run.error_occurred ||
-                !(run.aggregate_name.empty() || run.aggregate_name == "median"))
-                continue;
-            m_cpuNs[run.run_name.str()] = run.GetAdjustedCPUTime() *
-                                          benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                                          benchmark::GetTimeUnitMultiplier(run.time_unit);
-        }
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto memcpy = m_cpuNs.find("BM_Memcpy921600");
-        if (memcpy == m_cpuNs.end() || memcpy->second <= 0)
-            return;
-        for (const auto& [name, ns] : m_cpuNs) {
-            std::printf("%-40s %10.3f ms CPU = %8.1f x BM_Memcpy921600\n", name.c_str(), ns / 1e6,
-                        ns / memcpy->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_cpuNs;
-};
 
 } // namespace
 
 int main(int argc, char** argv) {
     // The goal is stated for one core; the estimator itself leaves OpenCV's threads alone.
     cv::setNumThreads(1);
-    benchmark::Initialize(&argc, argv);
-    CRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(argc, argv);
 }

@@ -4,6 +4,8 @@
 #include "FrameSection.h"
 #include "SimulatedSource.h"
 
+#include "Baseline.h"
+
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <cstring>
@@ -13,15 +15,6 @@
 
 namespace {
 
-void BM_Memcpy921600(benchmark::State& state) {
-    std::vector<unsigned char> from(kFrameSlotBytes, 0x5A), to(kFrameSlotBytes, 0);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), kFrameSlotBytes);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kFrameSlotBytes));
-}
-BENCHMARK(BM_Memcpy921600);
 
 // One GrabFrame result copied into slot 0 of a mapped section; the wait for the camera is not
 // part of the measurement.
@@ -52,4 +45,6 @@ BENCHMARK(BM_PublishFrame);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunBenchmarksWithRatios(argc, argv);
+}

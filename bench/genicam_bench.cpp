@@ -5,6 +5,8 @@
 #include "FrameSection.h"
 #include "GenicamPixels.h"
 
+#include "Baseline.h"
+
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <gst/app/gstappsink.h>
@@ -25,14 +27,6 @@ std::vector<unsigned char> Ramp(std::size_t bytes) {
     return data;
 }
 
-void BM_Memcpy921600(benchmark::State& state) {
-    std::vector<unsigned char> from(kFrameSlotBytes, 0x5A), to(kFrameSlotBytes, 0);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), kFrameSlotBytes);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_Memcpy921600);
 
 void BM_ConvertToBgr(benchmark::State& state, EGenicamPixels pixels) {
     const std::vector<unsigned char> data =
@@ -87,4 +81,6 @@ BENCHMARK(BM_Bayer2rgbElement)->UseRealTime();
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunBenchmarksWithRatios(argc, argv);
+}

@@ -3,6 +3,8 @@
 #include "SimulatedPart.h"
 #include "SimulatedScene.h"
 
+#include "Baseline.h"
+
 #include <benchmark/benchmark.h>
 #include <cstring>
 #include <vector>
@@ -11,14 +13,6 @@ namespace {
 
 constexpr std::size_t kFrameBytes = 640 * 480 * 3;
 
-void BM_Memcpy921600(benchmark::State& state) {
-    std::vector<unsigned char> from(kFrameBytes, 0x5A), to(kFrameBytes, 0);
-    for (auto _ : state) {
-        std::memcpy(to.data(), from.data(), kFrameBytes);
-        benchmark::ClobberMemory();
-    }
-}
-BENCHMARK(BM_Memcpy921600);
 
 // A frame of a part already drawn (119 of 120 frames at the default pace).
 void BM_SceneFrameOfTheSamePart(benchmark::State& state) {
@@ -66,4 +60,6 @@ BENCHMARK(BM_RenderSideView);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    return RunBenchmarksWithRatios(argc, argv);
+}

@@ -11,6 +11,10 @@
 
 #include <QApplication>
 #include <atomic>
+#include "Baseline.h"
+
+#include "Baseline.h"
+
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
@@ -30,14 +34,6 @@ std::vector<unsigned char> Frame(int seed) {
     return frame;
 }
 
-void BM_Memcpy921600(benchmark::State& state) {
-    const std::vector<unsigned char> src = Frame(1);
-    std::vector<unsigned char> dst(kFrameSlotBytes);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), kFrameSlotBytes);
-        benchmark::ClobberMemory();
-    }
-}
 
 struct Station {
     std::unique_ptr<CTorvaneDoc> doc;
@@ -126,18 +122,15 @@ int main(int argc, char** argv) {
     std::memcpy(GetFrameSlot(0), Frame(1).data(), kFrameSlotBytes);
     std::memcpy(GetFrameSlot(1), Frame(2).data(), kFrameSlotBytes);
 
-    benchmark::RegisterBenchmark("BM_Memcpy921600", BM_Memcpy921600);
     benchmark::RegisterBenchmark("BM_FrameTick", BM_FrameTick, &station, false);
     benchmark::RegisterBenchmark("BM_FrameTickBothFlips", BM_FrameTick, &station, true);
     benchmark::RegisterBenchmark("BM_HealthCheckLive", BM_HealthCheck, &station, false);
     benchmark::RegisterBenchmark("BM_HealthCheckMarked", BM_HealthCheck, &station, true);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int status = RunBenchmarksWithRatios(argc, argv);
 
     station.frame.reset();
     station.doc.reset();
     UnlinkFrameSection();
     std::filesystem::remove_all(folder);
-    return 0;
+    return status;
 }

@@ -3,4 +3,4 @@
 add_executable(transfer_bench "${CMAKE_CURRENT_LIST_DIR}/transfer_bench.cpp"
     "${PROJECT_SOURCE_DIR}/app/shell/BuildLanguage.cpp")
 target_compile_definitions(transfer_bench PRIVATE TORVANE_LANGUAGE_CODE=1)
-target_link_libraries(transfer_bench PRIVATE torvane_station benchmark::benchmark Qt6::Widgets)
+target_link_libraries(transfer_bench PRIVATE torvane_station torvane_bench_baseline Qt6::Widgets)

@@ -8,6 +8,8 @@
 #include "TargetWnd.h"
 #include "TorvaneDoc.h"
 
+#include "Baseline.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -32,16 +34,6 @@ std::vector<std::uint8_t> Frame() {
     return f;
 }
 
-void BM_Memcpy921600(benchmark::State& state) {
-    auto src = Frame();
-    std::vector<std::uint8_t> dst(kFrameBytes);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), kFrameBytes);
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
-}
 
 void Put(benchmark::State& state, long format) {
     auto src = Frame();
@@ -216,7 +208,6 @@ void BM_PaintViewWithTarget(benchmark::State& state) {
     state.SetBytesProcessed(std::int64_t(state.iterations()) * std::int64_t(kFrameBytes));
 }
 
-BENCHMARK(BM_Memcpy921600);
 BENCHMARK(BM_PutTopFirst);
 BENCHMARK(BM_PutBottomFirst);
 BENCHMARK(BM_MirrorLeftRight);
@@ -233,8 +224,5 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(argc, argv);
 }

@@ -897,6 +897,14 @@
         <translation>%1 — 无信号</translation>
     </message>
     <message>
+        <source>%1 — frame section held by another user</source>
+        <translation>%1 — 图像共享内存被其他用户占用</translation>
+    </message>
+    <message>
+        <source>%1 — status section held by another user</source>
+        <translation>%1 — 状态共享内存被其他用户占用</translation>
+    </message>
+    <message>
         <source>%1 — capture service not running</source>
         <translation>%1 — 采集服务未运行</translation>
     </message>

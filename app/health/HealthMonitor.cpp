@@ -1,6 +1,8 @@
 #include "HealthMonitor.h"
 
 #include "CaptureStatus.h"
+#include "Diagnostics.h"
+#include "SectionOwner.h"
 
 static_assert(kCaptureStatusSlots == 2, "one CSlotHealth per slot");
 
@@ -19,6 +21,7 @@ void CHealthMonitor::Poll() {
         m_bServiceUp = m_pReader->Map() && m_pReader->IsServiceAlive();
         if (!m_bServiceUp)
             m_pReader->Unmap();
+        CheckStatusOwner();
     }
     const SCaptureStatus* status = m_pReader->Get();
     for (int slot = 0; slot < kCaptureStatusSlots; ++slot) {
@@ -34,7 +37,20 @@ void CHealthMonitor::Poll() {
     }
 }
 
+void CHealthMonitor::CheckStatusOwner() {
+    const std::string name = GetCaptureStatusName();
+    uid_t owner = 0;
+    const bool held = !m_bServiceUp && IsHeldByAnotherUser(name, &owner);
+    if (held && !m_bStatusHeld)
+        Report("capture status section %s is held by another user (uid %u): camera health "
+               "cannot be read\n",
+               name.c_str(), static_cast<unsigned>(owner));
+    m_bStatusHeld = held;
+}
+
 ESlotHealth CHealthMonitor::Health(int slot) const {
+    if (m_bStatusHeld)
+        return ESlotHealth::kStatusSectionHeld;
     return slot >= 0 && slot < kCaptureStatusSlots ? m_slots[slot].Health()
                                                    : ESlotHealth::kServiceDown;
 }

@@ -6,6 +6,8 @@
 // service is alive (a /proc read) happen at most every kServiceCheckNs. A section that is
 // missing, refused (size, owner, mode, magic) or whose service is not alive makes every slot
 // kServiceDown; the mapping is then dropped, so a section made anew is found at a later check.
+// A status section that belongs to another user makes every slot kStatusSectionHeld instead,
+// said once in the log.
 #include "SlotHealth.h"
 
 #include <cstdint>
@@ -38,11 +40,16 @@ public:
     // Milliseconds since the slot's last new frame at the last Poll; -1 while none was seen.
     std::int64_t FrameAgeMs(int slot) const;
     bool IsServiceUp() const { return m_bServiceUp; }
+    bool IsStatusSectionHeld() const { return m_bStatusHeld; }
 
 private:
+    // Notes (and says once) whether the status section's name is another user's object.
+    void CheckStatusOwner();
+
     Clock m_clock;
     std::unique_ptr<CCaptureStatusReader> m_pReader;
     bool m_bServiceUp = false;
+    bool m_bStatusHeld = false; // the section's name belongs to another user's object
     bool m_bChecked = false;
     std::int64_t m_nCheckNs = 0;
     std::int64_t m_nPollNs = 0;

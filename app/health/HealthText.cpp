@@ -10,6 +10,14 @@ QString SignalMarkText(const QString& name, ESlotHealth health) {
         return QCoreApplication::translate("CameraHealth", "%1 — NO SIGNAL").arg(name);
     case ESlotHealth::kServiceDown:
         break;
+    case ESlotHealth::kFrameSectionHeld:
+        return QCoreApplication::translate("CameraHealth",
+                                           "%1 — frame section held by another user")
+            .arg(name);
+    case ESlotHealth::kStatusSectionHeld:
+        return QCoreApplication::translate("CameraHealth",
+                                           "%1 — status section held by another user")
+            .arg(name);
     }
     return QCoreApplication::translate("CameraHealth", "%1 — capture service not running")
         .arg(name);

@@ -5,6 +5,7 @@
 #include "Prokill.h"
 #include "Spawn.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <unistd.h>
@@ -14,6 +15,8 @@ CServiceWatchdog::CServiceWatchdog(SHooks hooks) : m_hooks(std::move(hooks)) {
         m_hooks.isRunning = IsProcessRunning;
     if (!m_hooks.report)
         m_hooks.report = [](const std::string& text) { Report("%s\n", text.c_str()); };
+    if (!m_hooks.endService)
+        m_hooks.endService = [](pid_t pid) { kill(pid, SIGKILL); };
     m_nStartNs = m_hooks.clockNs();
     m_nPollNs = m_nStartNs;
 }
@@ -24,10 +27,13 @@ void CServiceWatchdog::Poll() {
         return;
     m_nPollNs = now;
     if (m_nPid > 0) {
-        if (m_hooks.isRunning(m_nPid))
+        if (m_hooks.isRunning(m_nPid)) {
+            EndIfStalled(now);
             return;
+        }
         m_nQuickEnds = now - m_nStartNs < kQuickEndNs ? m_nQuickEnds + 1 : 0;
         m_nPid = 0;
+        m_bEnding = false;
     }
     if (now - m_nStartNs < kRestartGapNs)
         return; // too soon after the last start; the marks say the service is gone meanwhile
@@ -48,6 +54,19 @@ void CServiceWatchdog::Poll() {
     m_nPid = started > 0 ? started : 0;
     if (started <= 0)
         ++m_nQuickEnds; // could not start: tried again after the gap, like a quick end
+}
+
+void CServiceWatchdog::EndIfStalled(std::int64_t now) {
+    if (m_bEnding || !m_hooks.heartbeatNs)
+        return;
+    const std::int64_t beat = m_hooks.heartbeatNs(m_nPid);
+    if (beat < 0 || now - beat < kStallNs)
+        return;
+    m_hooks.report("capture service " + std::to_string(m_nPid) + " has given no heartbeat for " +
+                   std::to_string((now - beat) / 1000000000) +
+                   " s; ending it and starting it again");
+    m_bEnding = true;
+    m_hooks.endService(m_nPid);
 }
 
 bool CServiceWatchdog::IsProcessRunning(pid_t pid) {
@@ -79,5 +98,16 @@ std::unique_ptr<CServiceWatchdog> MakeServiceWatchdog(const std::string& exeName
         return static_cast<pid_t>(GetProcessIdFromName(exeName.c_str()));
     };
     hooks.startService = [exeName, path] { return RestartProcess(exeName, path); };
+    auto reader = std::make_shared<CCaptureStatusReader>();
+    hooks.heartbeatNs = [reader](pid_t pid) -> std::int64_t {
+        if (!reader->Map())
+            return -1;
+        const SCaptureStatus* status = reader->Get();
+        if (!status || status->header.nServicePid != pid) {
+            reader->Unmap(); // maybe a section its successor made anew: mapped at the next look
+            return -1;
+        }
+        return status->header.nHeartbeatNs.load(std::memory_order_acquire);
+    };
     return std::make_unique<CServiceWatchdog>(std::move(hooks));
 }

@@ -7,6 +7,10 @@ enum class ESlotHealth {
     kLive,        // new frames arrive and the service says the camera is live
     kNoSignal,    // no new frame for kStallNs, or the camera is not live
     kServiceDown, // the status section is missing or refused, or its service is not alive
+    // Decided from the sections' owners, never by CSlotHealth: a section under the station's
+    // name belongs to another user, so no pictures (frame) or no health (status) can be read.
+    kFrameSectionHeld,
+    kStatusSectionHeld,
 };
 
 // What the station saw of one slot at one tick.

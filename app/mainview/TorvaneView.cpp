@@ -5,8 +5,11 @@
 #include "BannerDlg.h"
 #include "CCDViews.h"
 #include "ClockText.h"
+#include "Diagnostics.h"
 #include "DisplayCtrl.h"
+#include "FrameSection.h"
 #include "HealthText.h"
+#include "SectionOwner.h"
 #include "SerialPortOpen.h"
 #include "ServiceWatchdog.h"
 #include "SetupFile.h"
@@ -60,6 +63,7 @@ bool CTorvaneView::OnInitialUpdate() {
     } else {
         std::printf("缓冲初始化错!\n");
         std::fflush(stdout);
+        OnFeedFailed();
     }
     if (!m_pDoc->m_users.ConnectDatabase()) // logins will fail; everything else runs
         QMessageBox::warning(window(), QString(), tr("无法连接到数据库!"));
@@ -75,9 +79,10 @@ void CTorvaneView::OnTimer(int id) {
     switch (id) {
     case kTimerFrames:
         m_pTimers->KillTimer(kTimerFrames);
-        TransferFrames();
+        if (!m_bFeedFailed)
+            TransferFrames();
         CheckCameraHealth();
-        m_pTimers->SetTimer(kTimerFrames, FrameTickMs());
+        m_pTimers->SetTimer(kTimerFrames, m_bFeedFailed ? 100 : FrameTickMs());
         break;
     case kTimerClock:
         UpdateClock();
@@ -113,6 +118,22 @@ void CTorvaneView::TransferFrames() {
     }
 }
 
+void CTorvaneView::OnFeedFailed() {
+    m_bFeedFailed = true;
+    const std::string name = GetFrameSectionName();
+    uid_t owner = 0;
+    if (IsHeldByAnotherUser(name, &owner)) {
+        m_eFeedFailure = ESlotHealth::kFrameSectionHeld;
+        Report("frame section %s is held by another user (uid %u): no pictures can be shown\n",
+               name.c_str(), static_cast<unsigned>(owner));
+    } else {
+        Report("frame section %s cannot be created or mapped: no pictures can be shown\n",
+               name.c_str());
+    }
+    // The marks over the views say so; no frames are transferred.
+    m_pTimers->SetTimer(kTimerFrames, 100);
+}
+
 void CTorvaneView::CheckCameraHealth() {
     if (m_bClosing)
         return; // the station has ended the service itself
@@ -133,7 +154,9 @@ void CTorvaneView::CheckCameraHealth() {
         const bool shown = slot >= 0 && view->m_bLive && view->isVisible();
         const char* name = view->ViewTraits().readoutName;
         CSignalMark::Show(view->viewport(), view->DisplayControl()->geometry(), name,
-                          shown ? m_health.Health(slot) : ESlotHealth::kLive);
+                          !shown          ? ESlotHealth::kLive
+                          : m_bFeedFailed ? m_eFeedFailure
+                                          : m_health.Health(slot));
         if (shown && rates)
             text << CameraRateText(QString::fromLatin1(name), m_health.FramesPerSecond(slot),
                                    m_health.FrameAgeMs(slot));

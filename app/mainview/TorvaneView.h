@@ -54,6 +54,8 @@ public:
     // After each frame tick: marks the shown camera views whose slot is not live, keeps the
     // capture service running (not while the station closes) and, every 500 ms, the rates.
     void CheckCameraHealth();
+    // The frame section is refused: says why in the log and marks the views with the cause.
+    void OnFeedFailed();
     CHealthMonitor& Health() { return m_health; }
     // The alignment figures of the locked targets; null before the frame section is mapped.
     CAlignmentFeed* Alignment() const { return m_pAlignment.get(); }
@@ -87,6 +89,9 @@ private:
     CTimerTable* m_pTimers;
     QWidget* m_pBannerDlg = nullptr;
     bool m_bClosing = false;
+    // The frame section could not be mapped: the views show m_eFeedFailure, no frames.
+    bool m_bFeedFailed = false;
+    ESlotHealth m_eFeedFailure = ESlotHealth::kServiceDown;
     QLabel* m_pPictures[4];
     std::unique_ptr<CSerialLine> m_pSerialLine;
     CCarrierTrigger m_carrierTrigger;

@@ -31,16 +31,23 @@ public:
     bool IsDragging() const;
 
     // Teaching: editing starts from the stored region, ends, and takes the edited one over.
+    // A region whose editing never began keeps its stored value (the edit rectangle holds
+    // only its start value then).
     void BeginEdit() {
         m_rcEdit = m_rcRoi;
         m_bEditRoi = true;
+        m_bEditBegun = true;
     }
     void EndEdit() { m_bEditRoi = false; }
-    void TakeEdit() { m_rcRoi = m_rcEdit; }
+    void TakeEdit() {
+        if (m_bEditBegun)
+            m_rcRoi = m_rcEdit;
+    }
 
     ImageRect m_rcRoi{100, 100, 380, 380};  // as loaded and saved
     ImageRect m_rcEdit{150, 150, 250, 250}; // as edited and drawn
     bool m_bEditRoi = false;
+    bool m_bEditBegun = false; // BeginEdit ran: m_rcEdit started from m_rcRoi
     bool m_bDragCentre = false;
     bool m_bDragLeft = false;
     bool m_bDragRight = false;

@@ -183,6 +183,7 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_USER_MGMT:    // no action
     case ID_PRODUCT_MGMT: // no action
     case ID_RUN_MEASURE:  // no action
+        return true;
     case ID_PORT_SETUP:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bPortDlgOpen,
@@ -217,7 +218,7 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_TEACH:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bTeachOpen,
-                           NewTeachSheet(&m_productSettings, m_pActiveView, m_pDialogParent));
+                           NewTeachSheet(&m_productSettings, m_pDialogParent));
         return true;
     default:
         return false;

@@ -7,6 +7,7 @@
 #include "TorvaneApp.h"
 
 #include <QApplication>
+#include <QWidget>
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
@@ -23,8 +24,16 @@ int main(int argc, char* argv[]) {
     // dialog texts through Qt's base translation.
     InstallStationTranslations(BuildLanguageCode());
 
-    // A request during the start is carried out once the event loop runs.
+    // A request during the start is carried out once the event loop runs, a box's own loop
+    // included: the boxes open then (the start-up's "无法连接到数据库!", a login) are answered
+    // with their escape, so that nothing holds the close.
+    static bool closeRequested = false;
     OnCloseSignal([] {
+        closeRequested = true;
+        while (QWidget* modal = QApplication::activeModalWidget()) {
+            if (!modal->close())
+                break;
+        }
         if (g_pMainFrame)
             g_pMainFrame->close();
         else
@@ -36,7 +45,7 @@ int main(int argc, char* argv[]) {
     case CTorvaneApp::StartResult::AlreadyRunning:
         return 0;
     case CTorvaneApp::StartResult::Failed:
-        return 1;
+        return closeRequested ? 0 : 1; // a start ended on request ends cleanly
     case CTorvaneApp::StartResult::Started:
         break;
     }

@@ -37,7 +37,7 @@ void CStationTeachViews::ShowShapes(std::initializer_list<int> indexes, bool sho
             shapes.GetAt(index).Draw(false);
     }
     if (!show)
-        ClearActiveOverlay();
+        ClearOverlay(g_pCCDView1);
 }
 
 void CStationTeachViews::ShowHeadCircles(bool show) {
@@ -59,12 +59,11 @@ void CStationTeachViews::EditRoi(int camera, bool edit) {
         DrawRoiHandles(view->m_imlux, roi->m_rcEdit, view->m_nMagnify);
     } else {
         roi->EndEdit();
-        ClearActiveOverlay();
+        ClearOverlay(view);
     }
 }
 
-void CStationTeachViews::ClearActiveOverlay() {
-    CCameraView* view = m_activeView;
+void CStationTeachViews::ClearOverlay(CCameraView* view) {
     if (view && view->m_imlux.m_lOverlay)
         img::Clear(static_cast<img::Id>(view->m_imlux.m_lOverlay), view->m_imlux.m_lKeyColor);
 }
@@ -97,7 +96,6 @@ long CStationTeachViews::HeadImage() const {
     return g_pCCDView1 ? g_pCCDView1->m_imlux.m_lImage : 0;
 }
 
-QDialog* NewTeachSheet(CProductSettings* settings, const QPointer<CCameraView>& activeView,
-                       QWidget* parent) {
-    return new CTchSheet(settings, std::make_unique<CStationTeachViews>(activeView), parent);
+QDialog* NewTeachSheet(CProductSettings* settings, QWidget* parent) {
+    return new CTchSheet(settings, std::make_unique<CStationTeachViews>(), parent);
 }

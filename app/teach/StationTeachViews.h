@@ -3,7 +3,7 @@
 // not exist (yet) is skipped. GUI thread only.
 #include "TeachViews.h"
 
-#include <QPointer>
+#include <initializer_list>
 
 class CCameraView;
 class CProductSettings;
@@ -12,11 +12,6 @@ class QWidget;
 
 class CStationTeachViews : public CTeachViews {
 public:
-    // `activeView` is the camera view last clicked, whose overlay is cleared; its holder must
-    // outlive this object.
-    explicit CStationTeachViews(const QPointer<CCameraView>& activeView)
-        : m_activeView(activeView) {}
-
     void ShowHeadCircles(bool show) override;
     void ShowPatternRegion(bool show) override;
     void EditRoi(int camera, bool edit) override;
@@ -28,11 +23,9 @@ public:
 
 private:
     void ShowShapes(std::initializer_list<int> indexes, bool show);
-    void ClearActiveOverlay();
-
-    const QPointer<CCameraView>& m_activeView;
+    // The overlay of the view that shows the regions being hidden (never another view's).
+    static void ClearOverlay(CCameraView* view);
 };
 
 // The teach sheet over the product settings and the station's views.
-QDialog* NewTeachSheet(CProductSettings* settings, const QPointer<CCameraView>& activeView,
-                       QWidget* parent);
+QDialog* NewTeachSheet(CProductSettings* settings, QWidget* parent);

@@ -8,13 +8,12 @@ class CTeachViews {
 public:
     virtual ~CTeachViews() = default;
 
-    // CCD1's circles "C0" and "C1": shown and drawn, or hidden with the active view's
-    // overlay cleared.
+    // CCD1's circles "C0" and "C1": shown and drawn, or hidden with CCD1's overlay cleared.
     virtual void ShowHeadCircles(bool show) = 0;
     // CCD1's rectangle "R0", the pattern region, the same way.
     virtual void ShowPatternRegion(bool show) = 0;
     // CCD2 (camera 1) or CCD3 (camera 2): edit on starts from the stored rectangle and draws
-    // it with its handles; edit off clears the active view's overlay.
+    // it with its handles; edit off clears that view's overlay.
     virtual void EditRoi(int camera, bool edit) = 0;
 
     // Writes CCD1's three shapes to "ROI.ini".

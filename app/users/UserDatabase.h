@@ -90,6 +90,8 @@ public:
 private:
     bool Open(const std::string& path);
     void Close();
+    // Closes the connection but keeps the last error and the in-use flag; always false.
+    bool CloseKeepingTheError();
     bool Fail(const QString& reason);
     void ClearError();
     bool FailQuery(const QString& what, const QSqlError& error);

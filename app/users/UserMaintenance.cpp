@@ -18,6 +18,15 @@ namespace {
 constexpr int kSqliteConstraint = 19;
 } // namespace
 
+bool CUserDatabase::CloseKeepingTheError() {
+    const bool inUse = m_bInUse;
+    const QString reason = m_strLastError;
+    Close();
+    m_strLastError = reason;
+    m_bInUse = inUse;
+    return false;
+}
+
 bool CUserDatabase::CreateIfMissing() {
     Close();
     m_notices.clear();
@@ -49,21 +58,10 @@ bool CUserDatabase::CreateIfMissing() {
     } // the query goes before the connection it uses
     if (!done) {
         FailQuery(QStringLiteral("cannot create the User table"), error);
-        const bool inUse = m_bInUse;
-        const QString reason = m_strLastError;
-        Close();
-        m_strLastError = reason;
-        m_bInUse = inUse;
-        return false;
+        return CloseKeepingTheError();
     }
-    if (!MakeNamesUnique()) {
-        const bool inUse = m_bInUse;
-        const QString reason = m_strLastError;
-        Close();
-        m_strLastError = reason;
-        m_bInUse = inUse;
-        return false;
-    }
+    if (!MakeNamesUnique())
+        return CloseKeepingTheError();
     ClearError();
     return true;
 }

@@ -9,6 +9,7 @@
 #include "ValueForms.h"
 #include "imaging/Imaging.h"
 
+#include <QImageReader>
 #include <algorithm>
 
 namespace {
@@ -22,6 +23,11 @@ int ClampAlpha(int alpha) {
     return std::clamp(alpha, 1, 255);
 }
 
+// The picture size a file's header gives; empty when it cannot be read.
+QSize FileSize(const std::string& path) {
+    return QImageReader(QString::fromStdString(path)).size();
+}
+
 } // namespace
 
 CTargetWnd::CTargetWnd(int number, CCameraView* view)
@@ -33,8 +39,10 @@ CTargetWnd::CTargetWnd(int number, CCameraView* view)
     m_pPicture->setGeometry(rect());
     LoadAlpha();
     ApplyAlpha(m_nAlpha);
-    if (number != 1)
-        m_picture = ReadPicture(CAppUtil::GetAppFolder() + "CCD2.bmp");
+    if (number != 1) { // the start picture at its own size
+        const std::string path = CAppUtil::GetAppFolder() + "CCD2.bmp";
+        m_picture = ReadPicture(path, FileSize(path));
+    }
 }
 
 QString CTargetWnd::PictureFileName() const {
@@ -54,8 +62,9 @@ void CTargetWnd::ApplyAlpha(int alpha) {
     m_pPicture->update();
 }
 
-QImage CTargetWnd::ReadPicture(const std::string& path) const {
-    const QSize size = m_pView->ImageSize();
+QImage CTargetWnd::ReadPicture(const std::string& path, QSize size) const {
+    if (size.isEmpty() || size.width() > kMaxPictureSide || size.height() > kMaxPictureSide)
+        return QImage();
     const img::Id buffer =
         img::NewBuffer(img::kDefault, 3, size.width(), size.height(), 8, img::kAttrImage);
     QImage picture;
@@ -70,7 +79,9 @@ void CTargetWnd::LoadTarget(const QRect& screenRect, const std::string& folder) 
     ApplyAlpha(m_nAlpha);
     setGeometry(QRect(parentWidget()->mapFromGlobal(screenRect.topLeft()), screenRect.size()));
     m_pPicture->setGeometry(rect());
-    m_picture = folder.empty() ? QImage() : ReadPicture(folder + PictureFileName().toStdString());
+    m_picture = folder.empty()
+                    ? QImage()
+                    : ReadPicture(folder + PictureFileName().toStdString(), m_pView->ImageSize());
     raise();
     show();
     m_pPicture->update();

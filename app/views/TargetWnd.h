@@ -20,7 +20,7 @@ public:
 
     // Target `number` (1..3) over `view` (the picture is shown at that view's magnification);
     // reads its opacity. Targets 2 and 3 start with the picture "CCD2.bmp" of the application
-    // folder when it exists and fits the image size; hidden.
+    // folder, at its own size, when it exists; hidden.
     CTargetWnd(int number, CCameraView* view);
 
     // Re-applies the stored opacity, covers `screenRect` (the display control's rectangle on
@@ -47,8 +47,10 @@ public:
     int m_nAlpha = kDefaultAlpha;
 
 private:
-    // The picture file read into the image size, enlarged or reduced by the view's factor.
-    QImage ReadPicture(const std::string& path) const;
+    // The picture file read into a buffer of `size` (a file of another size gives none),
+    // enlarged or reduced by the view's factor; none for a size beyond kMaxPictureSide.
+    QImage ReadPicture(const std::string& path, QSize size) const;
+    static constexpr int kMaxPictureSide = 8192;
 
     int m_nNumber;
     CCameraView* m_pView;

@@ -81,9 +81,11 @@ protected:
     }
 
     void TearDown() override {
-        for (pid_t pid : OurCaptureServices())
-            kill(pid, SIGKILL);
+        // The station first: a station still running would start its capture service again
+        // (its watchdog) between the kill and its own end, and that service would outlive the
+        // test and be the one the next test's station ends instead of that test's stray.
         EndChild(m_station);
+        EndOurCaptureServices();
         // Asked to end, the X server removes its socket and lock file.
         if (m_xserver > 0) {
             kill(m_xserver, SIGTERM);
@@ -145,6 +147,18 @@ protected:
         if (proc)
             closedir(proc);
         return found;
+    }
+
+    // Kills our capture services until none has been seen for 200 ms (at most 3 s).
+    void EndOurCaptureServices() {
+        int quiet = 0;
+        for (int round = 0; round < 30 && quiet < 2; ++round) {
+            const std::vector<pid_t> services = OurCaptureServices();
+            quiet = services.empty() ? quiet + 1 : 0;
+            for (pid_t pid : services)
+                kill(pid, SIGKILL);
+            usleep(100 * 1000);
+        }
     }
 
     // Every process named Lensway.exe on the machine, for failure messages.

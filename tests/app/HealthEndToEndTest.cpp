@@ -109,6 +109,30 @@ TEST_F(HealthEndToEnd, KilledCaptureServiceIsStartedAgainOnceAndBothViewsGoLive)
     EXPECT_NE(log.find("Torvane_E.exe: capture service ended"), std::string::npos) << log;
 }
 
+// A service that is stopped gives no heartbeat: after 5 s the station ends it by its pid and
+// starts a new one, as after a death.
+TEST_F(HealthEndToEnd, StoppedCaptureServiceIsEndedAndStartedAgain) {
+    m_station = StartStation();
+    ASSERT_TRUE(WaitForVisibleStation()) << ReadFileText(m_app / "station.log");
+    ASSERT_TRUE(WaitUntilBothLive(20000)) << ReadFileText(m_app / "station.log");
+    const std::vector<pid_t> services = OurCaptureServices();
+    ASSERT_EQ(services.size(), 1u) << DescribeCaptureServices();
+    const auto stopped = std::chrono::steady_clock::now();
+    kill(services[0], SIGSTOP);
+    std::vector<pid_t> now;
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            now = OurCaptureServices();
+            return now.size() == 1 && now[0] != services[0];
+        },
+        12000))
+        << DescribeCaptureServices() << "\nstation: " << ReadFileText(m_app / "station.log");
+    EXPECT_GE(std::chrono::steady_clock::now() - stopped, std::chrono::seconds(5));
+    ASSERT_TRUE(WaitUntilBothLive(10000));
+    const std::string log = ReadFileText(m_app / "station.log");
+    EXPECT_NE(log.find("has given no heartbeat"), std::string::npos) << log;
+}
+
 TEST_F(HealthEndToEnd, StalledCameraTwoIsMarkedOnScreenWhileCameraOneStaysLive) {
     const std::string stall = m_app / "stall";
     WriteFileText(m_app / "Data/setup.ini",

@@ -170,3 +170,32 @@ TEST_F(StationEndToEnd, AFailedStartExitsNonZeroEndsItsServiceAndKeepsTheLayout)
 }
 
 } // namespace
+
+namespace {
+
+using namespace e2e;
+
+// The start-up's "无法连接到数据库!" box does not hold a close request: the station ends
+// cleanly, and its capture service with it.
+TEST_F(StationEndToEnd, TerminationSignalWhileTheStartUpsBoxIsUpEndsTheStation) {
+    std::filesystem::remove_all(m_app / "Database");
+    m_station = StartStation();
+    std::vector<std::string> windows;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            windows = VisibleWindows(m_station);
+            return !windows.empty();
+        },
+        20000))
+        << ReadFileText(m_app / "station.log");
+    std::string name;
+    RunX({"xdotool", "getwindowname", windows.front()}, &name);
+    EXPECT_EQ(name.find("zizudoreV2.00"), std::string::npos) << "not the box: " << name;
+    kill(m_station, SIGTERM);
+    EXPECT_EQ(WaitExit(m_station, 10000), 0);
+    m_station = -1;
+    EXPECT_TRUE(WaitFor([&] { return OurCaptureServices().empty(); }, 5000))
+        << DescribeCaptureServices();
+}
+
+} // namespace

@@ -146,3 +146,129 @@ TEST_F(StationTest, TheCloseRequestSwitchesTheOutputsOffFirst) {
 }
 
 } // namespace
+
+namespace {
+
+struct CommandCase {
+    int id;
+    const char* loggedOut; // what the command does: windows it opens, flags it sets
+    const char* loggedIn;
+};
+
+// What one command does on the station: the windows it opens (modal ones are answered with
+// their escape at once), the document flags it changes and whether it asks to close.
+class CommandProbe {
+public:
+    CommandProbe(CTorvaneDoc* doc) : m_doc(doc) {
+        // The close request is counted here instead of closing the frame.
+        QObject::disconnect(doc, &CTorvaneDoc::CloseRequested, nullptr, nullptr);
+        QObject::connect(doc, &CTorvaneDoc::CloseRequested, [this] { ++m_nCloses; });
+    }
+
+    std::string Run(int id) {
+        const std::vector<QWidget*> before = VisibleWindows();
+        const std::vector<bool> flags = Flags();
+        std::string done;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&done] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                done += std::string(" ") + modal->metaObject()->className();
+                modal->close();
+            }
+        });
+        answer.start();
+        const int closes = m_nCloses;
+        m_doc->OnCommand(id);
+        answer.stop();
+        std::vector<QWidget*> opened;
+        for (QWidget* window : VisibleWindows()) {
+            if (std::find(before.begin(), before.end(), window) == before.end()) {
+                done += std::string(" ") + window->metaObject()->className();
+                opened.push_back(window);
+            }
+        }
+        const std::vector<bool> after = Flags();
+        for (std::size_t i = 0; i < flags.size(); ++i) {
+            if (after[i] != flags[i])
+                done += std::string(after[i] ? " +" : " -") + kFlagNames[i];
+        }
+        if (m_nCloses != closes)
+            done += " close";
+        // Back to the start for the next command.
+        for (QWidget* window : opened)
+            window->close();
+        ProcessEventsUntil([this, &flags] { return Flags() == flags; });
+        return done.empty() ? "-" : done.substr(1);
+    }
+
+private:
+    static std::vector<QWidget*> VisibleWindows() {
+        std::vector<QWidget*> found;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible())
+                found.push_back(widget);
+        }
+        return found;
+    }
+    static constexpr const char* kFlagNames[] = {"LoggedIn", "UserMgmt",  "ProductMgmt",
+                                                 "PortDlg",  "CameraDlg", "Teach"};
+    std::vector<bool> Flags() const {
+        return {m_doc->m_bLoggedIn,    m_doc->m_bUserMgmtOpen,  m_doc->m_bProductMgmtOpen,
+                m_doc->m_bPortDlgOpen, m_doc->m_bCameraDlgOpen, m_doc->m_bTeachOpen};
+    }
+
+    CTorvaneDoc* m_doc;
+    int m_nCloses = 0;
+};
+
+// Every command id, with nobody and with an operator logged in. Commands without an action do
+// nothing at all; tool windows open only for an operator.
+TEST_F(StationTest, EveryCommandOpensOnlyItsOwnWindow) {
+    const CommandCase cases[] = {
+        {ID_FILE_OPEN, "QFileDialog", "QFileDialog"},
+        {ID_OPEN_FILE, "QFileDialog", "QFileDialog"},
+        {ID_FILE_SAVE, "-", "-"},
+        {ID_APP_ABOUT, "CAboutDlg", "CAboutDlg"},
+        {ID_LOGIN, "CLoginDlg", "-"},
+        {ID_LOGOUT, "-", "QMessageBox"}, // answered "Cancel": still logged in
+        {ID_USER_MGMT, "-", "-"},
+        {ID_PRODUCT_MGMT, "-", "-"},
+        {ID_PORT_SETUP, "-", "CPortDlg +PortDlg"},
+        {ID_CAMERA_SETUP, "-", "CCameraSettingsDlg +CameraDlg"},
+        {ID_RUN_MEASURE, "-", "-"},
+        {ID_PICTURE_NEXT, "-", "-"},
+        {ID_PICTURE_PREV, "-", "-"},
+        {ID_PICTURE_FIRST, "-", "-"},
+        {ID_PICTURE_LAST, "-", "-"},
+        {ID_TEACH, "-", "CTchSheet +Teach"},
+        {ID_HIDE_TARGET, "-", "-"},
+        {ID_SHOW_TARGET, "-", "-"},
+        {ID_EXIT, "close", "close"},
+        {ID_LAYOUT_LEFT_RIGHT, "-", "-"},
+        {ID_START_VIDEO, "-", "-"},
+        {ID_STOP_VIDEO, "-", "-"},
+        {ID_ZOOM_IN, "-", "-"},
+        {ID_ZOOM_OUT, "-", "-"},
+        {ID_ORIGINAL_SIZE, "-", "-"},
+        {ID_CLEAR_MARK, "-", "-"},
+        {ID_LAYOUT_ONLY_LEFT, "-", "-"},
+        {ID_LAYOUT_ONLY_RIGHT, "-", "-"},
+        {ID_LAYOUT_UP_DOWN, "-", "-"},
+        {ID_FLIP_SET, "CFlipDlg", "CFlipDlg"},
+        {ID_SWITCH_CHINESE, "QMessageBox", "QMessageBox"}, // no launcher to switch
+    };
+    for (bool loggedIn : {false, true}) {
+        Stop();
+        Start();
+        CommandProbe probe(m_doc.get());
+        for (const CommandCase& c : cases) {
+            m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, loggedIn);
+            m_doc->SetActiveView(g_pCCDView1);
+            EXPECT_EQ(probe.Run(c.id), loggedIn ? c.loggedIn : c.loggedOut)
+                << "command " << c.id << (loggedIn ? " logged in" : " logged out");
+        }
+    }
+}
+
+} // namespace

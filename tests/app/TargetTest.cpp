@@ -225,6 +225,32 @@ TEST_F(TargetTest, UnreadablePicturesLeaveTheTargetEmpty) {
     EXPECT_TRUE(target->Picture().isNull());
 }
 
+// Targets 2 and 3 start with "CCD2.bmp" of the application folder at the file's own size.
+TEST_F(TargetTest, TheStartPictureLoadsAtItsOwnSize) {
+    for (const QSize size : {QSize(640, 480), QSize(320, 240), QSize(1000, 700)}) {
+        const img::Id picture =
+            img::NewBuffer(img::kDefault, 3, size.width(), size.height(), 8, img::kAttrImage);
+        ASSERT_TRUE(img::Clear(picture, 0x3060C0));
+        ASSERT_TRUE(img::SaveFile(picture, m_app / "CCD2.bmp", img::kFileBmp));
+        img::Release(picture);
+        Stop();
+        StartWithTargets();
+        for (CTargetWnd* target : {m_doc->m_targets.m_pTarget2, m_doc->m_targets.m_pTarget3}) {
+            // Shown at the view's magnification of the moment it was made: the file's shape.
+            const QSize shown = target->Picture().size();
+            ASSERT_FALSE(shown.isEmpty()) << target->Number() << " from " << size.width();
+            EXPECT_EQ(shown.width() * size.height(), shown.height() * size.width());
+            EXPECT_EQ(Centre(target->Picture()), 0x3060C0u);
+        }
+        EXPECT_TRUE(m_doc->m_targets.m_pTarget1->Picture().isNull());
+    }
+    // A file cut short after its header gives no picture.
+    std::filesystem::resize_file(m_app / "CCD2.bmp", 60);
+    Stop();
+    StartWithTargets();
+    EXPECT_TRUE(m_doc->m_targets.m_pTarget2->Picture().isNull());
+}
+
 TEST_F(TargetTest, CommandsLayoutsAndRightDoubleClickHideTheTargets) {
     StartWithTargets();
     Toggle();

@@ -2,8 +2,10 @@
 // a killed process.
 #include "ServiceWatchdog.h"
 
+#include <cctype>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <map>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,12 +33,22 @@ protected:
             return pid;
         };
         hooks.report = [this](const std::string& text) { m_reports.push_back(text); };
+        hooks.heartbeatNs = [this](pid_t pid) -> std::int64_t {
+            const auto beat = m_beats.find(pid);
+            return beat == m_beats.end() ? -1 : beat->second;
+        };
+        hooks.endService = [this](pid_t pid) {
+            m_ended.push_back(m_nNowNs);
+            Kill(pid);
+        };
         m_watchdog = std::make_unique<CServiceWatchdog>(std::move(hooks));
     }
     // Ticks every 10 ms until `ms`.
     void RunUntil(std::int64_t ms) {
         while (m_nNowNs < ms * kMs) {
             m_nNowNs += 10 * kMs;
+            for (pid_t pid : m_beating)
+                m_beats[pid] = m_nNowNs;
             m_watchdog->Poll();
         }
     }
@@ -46,6 +58,9 @@ protected:
     std::set<pid_t> m_running;
     std::vector<std::int64_t> m_starts;
     std::vector<std::string> m_reports;
+    std::set<pid_t> m_beating;             // services that renew their heartbeat every tick
+    std::map<pid_t, std::int64_t> m_beats; // last heartbeat per service
+    std::vector<std::int64_t> m_ended;     // when the watchdog ended a service
     pid_t m_nNextPid = 1000;
     bool m_bEndsAtOnce = false;
     std::unique_ptr<CServiceWatchdog> m_watchdog;
@@ -106,6 +121,55 @@ TEST_F(ServiceWatchdogTest, ServiceStartedByAnotherIsWatchedNotStartedAgain) {
     EXPECT_TRUE(m_starts.empty());
     EXPECT_EQ(m_watchdog->WatchedPid(), 555);
 }
+
+struct StallCase {
+    const char* name;
+    bool beats;          // the section speaks for the service
+    std::int64_t stopMs; // its heartbeat stops then (0: never)
+    std::int64_t endMs;  // when it is ended (0: never)
+};
+
+class ServiceWatchdogStall : public ServiceWatchdogTest,
+                             public ::testing::WithParamInterface<StallCase> {};
+
+// A service whose heartbeat has stopped for 5 s (stopped, hung) is ended and started again
+// once; one whose heartbeat runs, or that no section speaks for, is left alone.
+TEST_P(ServiceWatchdogStall, AServiceWithoutHeartbeatForFiveSecondsIsEndedAndStartedAgain) {
+    const StallCase c = GetParam();
+    Make(100);
+    if (c.beats)
+        m_beating.insert(100);
+    if (c.stopMs) {
+        RunUntil(c.stopMs);
+        m_beating.clear();
+    }
+    RunUntil(30000);
+    if (c.endMs == 0) {
+        EXPECT_TRUE(m_ended.empty()) << c.name;
+        EXPECT_TRUE(m_starts.empty()) << c.name;
+        return;
+    }
+    ASSERT_EQ(m_ended.size(), 1u) << c.name;
+    EXPECT_GE(m_ended[0], c.endMs * kMs);
+    EXPECT_LE(m_ended[0], (c.endMs + 100) * kMs);
+    ASSERT_EQ(m_starts.size(), 1u) << c.name; // the new service (1000) has no heartbeat yet
+    EXPECT_LE(m_starts[0] - m_ended[0], 200 * kMs);
+    EXPECT_EQ(m_watchdog->WatchedPid(), 1000);
+    ASSERT_FALSE(m_reports.empty());
+    EXPECT_NE(m_reports[0].find("no heartbeat"), std::string::npos) << m_reports[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(Heartbeats, ServiceWatchdogStall,
+                         ::testing::Values(StallCase{"stopped after 3 s", true, 3000, 8000},
+                                           StallCase{"beating", true, 0, 0},
+                                           StallCase{"no section of its own", false, 0, 0},
+                                           StallCase{"stopped at once", true, 10, 5010}),
+                         [](const auto& info) {
+                             std::string name = info.param.name;
+                             for (char& ch : name)
+                                 ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
 
 TEST(ProcessRunningTest, KilledChildIsEndedBeforeAndAfterItIsReaped) {
     const pid_t child = fork();

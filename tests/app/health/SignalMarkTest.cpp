@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTranslator>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -216,5 +217,56 @@ TEST_F(SignalMarkTest, StatusBarShowsRateAndAgeOfTheShownCameras) {
     EXPECT_EQ(m_frame->PaneText(CMainFrame::kPaneCameraRates),
               "CCD1 25.0 fps, 0 ms  CCD2 25.0 fps, 0 ms");
 }
+
+// Another user's object under a section's name, as a second local user could leave it.
+void Squat(const std::string& name) {
+    shm_unlink(name.c_str());
+    const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(fd, 0) << name;
+    ASSERT_EQ(ftruncate(fd, 4096), 0);
+    ASSERT_EQ(fchown(fd, 54321, 54321), 0) << "the tests run as root";
+    close(fd);
+}
+
+struct SquatCase {
+    const char* section; // "frame" or "status"
+    const char* mark;    // CCD1's mark
+    const char* log;     // what the log says
+};
+
+class SectionSquatTest : public SignalMarkTest, public ::testing::WithParamInterface<SquatCase> {};
+
+// A section held by another user is refused; the views name the cause and the log says it.
+TEST_P(SectionSquatTest, TheMarksNameTheCauseAndTheLogSaysIt) {
+    const SquatCase c = GetParam();
+    const bool frame = std::string(c.section) == "frame";
+    std::string name;
+    if (frame) {
+        name = getenv("TORVANE_FRAME_SECTION");
+    } else {
+        ReleaseCaptureStatus();
+        m_status = nullptr;
+        name = GetCaptureStatusName();
+    }
+    Squat(name);
+    ::testing::internal::CaptureStderr();
+    StartWithFakeClock();
+    Check(0);
+    Check(300);
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(MarkText(m_frame->m_pView1), QString("CCD1 — ") + c.mark);
+    EXPECT_EQ(MarkText(m_frame->m_pView2), QString("CCD2 — ") + c.mark);
+    EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    EXPECT_NE(log.find("uid 54321"), std::string::npos) << log;
+    shm_unlink(name.c_str());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sections, SectionSquatTest,
+    ::testing::Values(SquatCase{"frame", "frame section held by another user",
+                                "is held by another user (uid 54321): no pictures"},
+                      SquatCase{"status", "status section held by another user",
+                                "is held by another user (uid 54321): camera health"}),
+    [](const auto& info) { return std::string(info.param.section); });
 
 } // namespace

@@ -138,3 +138,87 @@ TEST_F(StationTeach, StartLoadsTheStoredHeadPattern) {
         ProcessEventsUntil([this] { return m_doc->m_productSettings.m_lHeadPattern != 0; }));
     EXPECT_EQ(QueryPattern(&m_doc->m_productSettings.m_lHeadPattern).width, 40);
 }
+
+namespace {
+
+// Pixels of a view's overlay that are not its key colour (what is drawn on it).
+int DrawnPixels(const CCameraView* view) {
+    const auto overlay = static_cast<img::Id>(view->m_imlux.m_lOverlay);
+    long width = 0, height = 0;
+    if (!overlay || !img::QueryBuffer(overlay, img::kBufSizeX, &width) ||
+        !img::QueryBuffer(overlay, img::kBufSizeY, &height))
+        return -1;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(width * height));
+    if (!img::GetBlock(overlay, 0, 0, width, height, pixels.data()))
+        return -1;
+    int drawn = 0;
+    for (unsigned char p : pixels)
+        drawn += p != static_cast<unsigned char>(view->m_imlux.m_lKeyColor);
+    return drawn;
+}
+
+void Mark(const CCameraView* view) {
+    const unsigned char dot[4] = {7, 7, 7, 7};
+    img::PutBlock(static_cast<img::Id>(view->m_imlux.m_lOverlay), 1, 1, 2, 2, dot);
+}
+
+struct HideCase {
+    const char* name;
+    int page;     // 0 head circles, 3 pattern region, 1 and 2 the thread regions
+    int viewNo;   // the view that shows the regions
+    int activeNo; // the view last clicked, another one
+};
+
+class StationTeachHide : public StationTeach, public ::testing::WithParamInterface<HideCase> {};
+
+CCameraView* ViewNo(int number) {
+    CCameraView* views[] = {nullptr, g_pCCDView1, g_pCCDView2, g_pCCDView3};
+    return views[number];
+}
+
+} // namespace
+
+// Hiding regions clears the overlay of the view that shows them, whichever view was clicked last.
+TEST_P(StationTeachHide, HidingRegionsClearsTheirOwnViewsOverlay) {
+    const HideCase c = GetParam();
+    CTchSheet& sheet = OpenSheet();
+    CCameraView* shown = ViewNo(c.viewNo);
+    CCameraView* active = ViewNo(c.activeNo);
+    ASSERT_TRUE(shown && active);
+    m_doc->SetActiveView(active);
+    QCheckBox* check = c.page == 3 ? static_cast<CTchPageOther*>(sheet.GetPage(3))->RegionCheck()
+                                   : ItemPage(c.page).CheckBox(c.page == 0 ? 0 : 1);
+    check->click();
+    EXPECT_GT(DrawnPixels(shown), 0);
+    Mark(active);
+    check->click();
+    EXPECT_EQ(DrawnPixels(shown), 0) << c.name << ": the regions stay drawn";
+    EXPECT_EQ(DrawnPixels(active), 4) << c.name << ": the clicked view's overlay was wiped";
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, StationTeachHide,
+                         ::testing::Values(HideCase{"head circles", 0, 1, 2},
+                                           HideCase{"pattern region", 3, 1, 3},
+                                           HideCase{"CCD2 region", 1, 2, 1},
+                                           HideCase{"CCD3 region", 2, 3, 2}),
+                         [](const auto& info) { return "Page" + std::to_string(info.param.page); });
+
+// Apply on a thread page whose region the operator never edited stores the region as it was.
+TEST_F(StationTeach, ApplyKeepsARegionThatWasNeverEdited) {
+    WriteFileText(m_app / "Prod/616405_001/ROI.ini",
+                  "[Cammera_3]\nRectLeft_0=20\nRectTop_0=30\nRectRight_0=400\nRectBottom_0=300\n");
+    CTchSheet& sheet = OpenSheet();
+    for (int page : {1, 2}) {
+        sheet.SetActivePage(page);
+        sheet.ApplyButton()->click();
+    }
+    EXPECT_EQ(g_pCCDView2->m_rcRoi, (ImageRect{100, 100, 380, 380}));
+    EXPECT_EQ(g_pCCDView3->m_rcRoi, (ImageRect{20, 30, 400, 300}));
+    const char* keys[] = {"RectLeft_0", "RectTop_0", "RectRight_0", "RectBottom_0"};
+    const char* ccd2[] = {"100", "100", "380", "380"};
+    const char* ccd3[] = {"20", "30", "400", "300"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(Roi("Cammera_2", keys[i]), ccd2[i]) << keys[i];
+        EXPECT_EQ(Roi("Cammera_3", keys[i]), ccd3[i]) << keys[i];
+    }
+}

@@ -395,18 +395,19 @@ TEST_F(TchSheet, PatternPageWithoutAnImageWritesNoModel) {
     }
 }
 
-// Every page fits the station's 1024 x 768 screen without scrolling; the grabs of the pages
-// go to /tmp/teach-shots for a look.
+// Every page fits the station's 1024 x 768 screen without scrolling, with a taught pattern
+// shown; the grabs of the pages go to TORVANE_SCREENSHOT_DIR, when that names a folder, for a
+// look.
 TEST_F(TchSheet, EveryPageFitsA1024By768Screen) {
     WriteFileText(Product("HdMs.ini"), "[HeadD]\nIsCheck=true\n[ZenTongX]\nIsCheck=true\n");
     m_lImage = NewTexturedImage(640, 480);
     CTchSheet& sheet = Open(QRect(200, 150, 240, 180));
-    OtherPage().OnApply(); // not the showing page: nothing taught
     sheet.SetActivePage(3);
     sheet.ApplyButton()->click();
+    ASSERT_TRUE(fs::exists(Product("HdPat.mod")));
     const QRect screen = QApplication::primaryScreen()->availableGeometry();
     ASSERT_EQ(screen.size(), QSize(1024, 768));
-    fs::create_directories("/tmp/teach-shots");
+    const char* shots = getenv("TORVANE_SCREENSHOT_DIR");
     for (int p = 0; p < 4; ++p) {
         sheet.SetActivePage(p);
         QApplication::processEvents();
@@ -417,6 +418,7 @@ TEST_F(TchSheet, EveryPageFitsA1024By768Screen) {
         ASSERT_NE(scroll, nullptr);
         EXPECT_FALSE(scroll->horizontalScrollBar()->isVisible()) << p;
         EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << p;
-        sheet.grab().save(QString("/tmp/teach-shots/page%1.png").arg(p));
+        if (shots)
+            sheet.grab().save(QString("%1/teach-page%2.png").arg(shots).arg(p));
     }
 }
