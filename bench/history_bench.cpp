@@ -1,6 +1,7 @@
 // The part log (Results.db) at scale. The large database (TORVANE_BENCH_PARTS parts, default
 // 5,000,000, 15 items each, 12 parts a second) is made once beside the benchmark
 // (history-bench-N.db) and reused by later runs; making it takes minutes.
+#include "Baseline.h"
 #include "ProcessStats.h"
 #include "ResultsDb.h"
 
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <random>
 #include <vector>
@@ -17,14 +17,6 @@ namespace {
 
 constexpr std::int64_t kStartMs = 1'700'000'000'000;
 constexpr std::int64_t kPartEveryMs = 1000 / 12;
-
-void BM_Memcpy921600(benchmark::State& state) {
-    std::vector<unsigned char> src(921600, 7), dst(921600);
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), src.size());
-        benchmark::ClobberMemory();
-    }
-}
 
 std::vector<SInspectedPart> Batch(std::int64_t first, int count, std::mt19937& random) {
     std::normal_distribution<double> spread(0, 0.02);
@@ -148,7 +140,6 @@ void BM_FileSizePerMillion(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_Memcpy921600);
 BENCHMARK(BM_InsertParts)->Arg(100)->Arg(1000)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LatestValues1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CpkOneDay)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -156,8 +147,5 @@ BENCHMARK(BM_FileSizePerMillion)->Iterations(1);
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(argc, argv);
 }
