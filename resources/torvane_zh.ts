@@ -143,6 +143,163 @@
     </message>
 </context>
 <context>
+    <name>CHistoryWnd</name>
+    <message>
+        <source>History</source>
+        <translation>历史记录</translation>
+    </message>
+    <message>
+        <source>Last hour</source>
+        <translation>最近一小时</translation>
+    </message>
+    <message>
+        <source>Last 8 hours</source>
+        <translation>最近8小时</translation>
+    </message>
+    <message>
+        <source>Last day</source>
+        <translation>最近一天</translation>
+    </message>
+    <message>
+        <source>Last 7 days</source>
+        <translation>最近7天</translation>
+    </message>
+    <message>
+        <source>Everything</source>
+        <translation>全部</translation>
+    </message>
+    <message>
+        <source>Export CSV...</source>
+        <translation>导出CSV...</translation>
+    </message>
+    <message>
+        <source>Item:</source>
+        <translation>项目:</translation>
+    </message>
+    <message>
+        <source>Range:</source>
+        <translation>范围:</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>趋势</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Result</source>
+        <translation>结果</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>操作员</translation>
+    </message>
+    <message>
+        <source>Latest parts</source>
+        <translation>最近零件</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>保存</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>文件</translation>
+    </message>
+    <message>
+        <source>Section</source>
+        <translation>节</translation>
+    </message>
+    <message>
+        <source>Key</source>
+        <translation>键</translation>
+    </message>
+    <message>
+        <source>Old value</source>
+        <translation>旧值</translation>
+    </message>
+    <message>
+        <source>New value</source>
+        <translation>新值</translation>
+    </message>
+    <message>
+        <source>Revert</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <source>Teach record</source>
+        <translation>教导记录</translation>
+    </message>
+    <message>
+        <source>The part log cannot be read: %1</source>
+        <translation>无法读取零件记录: %1</translation>
+    </message>
+    <message>
+        <source>Value</source>
+        <translation>数值</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>下限</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>上限</translation>
+    </message>
+    <message>
+        <source>Mean</source>
+        <translation>均值</translation>
+    </message>
+    <message>
+        <source>No parts recorded for this product yet.</source>
+        <translation>此产品还没有零件记录。</translation>
+    </message>
+    <message>
+        <source>n = %1   mean = %2   σ = %3   Cp = %4   Cpk = %5</source>
+        <translation>数量 = %1   均值 = %2   σ = %3   Cp = %4   Cpk = %5</translation>
+    </message>
+    <message>
+        <source>Histogram</source>
+        <translation>直方图</translation>
+    </message>
+    <message>
+        <source>Parts</source>
+        <translation>零件</translation>
+    </message>
+    <message numerus="yes">
+        <source>Restore the %n value(s) this save changed?</source>
+        <translation>
+            <numerusform>恢复此次保存更改的 %n 个数值?</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Some values could not be written back.</source>
+        <translation>部分数值无法写回。</translation>
+    </message>
+    <message>
+        <source>Export CSV</source>
+        <translation>导出CSV</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV文件 (*.csv)</translation>
+    </message>
+    <message>
+        <source>Exporting...</source>
+        <translation>正在导出...</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>The export could not be written: %1</source>
+        <translation>无法写入导出文件: %1</translation>
+    </message>
+</context>
+<context>
     <name>CLoginDlg</name>
     <message>
         <source>用户登录</source>
@@ -226,6 +383,10 @@
     <message>
         <source>About</source>
         <translation>关于</translation>
+    </message>
+    <message>
+        <source>The part log cannot be written (disk full?); parts wait in memory</source>
+        <translation>零件记录无法写入(磁盘已满?);零件暂存在内存中</translation>
     </message>
 </context>
 <context>
@@ -457,6 +618,14 @@
     <message>
         <source>外螺牙(尾部)</source>
         <translation>外螺牙(尾部)</translation>
+    </message>
+    <message>
+        <source>LOG FULL (%1 lost)</source>
+        <translation>记录已满 (丢失 %1)</translation>
+    </message>
+    <message>
+        <source>LOG FULL</source>
+        <translation>记录已满</translation>
     </message>
 </context>
 <context>
@@ -935,6 +1104,10 @@
     <message>
         <source>Exit</source>
         <translation>退出</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>历史记录</translation>
     </message>
 </context>
 </TS>

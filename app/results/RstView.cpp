@@ -4,6 +4,7 @@
 #include "RstLayout.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QTableWidget>
 
 namespace {
@@ -30,6 +31,20 @@ CRstView::CRstView(const CProductSettings& settings, int screenWidthPx, QWidget*
     : QWidget(parent), m_settings(settings), m_nScreenWidth(screenWidthPx) {
     m_gridStat = NewGrid(QStringLiteral("StatGrid"), this);
     m_gridResult = NewGrid(QStringLiteral("ResultGrid"), this);
+}
+
+void CRstView::SetPartLogMark(bool failing, long long dropped) {
+    if (!m_pPartLogMark) {
+        m_pPartLogMark = new QLabel(this);
+        m_pPartLogMark->setObjectName(QStringLiteral("PartLogMark"));
+        m_pPartLogMark->setStyleSheet(
+            QStringLiteral("background: #d00000; color: white; padding: 2px;"));
+    }
+    m_pPartLogMark->setText(dropped > 0 ? tr("LOG FULL (%1 lost)").arg(dropped) : tr("LOG FULL"));
+    m_pPartLogMark->adjustSize();
+    m_pPartLogMark->move(width() - m_pPartLogMark->width() - 2, 2);
+    m_pPartLogMark->setVisible(failing);
+    m_pPartLogMark->raise();
 }
 
 void CRstView::OnInitialUpdate() {

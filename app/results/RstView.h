@@ -7,6 +7,7 @@
 #include <QWidget>
 
 class CProductSettings;
+class QLabel;
 class QTableWidget;
 
 class CRstView : public QWidget {
@@ -20,6 +21,11 @@ public:
     // Builds both grids from the product's checked items; later calls do nothing.
     void OnInitialUpdate();
 
+    // A red mark in the top right corner while the part log cannot be written (with the parts
+    // dropped so far); hidden again once it writes.
+    void SetPartLogMark(bool failing, long long dropped);
+    QLabel* PartLogMark() const { return m_pPartLogMark; }
+
     QTableWidget* StatGrid() const { return m_gridStat; }
     QTableWidget* ResultGrid() const { return m_gridResult; }
 
@@ -27,6 +33,7 @@ private:
     void BuildStatGrid();
     void BuildResultGrid();
 
+    QLabel* m_pPartLogMark = nullptr;
     QTableWidget* m_gridStat = nullptr;
     QTableWidget* m_gridResult = nullptr;
     CGridTable m_tblStat;

@@ -68,6 +68,7 @@ void BuildCameraMenu(QMenu* menu, CTorvaneDoc* doc) {
     AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "端口设置")), ID_PORT_SETUP);
     AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "像机设置")), ID_CAMERA_SETUP);
     AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "教导设置")), ID_TEACH);
+    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "History")), ID_HISTORY);
     // The other language build: the English build offers Chinese, the Chinese one English.
     AddCommand(menu, doc, OtherLanguageEntry(), ID_SWITCH_CHINESE);
     AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Exit")), ID_EXIT);

@@ -33,5 +33,6 @@ enum CommandId : int {
     ID_LAYOUT_UP_DOWN = 32799,
     ID_FLIP_SET = 32804,
     ID_OPEN_FILE = 32805,
+    ID_HISTORY = 32900,
     ID_SWITCH_CHINESE = 32888,
 };

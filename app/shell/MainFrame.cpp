@@ -99,6 +99,15 @@ bool CMainFrame::Create() {
     connect(m_pDoc, &CTorvaneDoc::CommandStateChanged, this, &CMainFrame::PushEditAllowed);
     connect(m_pDoc, &CTorvaneDoc::LayoutChanged, this, &CMainFrame::ApplyPaneLayout);
     connect(m_pDoc, &CTorvaneDoc::CloseRequested, this, &QWidget::close);
+    connect(m_pDoc, &CTorvaneDoc::PartLogStateChanged, this, [this](bool writing, qint64 dropped) {
+        if (m_pResultView)
+            m_pResultView->SetPartLogMark(!writing, dropped);
+        if (writing)
+            statusBar()->clearMessage();
+        else
+            statusBar()->showMessage(
+                tr("The part log cannot be written (disk full?); parts wait in memory"));
+    });
     // Rules are evaluated again whenever the event loop has nothing left to do.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {

@@ -7,11 +7,16 @@
 #include "CommandIds.h"
 #include "FlipDlg.h"
 #include "Globals.h"
+#include "HistoryWnd.h"
 #include "LoginDlg.h"
+#include "PartLogWriter.h"
 #include "PortDlg.h"
+#include "ProfileFile.h"
+#include "ResultsDb.h"
 #include "SetupFile.h"
 #include "StationTeachViews.h"
 #include "TargetWnd.h"
+#include "TeachRecord.h"
 #include "ValueForms.h"
 #include "WindowMessages.h"
 #include "imaging/Imaging.h"
@@ -37,6 +42,58 @@ CTorvaneDoc::CTorvaneDoc() {
     m_pPlant = std::make_unique<CPlantLink>(plant, status, this);
     connect(this, &CTorvaneDoc::PartInspected, m_pPlant.get(), &CPlantLink::OnPartInspected);
     connect(this, &CTorvaneDoc::TeachSaved, m_pPlant.get(), &CPlantLink::OnTeachSaved);
+    StartPartLog();
+}
+
+void CTorvaneDoc::StartPartLog() {
+    SPartLogOptions options;
+    options.strPath = CResultsDb::DefaultPath();
+    if (options.strPath.empty())
+        return;
+    const std::string setup = SetupFilePath();
+    options.nKeepDays =
+        static_cast<int>(ToLong(ReadProfileString(setup, "History", "KeepDays", "90")));
+    options.nKeepParts = ToLong(ReadProfileString(setup, "History", "KeepParts", "5000000"));
+    if (options.nKeepDays <= 0)
+        options.nKeepDays = 90;
+    if (options.nKeepParts <= 0)
+        options.nKeepParts = 5'000'000;
+    m_pPartLog = std::make_unique<CPartLogWriter>(options);
+    connect(this, &CTorvaneDoc::PartInspected, this,
+            [this](const SInspectedPart& part) { m_pPartLog->Add(part); });
+    connect(&TeachSaveNotifier(), &CTeachSaveNotifier::Saved, this, &CTorvaneDoc::OnTeachSaved);
+    connect(this, &CTorvaneDoc::TeachSaved, this,
+            [this](const STeachSave& save) { m_pPartLog->AddTeachSave(save); });
+    connect(m_pPartLog.get(), &CPartLogWriter::StateChanged, this,
+            &CTorvaneDoc::PartLogStateChanged, Qt::QueuedConnection);
+    connect(
+        m_pPartLog.get(), &CPartLogWriter::TeachSaveRecorded, this,
+        [this] {
+            if (m_pHistory)
+                m_pHistory->Reload();
+        },
+        Qt::QueuedConnection);
+}
+
+void CTorvaneDoc::OnTeachSaved(STeachSave save) {
+    save.strOperator = m_bLoggedIn ? m_strOperator : std::string();
+    // A revert wrote the files behind the settings' back: take the values in again.
+    if (save.strWhat == "revert")
+        m_productSettings.LoadAll();
+    emit TeachSaved(save);
+}
+
+void CTorvaneDoc::OpenHistory() {
+    if (m_pHistory) {
+        m_pHistory->raise();
+        m_pHistory->activateWindow();
+        return;
+    }
+    auto* window =
+        new CHistoryWnd(CResultsDb::DefaultPath(), m_productSettings.m_strName, m_pDialogParent);
+    window->SetEditAllowed(m_bLoggedIn);
+    m_pHistory = window;
+    OpenToolWindow(&CTorvaneDoc::m_bHistoryOpen, window);
 }
 
 CTorvaneDoc::~CTorvaneDoc() {
@@ -155,8 +212,11 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
         if (IsCommandEnabled(id)) {
             CLoginDlg dialog(m_users, m_pDialogParent);
             if (dialog.exec() == QDialog::Accepted) {
+                m_strOperator = dialog.m_pName->text().toStdString();
                 SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
                 m_pPlant->OnOperatorChanged(dialog.m_pName->text());
+                if (m_pHistory)
+                    m_pHistory->SetEditAllowed(true);
             }
         }
         return true;
@@ -164,7 +224,12 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
         if (IsCommandEnabled(id) && AskLogout(m_pDialogParent)) {
             SetFlag(&CTorvaneDoc::m_bLoggedIn, false); // open tool windows stay open
             m_pPlant->OnOperatorChanged(QString());
+            if (m_pHistory)
+                m_pHistory->SetEditAllowed(false);
         }
+        return true;
+    case ID_HISTORY: // looking needs no login
+        OpenHistory();
         return true;
     case ID_TEACH:
         if (IsCommandEnabled(id))

@@ -21,6 +21,8 @@
 #include <string>
 
 class CCameraView;
+class CHistoryWnd;
+class CPartLogWriter;
 class QDialog;
 class QMenu;
 class QWidget;
@@ -72,6 +74,8 @@ public:
     bool m_bPortDlgOpen = false;
     bool m_bCameraDlgOpen = false;
     bool m_bTeachOpen = false;
+    bool m_bHistoryOpen = false;
+    std::string m_strOperator; // the logged-in operator's name, empty when nobody is
 
     CProductSettings m_productSettings;
     COutputCard m_outputCard; // switched off by the main window's close request
@@ -96,6 +100,8 @@ signals:
     void PartInspected(const SInspectedPart& part);
     // A save changed stored settings (routed to the teach record and the plant publisher).
     void TeachSaved(const STeachSave& save);
+    // The part log could (true) or could not (false) write its last batch; parts dropped so far.
+    void PartLogStateChanged(bool bWriting, qint64 nDropped);
 
 private:
     std::unique_ptr<CPlantLink> m_pPlant;
@@ -115,6 +121,13 @@ private:
     void ShowTarget(bool show);
     // The flip window's choice, for the camera of the view active now.
     void ApplyFlips(bool vertical, bool horizontal);
+
+    // The part log and teach record (Results.db) and its window while open.
+    void StartPartLog();
+    void OnTeachSaved(STeachSave save);
+    void OpenHistory();
+    std::unique_ptr<CPartLogWriter> m_pPartLog;
+    QPointer<CHistoryWnd> m_pHistory;
 
     QPointer<CCameraView> m_pActiveView;
     QPointer<QWidget> m_pDialogParent;

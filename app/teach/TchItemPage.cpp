@@ -2,6 +2,7 @@
 
 #include "ProductSettings.h"
 #include "TchWidgets.h"
+#include "TeachRecord.h"
 #include "TeachViews.h"
 #include "ValueForms.h"
 
@@ -192,15 +193,20 @@ bool CTchItemPage::OnApply() {
     if (IsActivePage()) {
         TakeOver();
         if (m_nCamera == 0) {
-            m_pSettings->SaveItemFile(0);
+            RecordedSave("teach page 0", TeachFiles(m_pSettings->GetProductFolder()),
+                         [this] { return m_pSettings->SaveItemFile(0); });
             if (m_pViews)
-                m_pViews->SaveShapes();
+                RecordedSave("regions", TeachFiles(m_pSettings->GetProductFolder()),
+                             [this] { return m_pViews->SaveShapes(), true; });
         } else {
             if (m_pViews)
                 m_pViews->TakeRoi(m_nCamera);
-            m_pSettings->SaveItemFile(m_nCamera);
+            RecordedSave("teach page " + std::to_string(m_nCamera),
+                         TeachFiles(m_pSettings->GetProductFolder()),
+                         [this] { return m_pSettings->SaveItemFile(m_nCamera); });
             if (m_pViews)
-                m_pViews->SaveRoi(m_nCamera);
+                RecordedSave("regions", TeachFiles(m_pSettings->GetProductFolder()),
+                             [this] { return m_pViews->SaveRoi(m_nCamera), true; });
         }
     }
     return CTchPage::OnApply();

@@ -1,6 +1,8 @@
 #include "TargetAlphaDlg.h"
 
+#include "SetupFile.h"
 #include "TargetWnd.h"
+#include "TeachRecord.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -44,7 +46,7 @@ void CTargetAlphaDlg::OnThumbMoved(int position) {
 
 void CTargetAlphaDlg::OnSave() {
     m_pTarget->m_nAlpha = m_pSlider->value();
-    if (!m_pTarget->SaveAlpha())
+    if (!RecordedSave("opacity", {SetupFilePath()}, [this] { return m_pTarget->SaveAlpha(); }))
         QMessageBox::warning(this, windowTitle(),
                              tr("The opacity could not be written to the settings file."));
     accept();

@@ -4,6 +4,7 @@
 #include "Diagnostics.h"
 #include "ProductSettings.h"
 #include "SliderEntry.h"
+#include "TeachRecord.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -144,7 +145,8 @@ void CCameraSettingsDlg::OnApply() {
         m_pSettings->m_nShutter[camera] = m_pSliders[camera * 2]->value();
         m_pSettings->m_nGain[camera] = m_pSliders[camera * 2 + 1]->value();
     }
-    if (!m_pSettings->SaveBmpIni())
+    if (!RecordedSave("camera settings", TeachFiles(m_pSettings->GetProductFolder()),
+                      [this] { return m_pSettings->SaveBmpIni(); }))
         Report("could not save the camera settings to %sBMP.ini\n",
                m_pSettings->GetProductFolder().c_str());
     // The capture service sees the saved file on its own; look for what the cameras took.

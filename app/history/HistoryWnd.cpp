@@ -1,0 +1,449 @@
+#include "HistoryWnd.h"
+
+#include "CsvExport.h"
+#include "ProcessStats.h"
+#include "ResultsDb.h"
+#include "TeachRecord.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <QValueAxis>
+#include <cmath>
+#include <optional>
+#include <vector>
+
+struct SStatsResult {
+    std::int64_t nCount = 0;
+    double dMean = 0;
+    double dSigma = 0;
+    std::optional<double> dCp, dCpk;
+    std::vector<int> bins;
+    double dBinFrom = 0, dBinWidth = 0;
+};
+
+namespace {
+
+constexpr int kTrendValues = 1000;
+constexpr int kLatestParts = 200;
+constexpr int kBins = 20;
+const QColor kOkColour(0, 160, 0);
+const QColor kNgColour(220, 0, 0);
+
+QString TimeText(std::int64_t ms) {
+    return QDateTime::fromMSecsSinceEpoch(ms).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+QString Figure(const std::optional<double>& value) {
+    return value ? QString::number(*value, 'f', 3) : QStringLiteral("—");
+}
+
+// One pass over the range: the values kept for the histogram, the figures from them.
+SStatsResult ComputeStats(CResultsDb& db, const std::string& product, int item, std::int64_t fromMs,
+                          const std::atomic<bool>& cancel,
+                          const std::function<void(int)>& progress) {
+    SStatsResult result;
+    const std::int64_t toMs = QDateTime::currentMSecsSinceEpoch() + 86'400'000;
+    const std::int64_t total = std::max<std::int64_t>(1, db.CountParts(product, fromMs, toMs));
+    std::vector<double> values;
+    CProcessStats stats;
+    std::optional<double> min, max;
+    db.ForEachValue(product, item, fromMs, toMs, [&](const SItemValue& v) {
+        stats.Add(v.dValue);
+        values.push_back(v.dValue);
+        min = v.bHasMin ? std::optional<double>(v.dMin) : std::nullopt; // the limits of the newest
+        max = v.bHasMax ? std::optional<double>(v.dMax) : std::nullopt;
+        if (values.size() % 65536 == 0)
+            progress(static_cast<int>(100 * static_cast<std::int64_t>(values.size()) / total));
+        return !cancel.load();
+    });
+    result.nCount = stats.Count();
+    result.dMean = stats.Mean();
+    result.dSigma = stats.Sigma();
+    result.dCp = stats.Cp(min, max);
+    result.dCpk = stats.Cpk(min, max);
+    if (!values.empty()) {
+        auto [lo, hi] = std::minmax_element(values.begin(), values.end());
+        double from = *lo, to = *hi;
+        if (min)
+            from = std::min(from, *min);
+        if (max)
+            to = std::max(to, *max);
+        if (!(to > from))
+            to = from + 1;
+        result.dBinFrom = from;
+        result.dBinWidth = (to - from) / kBins;
+        result.bins.assign(kBins, 0);
+        for (double v : values)
+            ++result
+                  .bins[std::clamp(static_cast<int>((v - from) / result.dBinWidth), 0, kBins - 1)];
+    }
+    return result;
+}
+
+QLineSeries* Line(const QString& name, const QColor& colour, Qt::PenStyle style) {
+    auto* series = new QLineSeries;
+    series->setName(name);
+    QPen pen(colour);
+    pen.setStyle(style);
+    pen.setWidth(style == Qt::SolidLine ? 1 : 2);
+    series->setPen(pen);
+    return series;
+}
+
+} // namespace
+
+CHistoryWnd::CHistoryWnd(std::string dbPath, std::string product, QWidget* parent)
+    : QDialog(parent), m_strDbPath(std::move(dbPath)), m_strProduct(std::move(product)),
+      m_pDb(std::make_unique<CResultsDb>()) {
+    setWindowTitle(tr("History") + QStringLiteral(" - ") + QString::fromStdString(m_strProduct));
+    resize(900, 640);
+    m_pTabs = new QTabWidget(this);
+
+    auto* trendPage = new QWidget;
+    m_pItem = new QComboBox;
+    m_pRange = new QComboBox;
+    m_pRange->addItem(tr("Last hour"), 3'600'000LL);
+    m_pRange->addItem(tr("Last 8 hours"), 8 * 3'600'000LL);
+    m_pRange->addItem(tr("Last day"), 86'400'000LL);
+    m_pRange->addItem(tr("Last 7 days"), 7 * 86'400'000LL);
+    m_pRange->addItem(tr("Everything"), 0LL);
+    m_pRange->setCurrentIndex(2);
+    auto* exportButton = new QPushButton(tr("Export CSV..."));
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(new QLabel(tr("Item:")));
+    choices->addWidget(m_pItem, 1);
+    choices->addWidget(new QLabel(tr("Range:")));
+    choices->addWidget(m_pRange);
+    choices->addWidget(exportButton);
+    m_pTrend = new QChartView(new QChart);
+    m_pHistogram = new QChartView(new QChart);
+    m_pTrend->setRenderHint(QPainter::Antialiasing);
+    m_pStats = new QLabel;
+    m_pProgress = new QProgressBar;
+    m_pProgress->setRange(0, 100);
+    m_pProgress->hide();
+    auto* charts = new QHBoxLayout;
+    charts->addWidget(m_pTrend, 3);
+    charts->addWidget(m_pHistogram, 2);
+    auto* trendLayout = new QVBoxLayout(trendPage);
+    trendLayout->addLayout(choices);
+    trendLayout->addLayout(charts, 1);
+    auto* statsRow = new QHBoxLayout;
+    statsRow->addWidget(m_pStats, 1);
+    statsRow->addWidget(m_pProgress);
+    trendLayout->addLayout(statsRow);
+    m_pTabs->addTab(trendPage, tr("Trend"));
+
+    m_pParts = new QTableWidget(0, 6);
+    m_pParts->setHorizontalHeaderLabels({tr("Time"), tr("Result"), QStringLiteral("CCD1"),
+                                         QStringLiteral("CCD2"), QStringLiteral("CCD3"),
+                                         tr("Operator")});
+    m_pParts->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pParts->horizontalHeader()->setStretchLastSection(true);
+    m_pTabs->addTab(m_pParts, tr("Latest parts"));
+
+    auto* teachPage = new QWidget;
+    m_pTeach = new QTableWidget(0, 8);
+    m_pTeach->setHorizontalHeaderLabels({tr("Time"), tr("Operator"), tr("Save"), tr("File"),
+                                         tr("Section"), tr("Key"), tr("Old value"),
+                                         tr("New value")});
+    m_pTeach->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_pTeach->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_pTeach->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pTeach->horizontalHeader()->setStretchLastSection(true);
+    m_pRevert = new QPushButton(tr("Revert"));
+    m_pRevert->setEnabled(false);
+    auto* teachLayout = new QVBoxLayout(teachPage);
+    teachLayout->addWidget(m_pTeach, 1);
+    teachLayout->addWidget(m_pRevert, 0, Qt::AlignRight);
+    m_pTabs->addTab(teachPage, tr("Teach record"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_pTabs);
+
+    connect(m_pItem, &QComboBox::currentIndexChanged, this, &CHistoryWnd::ShowItem);
+    connect(m_pRange, &QComboBox::currentIndexChanged, this, &CHistoryWnd::StartStats);
+    connect(exportButton, &QPushButton::clicked, this, &CHistoryWnd::OnExport);
+    connect(m_pRevert, &QPushButton::clicked, this, &CHistoryWnd::OnRevert);
+    connect(m_pTeach, &QTableWidget::itemSelectionChanged, this, [this] {
+        m_pRevert->setEnabled(m_bEditAllowed && !m_pTeach->selectedItems().isEmpty());
+    });
+    Reload();
+}
+
+CHistoryWnd::~CHistoryWnd() {
+    StopStats();
+}
+
+void CHistoryWnd::SetEditAllowed(bool allowed) {
+    m_bEditAllowed = allowed;
+    m_pRevert->setEnabled(allowed && !m_pTeach->selectedItems().isEmpty());
+}
+
+void CHistoryWnd::Reload() {
+    if (!m_pDb->IsOpen() && !m_pDb->Open(m_strDbPath))
+        m_pStats->setText(tr("The part log cannot be read: %1").arg(m_pDb->LastError()));
+    const int kept = m_pItem->currentData().toInt();
+    {
+        const QSignalBlocker block(m_pItem);
+        m_pItem->clear();
+        for (const SItemName& name : m_pDb->ItemNames(m_strProduct))
+            m_pItem->addItem(QString::fromStdString(name.strName), name.nItemId);
+        const int index = m_pItem->findData(kept);
+        m_pItem->setCurrentIndex(index >= 0 ? index : 0);
+    }
+    ShowItem();
+    FillParts();
+    FillTeach();
+}
+
+std::int64_t CHistoryWnd::RangeFromMs() const {
+    const qlonglong span = m_pRange->currentData().toLongLong();
+    return span == 0 ? 0 : QDateTime::currentMSecsSinceEpoch() - span;
+}
+
+void CHistoryWnd::ShowItem() {
+    QChart* chart = m_pTrend->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes())
+        chart->removeAxis(axis);
+    chart->setTitle(m_pItem->currentText());
+    const int item = m_pItem->currentData().toInt();
+    const std::vector<SItemValue> values = m_pDb->LatestValues(m_strProduct, item, kTrendValues);
+    QLineSeries* trend = Line(tr("Value"), QColor(30, 90, 200), Qt::SolidLine);
+    QLineSeries* lower = Line(tr("Min"), kNgColour, Qt::DashLine);
+    QLineSeries* upper = Line(tr("Max"), kNgColour, Qt::DashLine);
+    QLineSeries* mean = Line(tr("Mean"), kOkColour, Qt::DotLine);
+    double sum = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double x = static_cast<double>(i);
+        trend->append(x, values[i].dValue);
+        if (values[i].bHasMin)
+            lower->append(x, values[i].dMin);
+        if (values[i].bHasMax)
+            upper->append(x, values[i].dMax);
+        sum += values[i].dValue;
+    }
+    if (!values.empty()) {
+        const double m = sum / static_cast<double>(values.size());
+        mean->append(0, m);
+        mean->append(static_cast<double>(values.size() - 1), m);
+    }
+    for (QLineSeries* series : {trend, lower, upper, mean})
+        chart->addSeries(series);
+    chart->createDefaultAxes();
+    StartStats();
+}
+
+void CHistoryWnd::StopStats() {
+    if (m_pCancel)
+        m_pCancel->store(true);
+    if (m_thread.joinable())
+        m_thread.join();
+    m_pCancel.reset();
+}
+
+void CHistoryWnd::StartStats() {
+    StopStats();
+    const int item = m_pItem->currentData().toInt();
+    if (m_pItem->count() == 0) {
+        m_pStats->setText(tr("No parts recorded for this product yet."));
+        return;
+    }
+    m_pCancel = std::make_shared<std::atomic<bool>>(false);
+    m_pProgress->setValue(0);
+    m_pProgress->show();
+    QPointer<CHistoryWnd> self(this);
+    auto cancel = m_pCancel;
+    m_thread = std::thread(
+        [self, cancel, path = m_strDbPath, product = m_strProduct, item, from = RangeFromMs()] {
+            CResultsDb db;
+            SStatsResult result;
+            if (db.Open(path))
+                result = ComputeStats(db, product, item, from, *cancel, [&](int percent) {
+                    QMetaObject::invokeMethod(
+                        self,
+                        [self, percent] {
+                            if (self)
+                                self->m_pProgress->setValue(percent);
+                        },
+                        Qt::QueuedConnection);
+                });
+            if (cancel->load())
+                return;
+            QMetaObject::invokeMethod(
+                self,
+                [self, cancel, result] {
+                    if (!self || self->m_pCancel != cancel)
+                        return; // a newer computation replaced it
+                    self->m_thread.join();
+                    self->ShowStats(result);
+                },
+                Qt::QueuedConnection);
+        });
+}
+
+void CHistoryWnd::ShowStats(const SStatsResult& r) {
+    m_pProgress->hide();
+    m_pStats->setText(
+        tr("n = %1   mean = %2   σ = %3   Cp = %4   Cpk = %5")
+            .arg(r.nCount)
+            .arg(r.nCount ? QString::number(r.dMean, 'f', 4) : QStringLiteral("—"))
+            .arg(r.nCount > 1 ? QString::number(r.dSigma, 'f', 4) : QStringLiteral("—"))
+            .arg(Figure(r.dCp), Figure(r.dCpk)));
+    QChart* chart = m_pHistogram->chart();
+    chart->removeAllSeries();
+    for (QAbstractAxis* axis : chart->axes())
+        chart->removeAxis(axis);
+    chart->setTitle(tr("Histogram"));
+    chart->legend()->hide();
+    auto* set = new QBarSet(tr("Parts"));
+    QStringList labels;
+    for (std::size_t i = 0; i < r.bins.size(); ++i) {
+        *set << r.bins[i];
+        labels << QString::number(r.dBinFrom + (static_cast<double>(i) + 0.5) * r.dBinWidth, 'g',
+                                  4);
+    }
+    auto* series = new QBarSeries;
+    series->setBarWidth(1.0);
+    series->append(set);
+    chart->addSeries(series);
+    chart->createDefaultAxes();
+    if (auto axes = series->attachedAxes(); !axes.isEmpty())
+        if (auto* x = qobject_cast<QBarCategoryAxis*>(axes.front())) {
+            // The bins' own labels do not fit; a value axis below them gives the scale.
+            x->setCategories(labels);
+            x->setVisible(false);
+            auto* scale = new QValueAxis;
+            scale->setRange(r.dBinFrom, r.dBinFrom + kBins * r.dBinWidth);
+            scale->setTickCount(5);
+            chart->addAxis(scale, Qt::AlignBottom);
+        }
+    emit StatsDone();
+}
+
+void CHistoryWnd::FillParts() {
+    const std::vector<SPartRow> rows = m_pDb->LatestParts(m_strProduct, kLatestParts);
+    m_pParts->setRowCount(static_cast<int>(rows.size()));
+    auto verdict = [](bool ok) {
+        auto* cell = new QTableWidgetItem(ok ? QStringLiteral("OK") : QStringLiteral("NG"));
+        cell->setForeground(ok ? kOkColour : kNgColour);
+        return cell;
+    };
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        const SPartRow& row = rows[static_cast<std::size_t>(r)];
+        m_pParts->setItem(r, 0, new QTableWidgetItem(TimeText(row.nTimeMs)));
+        m_pParts->setItem(r, 1, verdict(row.bPartOk));
+        for (int c = 0; c < 3; ++c)
+            m_pParts->setItem(r, 2 + c,
+                              row.bCameraInspected[c] ? verdict(row.bCameraOk[c])
+                                                      : new QTableWidgetItem(QString()));
+        m_pParts->setItem(r, 5,
+                          new QTableWidgetItem(row.strOperator.empty()
+                                                   ? QStringLiteral("—")
+                                                   : QString::fromStdString(row.strOperator)));
+    }
+}
+
+void CHistoryWnd::FillTeach() {
+    m_pTeach->setRowCount(0);
+    for (const STeachSaveRow& row : m_pDb->TeachSaves(500)) {
+        for (const STeachChange& c : row.save.changes) {
+            const int r = m_pTeach->rowCount();
+            m_pTeach->insertRow(r);
+            const QString texts[] = {TimeText(row.save.nTimeMs),
+                                     row.save.strOperator.empty()
+                                         ? QStringLiteral("—")
+                                         : QString::fromStdString(row.save.strOperator),
+                                     QString::fromStdString(row.save.strWhat),
+                                     QString::fromStdString(c.strFile),
+                                     QString::fromStdString(c.strSection),
+                                     QString::fromStdString(c.strKey),
+                                     QString::fromStdString(c.strOldValue),
+                                     QString::fromStdString(c.strNewValue)};
+            for (int col = 0; col < 8; ++col) {
+                auto* cell = new QTableWidgetItem(texts[col]);
+                cell->setData(Qt::UserRole, QVariant::fromValue<qlonglong>(row.nId));
+                m_pTeach->setItem(r, col, cell);
+            }
+        }
+    }
+}
+
+void CHistoryWnd::OnRevert() {
+    const QList<QTableWidgetItem*> selected = m_pTeach->selectedItems();
+    if (!m_bEditAllowed || selected.isEmpty())
+        return;
+    const qlonglong id = selected.front()->data(Qt::UserRole).toLongLong();
+    STeachSave save;
+    if (!m_pDb->TeachSaveById(id, save))
+        return;
+    if (QMessageBox::question(this, windowTitle(),
+                              tr("Restore the %n value(s) this save changed?", nullptr,
+                                 static_cast<int>(save.changes.size()))) != QMessageBox::Yes)
+        return;
+    if (!RevertTeachSave(save))
+        QMessageBox::warning(this, windowTitle(), tr("Some values could not be written back."));
+}
+
+void CHistoryWnd::OnExport() {
+    const QString path =
+        QFileDialog::getSaveFileName(this, tr("Export CSV"), QString(), tr("CSV files (*.csv)"));
+    if (path.isEmpty())
+        return;
+    QProgressDialog progress(tr("Exporting..."), tr("Cancel"), 0, 100, this);
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(300);
+    std::atomic<int> percent{0};
+    std::atomic<bool> cancel{false}, done{false};
+    ECsvResult result = ECsvResult::kFailed;
+    std::string error;
+    std::thread worker([&, from = RangeFromMs()] {
+        CResultsDb db;
+        if (db.Open(m_strDbPath))
+            result = ExportCsv(
+                db, m_strProduct, from, QDateTime::currentMSecsSinceEpoch() + 86'400'000,
+                path.toStdString(),
+                [&](std::int64_t n, std::int64_t total) {
+                    percent = static_cast<int>(100 * n / std::max<std::int64_t>(1, total));
+                    return !cancel.load();
+                },
+                &error);
+        else
+            error = db.LastError().toStdString();
+        done = true;
+    });
+    while (!done) {
+        progress.setValue(std::min(99, percent.load()));
+        if (progress.wasCanceled())
+            cancel = true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    worker.join();
+    progress.setValue(100);
+    if (result == ECsvResult::kFailed)
+        QMessageBox::warning(
+            this, windowTitle(),
+            tr("The export could not be written: %1").arg(QString::fromStdString(error)));
+}

@@ -1,0 +1,554 @@
+#include "ResultsDb.h"
+
+#include "AppUtil.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+#include <atomic>
+#include <filesystem>
+
+namespace {
+
+std::atomic<int> g_nConnections{0};
+
+// Version 1: the parts and their items.
+const char* const kSchemaV1[] = {
+    "CREATE TABLE IF NOT EXISTS parts (id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL,"
+    " product TEXT NOT NULL, operator TEXT NOT NULL, trigger TEXT NOT NULL,"
+    " frame1 INTEGER, frame2 INTEGER, part1 INTEGER, part2 INTEGER,"
+    " flags INTEGER NOT NULL, inspect_ms REAL)",
+    "CREATE INDEX IF NOT EXISTS parts_product_time ON parts (product, time_ms)",
+    // Keyed by item first: one item's values of the newest parts are one range of the key.
+    "CREATE TABLE IF NOT EXISTS items (item_id INTEGER NOT NULL, part_id INTEGER NOT NULL,"
+    " camera INTEGER NOT NULL, value REAL, verdict INTEGER NOT NULL, min REAL, max REAL,"
+    " reason TEXT, PRIMARY KEY (item_id, part_id)) WITHOUT ROWID",
+};
+
+// Version 2: item names per product, the teach record.
+const char* const kSchemaV2[] = {
+    "CREATE TABLE IF NOT EXISTS item_names (product TEXT NOT NULL, item_id INTEGER NOT NULL,"
+    " camera INTEGER NOT NULL, name TEXT NOT NULL, PRIMARY KEY (product, item_id))",
+    "INSERT OR IGNORE INTO item_names SELECT DISTINCT p.product, i.item_id, i.camera,"
+    " 'item ' || i.item_id FROM items i JOIN parts p ON p.id = i.part_id",
+    "CREATE TABLE IF NOT EXISTS teach_saves (id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL,"
+    " operator TEXT NOT NULL, what TEXT NOT NULL)",
+    "CREATE TABLE IF NOT EXISTS teach_changes (save_id INTEGER NOT NULL, file TEXT NOT NULL,"
+    " section TEXT NOT NULL, key TEXT NOT NULL, old_value TEXT NOT NULL,"
+    " new_value TEXT NOT NULL)",
+    "CREATE INDEX IF NOT EXISTS teach_changes_save ON teach_changes (save_id)",
+};
+
+enum EFlags {
+    kPresent = 1,
+    kTimedOut = 2,
+    kPartOk = 4,
+    kCamOk0 = 8,
+    kCamInspected0 = 64, // one bit per camera from these
+};
+
+int PartFlags(const SInspectedPart& part) {
+    int flags = (part.bPartPresent ? kPresent : 0) | (part.bTimedOut ? kTimedOut : 0) |
+                (part.bPartOk ? kPartOk : 0);
+    for (int c = 0; c < 3; ++c)
+        flags |= (part.bCameraOk[c] ? kCamOk0 << c : 0) |
+                 (part.bCameraInspected[c] ? kCamInspected0 << c : 0);
+    return flags;
+}
+
+void ReadFlags(int flags, SPartRow& row) {
+    row.bPresent = flags & kPresent;
+    row.bTimedOut = flags & kTimedOut;
+    row.bPartOk = flags & kPartOk;
+    for (int c = 0; c < 3; ++c) {
+        row.bCameraOk[c] = flags & (kCamOk0 << c);
+        row.bCameraInspected[c] = flags & (kCamInspected0 << c);
+    }
+}
+
+QString Text(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+SItemValue ReadValue(const QSqlQuery& q, int first) {
+    SItemValue v;
+    v.nPartId = q.value(first).toLongLong();
+    v.nTimeMs = q.value(first + 1).toLongLong();
+    v.dValue = q.value(first + 2).toDouble();
+    v.eVerdict = static_cast<EItemVerdict>(q.value(first + 3).toInt());
+    v.bHasMin = !q.value(first + 4).isNull();
+    v.dMin = q.value(first + 4).toDouble();
+    v.bHasMax = !q.value(first + 5).isNull();
+    v.dMax = q.value(first + 5).toDouble();
+    return v;
+}
+
+} // namespace
+
+CResultsDb::CResultsDb()
+    : m_strConnection(QStringLiteral("torvane_results_%1").arg(++g_nConnections)) {}
+
+CResultsDb::~CResultsDb() {
+    Close();
+}
+
+std::string CResultsDb::DefaultPath() {
+    const std::string app = CAppUtil::GetAppFolder();
+    return app.empty() ? std::string() : app + "Database/" + kFileName;
+}
+
+bool CResultsDb::Open(const std::string& path) {
+    Close();
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_strConnection);
+        db.setDatabaseName(Text(path));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+        if (!db.open())
+            m_strError = db.lastError().text();
+    }
+    if (!IsOpen()) {
+        Close();
+        return false;
+    }
+    if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") || !Migrate()) {
+        Close();
+        return false;
+    }
+    return true;
+}
+
+void CResultsDb::Close() {
+    if (QSqlDatabase::contains(m_strConnection)) {
+        QSqlDatabase::database(m_strConnection, false).close();
+        QSqlDatabase::removeDatabase(m_strConnection);
+    }
+}
+
+bool CResultsDb::IsOpen() const {
+    return QSqlDatabase::contains(m_strConnection) &&
+           QSqlDatabase::database(m_strConnection, false).isOpen();
+}
+
+bool CResultsDb::Exec(const QString& statement) {
+    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    if (q.exec(statement))
+        return true;
+    m_strError = q.lastError().text();
+    return false;
+}
+
+int CResultsDb::SchemaVersion() {
+    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
+        m_strError = q.lastError().text();
+        return -1;
+    }
+    return q.value(0).toInt();
+}
+
+bool CResultsDb::Migrate() {
+    const int version = SchemaVersion();
+    if (version < 0)
+        return false;
+    if (version > kSchemaVersion) {
+        m_strError = QStringLiteral("Results.db has schema %1, newer than this station's %2")
+                         .arg(version)
+                         .arg(kSchemaVersion);
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
+    auto step = [&](auto& statements, int to) {
+        db.transaction();
+        for (const char* s : statements)
+            if (!Exec(QString::fromUtf8(s))) {
+                db.rollback();
+                return false;
+            }
+        if (!Exec(QStringLiteral("PRAGMA user_version=%1").arg(to)) || !db.commit()) {
+            db.rollback();
+            return false;
+        }
+        return true;
+    };
+    if (version < 1 && !step(kSchemaV1, 1))
+        return false;
+    if (version < 2 && !step(kSchemaV2, 2))
+        return false;
+    return true;
+}
+
+bool CResultsDb::InsertParts(const std::vector<SInspectedPart>& parts) {
+    QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
+    if (!db.transaction()) {
+        m_strError = db.lastError().text();
+        return false;
+    }
+    QSqlQuery part(db), item(db), name(db);
+    part.prepare(QStringLiteral(
+        "INSERT INTO parts (time_ms, product, operator, trigger, frame1, frame2, part1, part2,"
+        " flags, inspect_ms) VALUES (?,?,?,?,?,?,?,?,?,?)"));
+    item.prepare(QStringLiteral(
+        "INSERT INTO items (item_id, part_id, camera, value, verdict, min, max, reason)"
+        " VALUES (?,?,?,?,?,?,?,?)"));
+    name.prepare(QStringLiteral(
+        "INSERT OR REPLACE INTO item_names (product, item_id, camera, name) VALUES (?,?,?,?)"));
+    auto fail = [&](const QSqlQuery& q) {
+        m_strError = q.lastError().text();
+        db.rollback();
+        return false;
+    };
+    std::string lastProduct;
+    std::vector<int> named;
+    for (const SInspectedPart& p : parts) {
+        part.addBindValue(QVariant::fromValue<qlonglong>(p.nTimeMs));
+        part.addBindValue(Text(p.strProduct));
+        part.addBindValue(Text(p.strOperator));
+        part.addBindValue(Text(p.strTrigger));
+        part.addBindValue(QVariant::fromValue<qlonglong>(p.nFrame[0]));
+        part.addBindValue(QVariant::fromValue<qlonglong>(p.nFrame[1]));
+        part.addBindValue(QVariant::fromValue<qlonglong>(p.nPartNumber[0]));
+        part.addBindValue(QVariant::fromValue<qlonglong>(p.nPartNumber[1]));
+        part.addBindValue(PartFlags(p));
+        part.addBindValue(p.dInspectMs);
+        if (!part.exec())
+            return fail(part);
+        const qlonglong id = part.lastInsertId().toLongLong();
+        if (p.strProduct != lastProduct) {
+            lastProduct = p.strProduct;
+            named.clear();
+        }
+        for (const SInspectedItem& i : p.items) {
+            item.addBindValue(i.nItemId);
+            item.addBindValue(id);
+            item.addBindValue(i.nCamera);
+            item.addBindValue(i.eVerdict == EItemVerdict::kError ? QVariant() : QVariant(i.dValue));
+            item.addBindValue(static_cast<int>(i.eVerdict));
+            item.addBindValue(i.bHasMin ? QVariant(i.dMin) : QVariant());
+            item.addBindValue(i.bHasMax ? QVariant(i.dMax) : QVariant());
+            item.addBindValue(i.strReason.empty() ? QVariant() : QVariant(Text(i.strReason)));
+            if (!item.exec())
+                return fail(item);
+            if (std::find(named.begin(), named.end(), i.nItemId) == named.end()) {
+                named.push_back(i.nItemId);
+                name.addBindValue(Text(p.strProduct));
+                name.addBindValue(i.nItemId);
+                name.addBindValue(i.nCamera);
+                name.addBindValue(Text(i.strName));
+                if (!name.exec())
+                    return fail(name);
+            }
+        }
+    }
+    if (!db.commit()) {
+        m_strError = db.lastError().text();
+        db.rollback();
+        return false;
+    }
+    return true;
+}
+
+std::int64_t CResultsDb::PartCount() {
+    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM parts")) || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+int CResultsDb::PruneStep(int keepDays, std::int64_t keepParts, std::int64_t nowMs, int maxParts) {
+    QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
+    QSqlQuery q(db);
+    // Part ids grow with time: the parts to go are those up to one id.
+    std::int64_t lastId = 0;
+    const std::int64_t cutoffMs = nowMs - static_cast<std::int64_t>(keepDays) * 86'400'000;
+    q.prepare(QStringLiteral("SELECT max(id) FROM parts WHERE time_ms < ?"));
+    q.addBindValue(QVariant::fromValue<qlonglong>(cutoffMs));
+    if (!q.exec() || !q.next())
+        return m_strError = q.lastError().text(), -1;
+    lastId = q.value(0).toLongLong();
+    q.prepare(QStringLiteral("SELECT id FROM parts ORDER BY id DESC LIMIT 1 OFFSET ?"));
+    q.addBindValue(QVariant::fromValue<qlonglong>(keepParts));
+    if (!q.exec())
+        return m_strError = q.lastError().text(), -1;
+    if (q.next())
+        lastId = std::max<std::int64_t>(lastId, q.value(0).toLongLong());
+    if (lastId <= 0)
+        return 0;
+    // A small step: at most maxParts of the oldest.
+    q.prepare(QStringLiteral("SELECT id FROM parts WHERE id <= ? ORDER BY id LIMIT 1 OFFSET ?"));
+    q.addBindValue(QVariant::fromValue<qlonglong>(lastId));
+    q.addBindValue(maxParts - 1);
+    if (!q.exec())
+        return m_strError = q.lastError().text(), -1;
+    if (q.next())
+        lastId = q.value(0).toLongLong();
+    if (!db.transaction())
+        return m_strError = db.lastError().text(), -1;
+    QSqlQuery ids(db);
+    if (!ids.exec(QStringLiteral("SELECT DISTINCT item_id FROM item_names")))
+        return m_strError = ids.lastError().text(), db.rollback(), -1;
+    QSqlQuery del(db);
+    del.prepare(QStringLiteral("DELETE FROM items WHERE item_id = ? AND part_id <= ?"));
+    while (ids.next()) {
+        del.addBindValue(ids.value(0));
+        del.addBindValue(QVariant::fromValue<qlonglong>(lastId));
+        if (!del.exec())
+            return m_strError = del.lastError().text(), db.rollback(), -1;
+    }
+    del.prepare(QStringLiteral("DELETE FROM parts WHERE id <= ?"));
+    del.addBindValue(QVariant::fromValue<qlonglong>(lastId));
+    if (!del.exec())
+        return m_strError = del.lastError().text(), db.rollback(), -1;
+    const int deleted = del.numRowsAffected();
+    if (!db.commit())
+        return m_strError = db.lastError().text(), db.rollback(), -1;
+    return deleted;
+}
+
+std::vector<std::string> CResultsDb::Products() {
+    std::vector<std::string> products;
+    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    if (q.exec(QStringLiteral("SELECT DISTINCT product FROM item_names ORDER BY product")))
+        while (q.next())
+            products.push_back(q.value(0).toString().toStdString());
+    return products;
+}
+
+std::vector<SItemName> CResultsDb::ItemNames(const std::string& product) {
+    std::vector<SItemName> names;
+    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    q.prepare(QStringLiteral(
+        "SELECT item_id, camera, name FROM item_names WHERE product = ? ORDER BY item_id"));
+    q.addBindValue(Text(product));
+    if (q.exec())
+        while (q.next())
+            names.push_back(
+                {q.value(0).toInt(), q.value(1).toInt(), q.value(2).toString().toStdString()});
+    return names;
+}
+
+std::vector<SItemValue> CResultsDb::LatestValues(const std::string& product, int itemId,
+                                                 int count) {
+    std::vector<SItemValue> values;
+    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    q.setForwardOnly(true);
+    q.prepare(
+        QStringLiteral("SELECT i.part_id, p.time_ms, i.value, i.verdict, i.min, i.max FROM items i"
+                       " JOIN parts p ON p.id = i.part_id WHERE i.item_id = ? AND p.product = ?"
+                       " AND i.value IS NOT NULL ORDER BY i.part_id DESC LIMIT ?"));
+    q.addBindValue(itemId);
+    q.addBindValue(Text(product));
+    q.addBindValue(count);
+    if (!q.exec()) {
+        m_strError = q.lastError().text();
+        return values;
+    }
+    while (q.next())
+        values.push_back(ReadValue(q, 0));
+    std::reverse(values.begin(), values.end());
+    return values;
+}
+
+bool CResultsDb::ForEachValue(const std::string& product, int itemId, std::int64_t fromMs,
+                              std::int64_t toMs,
+                              const std::function<bool(const SItemValue&)>& each) {
+    QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
+    // The range of part ids first (index on product and time), then one key range of items.
+    QSqlQuery r(db);
+    r.prepare(QStringLiteral(
+        "SELECT min(id), max(id) FROM parts WHERE product = ? AND time_ms BETWEEN ? AND ?"));
+    r.addBindValue(Text(product));
+    r.addBindValue(QVariant::fromValue<qlonglong>(fromMs));
+    r.addBindValue(QVariant::fromValue<qlonglong>(toMs));
+    if (!r.exec() || !r.next())
+        return m_strError = r.lastError().text(), false;
+    if (r.value(0).isNull())
+        return true;
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(
+        QStringLiteral("SELECT i.part_id, 0, i.value, i.verdict, i.min, i.max FROM items i"
+                       " WHERE i.item_id = ? AND i.part_id BETWEEN ? AND ? AND i.value IS NOT NULL"
+                       " AND i.part_id NOT IN (SELECT id FROM parts WHERE id BETWEEN ? AND ?"
+                       " AND (product <> ? OR time_ms NOT BETWEEN ? AND ?))"
+                       " ORDER BY i.part_id"));
+    // One key range of items; the parts of that id range that belong to another product or
+    // lie outside the times (rare: a product switched back and forth) are left out.
+    q.addBindValue(itemId);
+    q.addBindValue(r.value(0));
+    q.addBindValue(r.value(1));
+    q.addBindValue(r.value(0));
+    q.addBindValue(r.value(1));
+    q.addBindValue(Text(product));
+    q.addBindValue(QVariant::fromValue<qlonglong>(fromMs));
+    q.addBindValue(QVariant::fromValue<qlonglong>(toMs));
+    if (!q.exec())
+        return m_strError = q.lastError().text(), false;
+    // Columns read by index into one reused value: a million rows are read here.
+    SItemValue v;
+    while (q.next()) {
+        v.nPartId = q.value(0).toLongLong();
+        v.dValue = q.value(2).toDouble();
+        v.eVerdict = static_cast<EItemVerdict>(q.value(3).toInt());
+        const QVariant min = q.value(4), max = q.value(5);
+        v.bHasMin = !min.isNull();
+        v.dMin = v.bHasMin ? min.toDouble() : 0;
+        v.bHasMax = !max.isNull();
+        v.dMax = v.bHasMax ? max.toDouble() : 0;
+        if (!each(v))
+            return true;
+    }
+    return true;
+}
+
+std::int64_t CResultsDb::CountParts(const std::string& product, std::int64_t fromMs,
+                                    std::int64_t toMs) {
+    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    q.prepare(
+        QStringLiteral("SELECT count(*) FROM parts WHERE product = ? AND time_ms BETWEEN ? AND ?"));
+    q.addBindValue(Text(product));
+    q.addBindValue(QVariant::fromValue<qlonglong>(fromMs));
+    q.addBindValue(QVariant::fromValue<qlonglong>(toMs));
+    if (!q.exec() || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+namespace {
+SPartRow ReadPart(const QSqlQuery& q) {
+    SPartRow row;
+    row.nId = q.value(0).toLongLong();
+    row.nTimeMs = q.value(1).toLongLong();
+    row.strOperator = q.value(2).toString().toStdString();
+    row.strTrigger = q.value(3).toString().toStdString();
+    ReadFlags(q.value(4).toInt(), row);
+    return row;
+}
+} // namespace
+
+std::vector<SPartRow> CResultsDb::LatestParts(const std::string& product, int count) {
+    std::vector<SPartRow> rows;
+    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    q.prepare(QStringLiteral("SELECT id, time_ms, operator, trigger, flags FROM parts"
+                             " WHERE product = ? ORDER BY id DESC LIMIT ?"));
+    q.addBindValue(Text(product));
+    q.addBindValue(count);
+    if (q.exec())
+        while (q.next())
+            rows.push_back(ReadPart(q));
+    return rows;
+}
+
+bool CResultsDb::ForEachPart(
+    const std::string& product, std::int64_t fromMs, std::int64_t toMs,
+    const std::function<bool(const SPartRow&, const std::vector<SItemValue>&,
+                             const std::vector<int>&)>& each) {
+    QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
+    QSqlQuery parts(db), items(db);
+    parts.setForwardOnly(true);
+    parts.prepare(QStringLiteral("SELECT id, time_ms, operator, trigger, flags FROM parts"
+                                 " WHERE product = ? AND time_ms BETWEEN ? AND ? ORDER BY id"));
+    parts.addBindValue(Text(product));
+    parts.addBindValue(QVariant::fromValue<qlonglong>(fromMs));
+    parts.addBindValue(QVariant::fromValue<qlonglong>(toMs));
+    if (!parts.exec())
+        return m_strError = parts.lastError().text(), false;
+    const std::vector<SItemName> names = ItemNames(product);
+    items.prepare(QStringLiteral("SELECT part_id, 0, value, verdict, min, max FROM items WHERE "
+                                 "item_id = ? AND part_id = ?"));
+    std::vector<SItemValue> values;
+    std::vector<int> ids;
+    while (parts.next()) {
+        const SPartRow row = ReadPart(parts);
+        values.clear();
+        ids.clear();
+        for (const SItemName& name : names) {
+            items.addBindValue(name.nItemId);
+            items.addBindValue(QVariant::fromValue<qlonglong>(row.nId));
+            if (items.exec() && items.next()) {
+                SItemValue v = ReadValue(items, 0);
+                v.nTimeMs = row.nTimeMs;
+                if (items.value(2).isNull())
+                    v.eVerdict = EItemVerdict::kError;
+                values.push_back(v);
+                ids.push_back(name.nItemId);
+            }
+        }
+        if (!each(row, values, ids))
+            return true;
+    }
+    return true;
+}
+
+std::int64_t CResultsDb::RecordTeachSave(const STeachSave& save) {
+    QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
+    if (!db.transaction())
+        return m_strError = db.lastError().text(), 0;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("INSERT INTO teach_saves (time_ms, operator, what) VALUES (?,?,?)"));
+    q.addBindValue(QVariant::fromValue<qlonglong>(save.nTimeMs));
+    q.addBindValue(Text(save.strOperator));
+    q.addBindValue(Text(save.strWhat));
+    if (!q.exec())
+        return m_strError = q.lastError().text(), db.rollback(), 0;
+    const qlonglong id = q.lastInsertId().toLongLong();
+    q.prepare(QStringLiteral("INSERT INTO teach_changes (save_id, file, section, key, old_value,"
+                             " new_value) VALUES (?,?,?,?,?,?)"));
+    for (const STeachChange& c : save.changes) {
+        q.addBindValue(id);
+        q.addBindValue(Text(c.strFile));
+        q.addBindValue(Text(c.strSection));
+        q.addBindValue(Text(c.strKey));
+        q.addBindValue(Text(c.strOldValue));
+        q.addBindValue(Text(c.strNewValue));
+        if (!q.exec())
+            return m_strError = q.lastError().text(), db.rollback(), 0;
+    }
+    if (!db.commit())
+        return m_strError = db.lastError().text(), db.rollback(), 0;
+    return id;
+}
+
+std::vector<STeachSaveRow> CResultsDb::TeachSaves(int count) {
+    std::vector<STeachSaveRow> rows;
+    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    q.prepare(QStringLiteral("SELECT id FROM teach_saves ORDER BY id DESC LIMIT ?"));
+    q.addBindValue(count);
+    if (!q.exec())
+        return rows;
+    std::vector<std::int64_t> ids;
+    while (q.next())
+        ids.push_back(q.value(0).toLongLong());
+    for (std::int64_t id : ids) {
+        STeachSaveRow row;
+        row.nId = id;
+        if (TeachSaveById(id, row.save))
+            rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool CResultsDb::TeachSaveById(std::int64_t id, STeachSave& save) {
+    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    q.prepare(QStringLiteral("SELECT time_ms, operator, what FROM teach_saves WHERE id = ?"));
+    q.addBindValue(QVariant::fromValue<qlonglong>(id));
+    if (!q.exec() || !q.next())
+        return false;
+    save = STeachSave{};
+    save.nTimeMs = q.value(0).toLongLong();
+    save.strOperator = q.value(1).toString().toStdString();
+    save.strWhat = q.value(2).toString().toStdString();
+    q.prepare(QStringLiteral("SELECT file, section, key, old_value, new_value FROM teach_changes"
+                             " WHERE save_id = ? ORDER BY rowid"));
+    q.addBindValue(QVariant::fromValue<qlonglong>(id));
+    if (!q.exec())
+        return false;
+    while (q.next())
+        save.changes.push_back(
+            {q.value(0).toString().toStdString(), q.value(1).toString().toStdString(),
+             q.value(2).toString().toStdString(), q.value(3).toString().toStdString(),
+             q.value(4).toString().toStdString()});
+    return true;
+}

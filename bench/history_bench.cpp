@@ -1,0 +1,151 @@
+// The part log (Results.db) at scale. The large database (TORVANE_BENCH_PARTS parts, default
+// 5,000,000, 15 items each, 12 parts a second) is made once beside the benchmark
+// (history-bench-N.db) and reused by later runs; making it takes minutes.
+#include "Baseline.h"
+#include "ProcessStats.h"
+#include "ResultsDb.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr std::int64_t kStartMs = 1'700'000'000'000;
+constexpr std::int64_t kPartEveryMs = 1000 / 12;
+
+std::vector<SInspectedPart> Batch(std::int64_t first, int count, std::mt19937& random) {
+    std::normal_distribution<double> spread(0, 0.02);
+    std::vector<SInspectedPart> parts(static_cast<std::size_t>(count));
+    for (int n = 0; n < count; ++n) {
+        SInspectedPart& part = parts[static_cast<std::size_t>(n)];
+        part.nTimeMs = kStartMs + (first + n) * kPartEveryMs;
+        part.strProduct = "616405_001";
+        part.strOperator = "admin";
+        part.strTrigger = "lock";
+        part.nFrame[0] = part.nFrame[1] = first + n;
+        part.bPartOk = true;
+        part.bCameraInspected[0] = part.bCameraInspected[1] = true;
+        part.items.resize(15);
+        for (int k = 0; k < 15; ++k) {
+            SInspectedItem& item = part.items[static_cast<std::size_t>(k)];
+            item.nItemId = k + 1;
+            item.strName = "头径尺寸";
+            item.nCamera = k % 3;
+            item.dValue = 5 + k + spread(random);
+            item.bHasMin = item.bHasMax = true;
+            item.dMin = 4.9 + k;
+            item.dMax = 5.1 + k;
+        }
+    }
+    return parts;
+}
+
+// Batches of 1,000 parts with 15 items into a database that grows over the run.
+void BM_InsertParts(benchmark::State& state) {
+    const std::string path = std::filesystem::temp_directory_path() / "torvane-history-insert.db";
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(path + suffix);
+    CResultsDb db;
+    if (!db.Open(path)) {
+        state.SkipWithError("cannot open");
+        return;
+    }
+    std::mt19937 random(1);
+    std::int64_t next = 0;
+    const int batch = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::vector<SInspectedPart> parts = Batch(next, batch, random);
+        state.ResumeTiming();
+        db.InsertParts(parts);
+        next += batch;
+    }
+    state.counters["parts_per_s"] =
+        benchmark::Counter(static_cast<double>(next), benchmark::Counter::kIsRate);
+    db.Close();
+    for (const char* suffix : {"", "-wal", "-shm"})
+        std::filesystem::remove(path + suffix);
+}
+
+struct SLargeDb {
+    std::string strPath;
+    std::int64_t nParts = 0;
+};
+
+SLargeDb& Large() {
+    static SLargeDb large = [] {
+        SLargeDb l;
+        const char* env = std::getenv("TORVANE_BENCH_PARTS");
+        l.nParts = env ? std::atoll(env) : 5'000'000;
+        l.strPath = (std::filesystem::path(QCoreApplication::applicationDirPath().toStdString()) /
+                     ("history-bench-" + std::to_string(l.nParts) + ".db"))
+                        .string();
+        CResultsDb db;
+        db.Open(l.strPath);
+        std::int64_t have = db.PartCount();
+        std::mt19937 random(2);
+        while (have < l.nParts) {
+            const int n = static_cast<int>(std::min<std::int64_t>(5000, l.nParts - have));
+            db.InsertParts(Batch(have, n, random));
+            have += n;
+        }
+        return l;
+    }();
+    return large;
+}
+
+void BM_LatestValues1000(benchmark::State& state) {
+    CResultsDb db;
+    db.Open(Large().strPath);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(db.LatestValues("616405_001", 7, 1000));
+    state.counters["parts_in_db"] = static_cast<double>(Large().nParts);
+}
+
+// Cp/Cpk of one item over the newest day (12 parts a second: 1,036,800 parts), one pass.
+void BM_CpkOneDay(benchmark::State& state) {
+    CResultsDb db;
+    db.Open(Large().strPath);
+    const std::int64_t lastMs = kStartMs + (Large().nParts - 1) * kPartEveryMs;
+    std::int64_t values = 0;
+    for (auto _ : state) {
+        CProcessStats stats;
+        db.ForEachValue("616405_001", 7, lastMs - 86'400'000, lastMs, [&](const SItemValue& v) {
+            stats.Add(v.dValue);
+            return true;
+        });
+        benchmark::DoNotOptimize(stats.Cpk(10.9, 11.1));
+        values = stats.Count();
+    }
+    state.counters["values"] = static_cast<double>(values);
+}
+
+void BM_FileSizePerMillion(benchmark::State& state) {
+    CResultsDb db;
+    db.Open(Large().strPath);
+    db.Close();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QFileInfo(QString::fromStdString(Large().strPath)).size());
+    const double bytes =
+        static_cast<double>(QFileInfo(QString::fromStdString(Large().strPath)).size() +
+                            QFileInfo(QString::fromStdString(Large().strPath + "-wal")).size());
+    state.counters["MB_per_million_parts"] =
+        bytes / 1e6 / (static_cast<double>(Large().nParts) / 1e6);
+}
+
+} // namespace
+
+BENCHMARK(BM_InsertParts)->Arg(100)->Arg(1000)->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LatestValues1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CpkOneDay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FileSizePerMillion)->Iterations(1);
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    return RunBenchmarksWithRatios(argc, argv);
+}

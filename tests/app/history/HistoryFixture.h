@@ -1,0 +1,65 @@
+#pragma once
+// A temporary application folder with Database/Results.db, and parts made to order.
+#include "AppUtil.h"
+#include "InspectedPart.h"
+#include "ResultsDb.h"
+#include "TempFolder.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+// Made once and never destroyed (Qt SQL's globals go before a static QApplication would).
+inline QApplication& HistoryApp() {
+    static int argc = 1;
+    static char name[] = "app_history_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+// A part of product "P1" at `timeMs` with `items` items: item k measures value + k, limits
+// [k, k + 2]; the part passes when every value lies within.
+inline SInspectedPart MakePart(std::int64_t timeMs, double value, int items = 15,
+                               const std::string& product = "P1") {
+    SInspectedPart part;
+    part.nTimeMs = timeMs;
+    part.strProduct = product;
+    part.strOperator = "alice";
+    part.strTrigger = "lock";
+    part.nFrame[0] = timeMs / 10;
+    part.bPartOk = true;
+    part.bCameraInspected[0] = true;
+    for (int k = 1; k <= items; ++k) {
+        SInspectedItem item;
+        item.nItemId = k;
+        item.strName = "头径尺寸" + std::to_string(k);
+        item.nCamera = k % 3;
+        item.dValue = value + k;
+        item.bHasMin = item.bHasMax = true;
+        item.dMin = k;
+        item.dMax = k + 2;
+        item.eVerdict = item.dValue < item.dMin   ? EItemVerdict::kTooSmall
+                        : item.dValue > item.dMax ? EItemVerdict::kTooLarge
+                                                  : EItemVerdict::kPass;
+        if (item.eVerdict != EItemVerdict::kPass)
+            part.bPartOk = part.bCameraOk[item.nCamera] = false;
+        part.items.push_back(item);
+    }
+    return part;
+}
+
+class CHistoryFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        HistoryApp();
+        ASSERT_FALSE(m_folder.Path().empty());
+        CAppUtil::OverrideAppFolder(m_folder.Path());
+    }
+    void TearDown() override { CAppUtil::OverrideAppFolder(std::string()); }
+
+    std::string DbPath() const { return m_folder / "Database/Results.db"; }
+
+    CTempFolder m_folder;
+};

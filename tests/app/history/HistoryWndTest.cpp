@@ -1,0 +1,113 @@
+#include "HistoryWnd.h"
+#include "HistoryFixture.h"
+#include "ProfileFile.h"
+#include "TeachRecord.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLabel>
+#include <QLineSeries>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+class HistoryWndTest : public CHistoryFixture {
+protected:
+    void SetUp() override {
+        CHistoryFixture::SetUp();
+        CResultsDb db;
+        ASSERT_TRUE(db.Open(DbPath()));
+        std::vector<SInspectedPart> parts;
+        const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+        // 1500 parts in the last hour, values 0.0 .. 2.9 about item k + 0..3: some above max.
+        for (int i = 0; i < 1500; ++i)
+            parts.push_back(MakePart(now - (1500 - i) * 1000, (i % 30) * 0.1, 3));
+        ASSERT_TRUE(db.InsertParts(parts));
+    }
+    QLineSeries* Series(QChartView* view, const QString& name) {
+        for (QAbstractSeries* s : view->chart()->series())
+            if (s->name() == name)
+                return qobject_cast<QLineSeries*>(s);
+        return nullptr;
+    }
+};
+
+TEST_F(HistoryWndTest, TrendHistogramFiguresAndTableShowTheLog) {
+    CHistoryWnd window(DbPath(), "P1");
+    QSignalSpy done(&window, &CHistoryWnd::StatsDone);
+    window.show();
+    ASSERT_EQ(window.ItemChoice()->count(), 3);
+    EXPECT_EQ(window.ItemChoice()->itemText(0), QString::fromUtf8("头径尺寸1"));
+    QLineSeries* values = Series(window.TrendView(), "Value");
+    ASSERT_NE(values, nullptr);
+    EXPECT_EQ(values->count(), 1000); // the latest 1000
+    EXPECT_DOUBLE_EQ(values->at(999).y(), (1499 % 30) * 0.1 + 1);
+    ASSERT_NE(Series(window.TrendView(), "Max"), nullptr);
+    EXPECT_DOUBLE_EQ(Series(window.TrendView(), "Max")->at(0).y(), 3);
+    ASSERT_NE(Series(window.TrendView(), "Mean"), nullptr);
+    ASSERT_TRUE(done.count() > 0 || done.wait(10'000));
+    EXPECT_TRUE(window.StatsLabel()->text().contains("n = 1500"))
+        << window.StatsLabel()->text().toStdString();
+    EXPECT_TRUE(window.StatsLabel()->text().contains("Cpk"))
+        << window.StatsLabel()->text().toStdString();
+    EXPECT_FALSE(window.StatsLabel()->text().contains("Cp = —"));
+    EXPECT_EQ(window.HistogramView()->chart()->series().size(), 1);
+    QTableWidget* table = window.PartsTable();
+    ASSERT_EQ(table->rowCount(), 200);
+    // Newest first: part 1499 has 2.9 + 1 > 3 (NG, red), part 1490 has 2.0 + k within (OK, green).
+    EXPECT_EQ(table->item(0, 1)->text(), "NG");
+    EXPECT_EQ(table->item(0, 1)->foreground().color(), QColor(220, 0, 0));
+    EXPECT_EQ(table->item(9, 1)->text(), "OK");
+    EXPECT_EQ(table->item(9, 1)->foreground().color(), QColor(0, 160, 0));
+    if (qEnvironmentVariableIsSet("TORVANE_HISTORY_SCREENSHOT")) {
+        QTest::qWait(300); // the charts lay themselves out on the next events
+        window.grab().save(qEnvironmentVariable("TORVANE_HISTORY_SCREENSHOT"));
+    }
+}
+
+TEST_F(HistoryWndTest, RevertNeedsALoginAndRestoresTheChosenSave) {
+    const std::string file = m_folder / "Prod/P1/BMP.ini";
+    WriteFileText(file, "[Camera1]\nShutter=50\n");
+    std::vector<STeachSave> saves;
+    auto connection = QObject::connect(&TeachSaveNotifier(), &CTeachSaveNotifier::Saved,
+                                       [&](const STeachSave& s) { saves.push_back(s); });
+    RecordedSave("camera settings", {file},
+                 [&] { return WriteProfileString(file, "Camera1", "Shutter", "90"); });
+    ASSERT_EQ(saves.size(), 1u);
+    {
+        CResultsDb db;
+        ASSERT_TRUE(db.Open(DbPath()));
+        saves[0].strOperator = "bob";
+        ASSERT_GT(db.RecordTeachSave(saves[0]), 0);
+    }
+    CHistoryWnd window(DbPath(), "P1");
+    QTableWidget* teach = window.TeachTable();
+    ASSERT_EQ(teach->rowCount(), 1);
+    EXPECT_EQ(teach->item(0, 1)->text(), "bob");
+    EXPECT_EQ(teach->item(0, 6)->text(), "50");
+    EXPECT_EQ(teach->item(0, 7)->text(), "90");
+    teach->selectRow(0);
+    EXPECT_FALSE(window.RevertButton()->isEnabled()); // nobody logged in
+    window.SetEditAllowed(true);
+    EXPECT_TRUE(window.RevertButton()->isEnabled());
+    // The question box is answered "Yes" as soon as it shows.
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(w))
+                box->button(QMessageBox::Yes)->click();
+    });
+    window.RevertButton()->click();
+    EXPECT_EQ(ReadProfileString(file, "Camera1", "Shutter", ""), "50");
+    ASSERT_EQ(saves.size(), 2u);
+    EXPECT_EQ(saves[1].strWhat, "revert");
+    QObject::disconnect(connection);
+}
+
+} // namespace

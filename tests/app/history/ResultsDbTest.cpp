@@ -1,0 +1,182 @@
+#include "HistoryFixture.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace {
+
+class ResultsDbTest : public CHistoryFixture {
+protected:
+    // Runs statements on a connection of its own (to plant an older file).
+    void RawExec(const std::vector<QString>& statements) {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "raw");
+            db.setDatabaseName(QString::fromStdString(DbPath()));
+            ASSERT_TRUE(db.open());
+            for (const QString& s : statements)
+                ASSERT_TRUE(QSqlQuery(db).exec(s)) << s.toStdString();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase("raw");
+    }
+};
+
+TEST_F(ResultsDbTest, EmptyFileGetsTheCurrentSchemaInWalMode) {
+    CResultsDb db;
+    ASSERT_TRUE(db.Open(DbPath())) << db.LastError().toStdString();
+    EXPECT_EQ(db.SchemaVersion(), CResultsDb::kSchemaVersion);
+    db.Close();
+    // WAL leaves its mark in the file header (bytes 18 and 19 are 2).
+    const std::string header = ReadFileText(DbPath()).substr(0, 20);
+    EXPECT_EQ(header[18], 2);
+    EXPECT_EQ(header[19], 2);
+}
+
+TEST_F(ResultsDbTest, VersionOneFileIsMigratedKeepingItsParts) {
+    std::filesystem::create_directories(m_folder / "Database");
+    RawExec({"CREATE TABLE parts (id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL,"
+             " product TEXT NOT NULL, operator TEXT NOT NULL, trigger TEXT NOT NULL,"
+             " frame1 INTEGER, frame2 INTEGER, part1 INTEGER, part2 INTEGER,"
+             " flags INTEGER NOT NULL, inspect_ms REAL)",
+             "CREATE INDEX parts_product_time ON parts (product, time_ms)",
+             "CREATE TABLE items (item_id INTEGER NOT NULL, part_id INTEGER NOT NULL,"
+             " camera INTEGER NOT NULL, value REAL, verdict INTEGER NOT NULL, min REAL, max REAL,"
+             " reason TEXT, PRIMARY KEY (item_id, part_id)) WITHOUT ROWID",
+             "INSERT INTO parts VALUES (7, 1000, 'P1', 'bob', 'lock', 1, 0, 0, 0, 13, 2.5)",
+             "INSERT INTO items VALUES (3, 7, 1, 4.25, 0, 4.0, 5.0, NULL)",
+             "PRAGMA user_version=1"});
+    CResultsDb db;
+    ASSERT_TRUE(db.Open(DbPath())) << db.LastError().toStdString();
+    EXPECT_EQ(db.SchemaVersion(), 2);
+    const std::vector<SItemValue> values = db.LatestValues("P1", 3, 10);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_DOUBLE_EQ(values[0].dValue, 4.25);
+    ASSERT_EQ(db.ItemNames("P1").size(), 1u); // the old items are listed for the window
+    STeachSave save;
+    save.strWhat = "opacity";
+    EXPECT_GT(db.RecordTeachSave(save), 0); // the new tables exist
+}
+
+TEST_F(ResultsDbTest, FileOfANewerSchemaOrNoDatabaseIsRefused) {
+    std::filesystem::create_directories(m_folder / "Database");
+    RawExec({"PRAGMA user_version=99"});
+    CResultsDb db;
+    EXPECT_FALSE(db.Open(DbPath()));
+    EXPECT_FALSE(db.LastError().isEmpty());
+    WriteFileText(DbPath(), std::string(4096, 'x'));
+    EXPECT_FALSE(db.Open(DbPath()));
+}
+
+TEST_F(ResultsDbTest, PartsReadBackWithValuesLimitsAndVerdicts) {
+    CResultsDb db;
+    ASSERT_TRUE(db.Open(DbPath()));
+    std::vector<SInspectedPart> parts;
+    for (int i = 0; i < 30; ++i)
+        parts.push_back(MakePart(1000 + i, i * 0.1, 3));
+    parts[5].items[1].eVerdict = EItemVerdict::kError; // no value stored for it
+    ASSERT_TRUE(db.InsertParts(parts));
+    const std::vector<SItemValue> latest = db.LatestValues("P1", 2, 10);
+    ASSERT_EQ(latest.size(), 10u);
+    EXPECT_DOUBLE_EQ(latest.front().dValue, 20 * 0.1 + 2); // oldest first
+    EXPECT_DOUBLE_EQ(latest.back().dValue, 29 * 0.1 + 2);
+    EXPECT_TRUE(latest.back().bHasMin);
+    EXPECT_DOUBLE_EQ(latest.back().dMax, 4);
+    EXPECT_EQ(latest.back().eVerdict, EItemVerdict::kTooLarge);
+    int counted = 0;
+    ASSERT_TRUE(
+        db.ForEachValue("P1", 2, 0, 5000, [&](const SItemValue&) { return ++counted, true; }));
+    EXPECT_EQ(counted, 29); // the error has no value
+    const std::vector<SPartRow> rows = db.LatestParts("P1", 100);
+    ASSERT_EQ(rows.size(), 30u);
+    EXPECT_EQ(rows.front().nTimeMs, 1029);
+    EXPECT_FALSE(rows.front().bPartOk);
+    EXPECT_TRUE(rows.back().bPartOk);
+    EXPECT_TRUE(rows.back().bCameraInspected[0]);
+    EXPECT_FALSE(rows.back().bCameraInspected[1]);
+    EXPECT_EQ(rows.back().strOperator, "alice");
+    EXPECT_TRUE(db.LatestValues("P2", 2, 10).empty());
+}
+
+TEST_F(ResultsDbTest, RangeOfOneProductLeavesOutAnotherProductsPartsBetween) {
+    CResultsDb db;
+    ASSERT_TRUE(db.Open(DbPath()));
+    std::vector<SInspectedPart> parts;
+    for (int i = 0; i < 40; ++i) // P1 and P2 take turns every 5 parts
+        parts.push_back(MakePart(1000 + i, (i / 5) % 2 ? 9.0 : 0.5, 1, (i / 5) % 2 ? "P2" : "P1"));
+    ASSERT_TRUE(db.InsertParts(parts));
+    struct Case {
+        const char* product;
+        std::int64_t from, to;
+        int count;
+    };
+    const Case cases[] = {
+        {"P1", 0, 5000, 20}, {"P2", 0, 5000, 20}, {"P1", 1002, 1012, 6}, {"P3", 0, 5000, 0}};
+    for (const Case& c : cases) {
+        int count = 0;
+        bool foreign = false;
+        ASSERT_TRUE(db.ForEachValue(c.product, 1, c.from, c.to, [&](const SItemValue& v) {
+            foreign |= (v.dValue > 5) != (std::string(c.product) == "P2");
+            return ++count, true;
+        }));
+        EXPECT_EQ(count, c.count) << c.product << " " << c.from;
+        EXPECT_FALSE(foreign) << c.product;
+    }
+}
+
+TEST_F(ResultsDbTest, PruningRemovesOnlyTheOldestInSmallSteps) {
+    const std::int64_t day = 86'400'000, now = 100 * day;
+    struct Case {
+        int keepDays;
+        std::int64_t keepParts;
+        int step;
+        std::int64_t left;
+    };
+    // 100 parts, part i at day i (i = 0..99).
+    const Case cases[] = {
+        {90, 1000, 1000, 90},    // days 0..9 lie before the cut-off at day 10
+        {1000, 40, 1000, 40},    // beyond the newest 40
+        {1000, 40, 25, 75},      // the same, one step of 25
+        {1000, 1000, 1000, 100}, // nothing to do
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(m_folder / "Database");
+        CResultsDb db;
+        ASSERT_TRUE(db.Open(DbPath()));
+        std::vector<SInspectedPart> parts;
+        for (int i = 0; i < 100; ++i)
+            parts.push_back(MakePart(i * day + 1, 0.5, 2));
+        ASSERT_TRUE(db.InsertParts(parts));
+        const int deleted = db.PruneStep(c.keepDays, c.keepParts, now, c.step);
+        EXPECT_EQ(db.PartCount(), c.left) << c.keepDays << " " << c.keepParts << " " << c.step;
+        EXPECT_EQ(deleted, 100 - c.left);
+        // Their items went with them: the oldest value left belongs to the oldest part left.
+        const std::vector<SItemValue> values = db.LatestValues("P1", 1, 1000);
+        ASSERT_EQ(static_cast<std::int64_t>(values.size()), c.left);
+        EXPECT_EQ(values.front().nPartId, 100 - c.left + 1);
+    }
+}
+
+TEST_F(ResultsDbTest, TeachSaveReadsBackWithItsChanges) {
+    CResultsDb db;
+    ASSERT_TRUE(db.Open(DbPath()));
+    STeachSave save;
+    save.nTimeMs = 1234;
+    save.strOperator = "bob";
+    save.strWhat = "camera settings";
+    save.changes = {{"Prod/P1/BMP.ini", "camera1", "shutter", "50", "80"},
+                    {"Prod/P1/BMP.ini", "camera1", "gain", "", "160"}};
+    const std::int64_t id = db.RecordTeachSave(save);
+    ASSERT_GT(id, 0);
+    STeachSave back;
+    ASSERT_TRUE(db.TeachSaveById(id, back));
+    EXPECT_EQ(back.strOperator, "bob");
+    EXPECT_EQ(back.strWhat, "camera settings");
+    ASSERT_EQ(back.changes.size(), 2u);
+    EXPECT_EQ(back.changes[1].strKey, "gain");
+    EXPECT_EQ(back.changes[1].strOldValue, "");
+    EXPECT_EQ(back.changes[1].strNewValue, "160");
+    EXPECT_EQ(db.TeachSaves(10).size(), 1u);
+}
+
+} // namespace
