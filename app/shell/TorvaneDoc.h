@@ -105,7 +105,6 @@ signals:
 
 private:
     std::unique_ptr<CPlantLink> m_pPlant;
-    QString m_strOperator;
 
     // Layouts, video, zoom, marks and targets of the active view.
     bool OnViewCommand(int id);
