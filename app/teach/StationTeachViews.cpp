@@ -69,9 +69,8 @@ void CStationTeachViews::ClearActiveOverlay() {
         img::Clear(static_cast<img::Id>(view->m_imlux.m_lOverlay), view->m_imlux.m_lKeyColor);
 }
 
-void CStationTeachViews::SaveShapes() {
-    if (g_pCCDView1)
-        g_pCCDView1->SaveShapes();
+bool CStationTeachViews::SaveShapes() {
+    return !g_pCCDView1 || g_pCCDView1->SaveShapes();
 }
 
 void CStationTeachViews::TakeRoi(int camera) {
@@ -79,11 +78,12 @@ void CStationTeachViews::TakeRoi(int camera) {
         roi->TakeEdit();
 }
 
-void CStationTeachViews::SaveRoi(int camera) {
+bool CStationTeachViews::SaveRoi(int camera) {
     if (camera == 1 && g_pCCDView2)
-        g_pCCDView2->SaveRoi();
-    else if (camera == 2 && g_pCCDView3)
-        g_pCCDView3->SaveRoi();
+        return g_pCCDView2->SaveRoi();
+    if (camera == 2 && g_pCCDView3)
+        return g_pCCDView3->SaveRoi();
+    return true;
 }
 
 QRect CStationTeachViews::PatternRect() const {

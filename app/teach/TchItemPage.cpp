@@ -191,16 +191,15 @@ void CTchItemPage::TakeOver() {
 bool CTchItemPage::OnApply() {
     if (IsActivePage()) {
         TakeOver();
+        if (!m_pSettings->SaveItemFile(m_nCamera))
+            ReportSaveFailure(m_pSettings->ItemFilePath(m_nCamera));
         if (m_nCamera == 0) {
-            m_pSettings->SaveItemFile(0);
-            if (m_pViews)
-                m_pViews->SaveShapes();
-        } else {
-            if (m_pViews)
-                m_pViews->TakeRoi(m_nCamera);
-            m_pSettings->SaveItemFile(m_nCamera);
-            if (m_pViews)
-                m_pViews->SaveRoi(m_nCamera);
+            if (m_pViews && !m_pViews->SaveShapes())
+                ReportSaveFailure(m_pSettings->GetProductFolder() + "ROI.ini");
+        } else if (m_pViews) {
+            m_pViews->TakeRoi(m_nCamera);
+            if (!m_pViews->SaveRoi(m_nCamera))
+                ReportSaveFailure(m_pSettings->GetProductFolder() + "ROI.ini");
         }
     }
     return CTchPage::OnApply();
