@@ -127,16 +127,25 @@ void CTorvaneView::CheckCameraHealth() {
     // The status bar changes at most twice a second.
     const bool rates = now - m_nRatesNs >= 500000000;
     QStringList text;
+    QStringList states;
     for (const auto& [view, slot] : views) {
         if (!view)
             continue;
-        const bool shown = slot >= 0 && view->m_bLive && view->isVisible();
+        const bool fed = slot >= 0 && view->isVisible();
+        const bool shown = fed && view->m_bLive;
         const char* name = view->ViewTraits().readoutName;
-        CSignalMark::Show(view->viewport(), view->DisplayControl()->geometry(), name,
-                          shown ? m_health.Health(slot) : ESlotHealth::kLive);
+        // A stopped view is marked as such, so its frozen picture is never taken for live.
+        if (fed && !view->m_bLive)
+            CSignalMark::ShowStopped(view->viewport(), view->DisplayControl()->geometry(), name);
+        else
+            CSignalMark::Show(view->viewport(), view->DisplayControl()->geometry(), name,
+                              shown ? m_health.Health(slot) : ESlotHealth::kLive);
         if (shown && rates)
             text << CameraRateText(QString::fromLatin1(name), m_health.FramesPerSecond(slot),
                                    m_health.FrameAgeMs(slot));
+        if (fed && rates)
+            states << CameraStateText(QString::fromLatin1(name), m_health.Health(slot),
+                                      !view->m_bLive, m_health.FramesPerSecond(slot));
     }
     if (rates) {
         m_nRatesNs = now;
@@ -144,11 +153,19 @@ void CTorvaneView::CheckCameraHealth() {
             m_strRates = text.join("  ");
             emit CameraRatesChanged(m_strRates);
         }
+        if (states.join("  ") != m_strStates) {
+            m_strStates = states.join("  ");
+            emit CameraStatesChanged(m_strStates);
+        }
     }
 }
 
 void CTorvaneView::PollCarrier() {
     const bool high = m_pSerialLine && m_pSerialLine->IsCarrierHigh();
+    if (m_nTriggerLevel != int(high)) {
+        m_nTriggerLevel = int(high);
+        emit TriggerLineChanged(high);
+    }
     switch (m_carrierTrigger.Poll(high)) {
     case CCarrierTrigger::Action::Show:
         if (g_pCCDView1)

@@ -17,6 +17,7 @@
 #include "imaging/Imaging.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 
@@ -138,13 +139,17 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_LOGIN:
         if (IsCommandEnabled(id)) {
             CLoginDlg dialog(m_users, m_pDialogParent);
-            if (dialog.exec() == QDialog::Accepted)
+            if (dialog.exec() == QDialog::Accepted) {
+                m_strOperator = dialog.m_pName->text();
                 SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+            }
         }
         return true;
     case ID_LOGOUT:
-        if (IsCommandEnabled(id) && AskLogout(m_pDialogParent))
+        if (IsCommandEnabled(id) && AskLogout(m_pDialogParent)) {
+            m_strOperator.clear();
             SetFlag(&CTorvaneDoc::m_bLoggedIn, false); // open tool windows stay open
+        }
         return true;
     case ID_TEACH:
         if (IsCommandEnabled(id))

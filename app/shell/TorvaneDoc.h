@@ -67,6 +67,7 @@ public:
     bool m_bUserMgmtOpen = false;
     bool m_bProductMgmtOpen = false;
     bool m_bLoggedIn = false;
+    QString m_strOperator; // the logged-in operator's name, empty while nobody is
     bool m_bPortDlgOpen = false;
     bool m_bCameraDlgOpen = false;
     bool m_bTeachOpen = false;
