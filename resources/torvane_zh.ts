@@ -232,12 +232,16 @@
         <translation>关于</translation>
     </message>
     <message>
-        <source>Output card simulated</source>
-        <translation>输出卡为模拟</translation>
+        <source>output card</source>
+        <translation>输出卡</translation>
     </message>
     <message>
-        <source>Parallel port simulated</source>
-        <translation>并口为模拟</translation>
+        <source>parallel port</source>
+        <translation>并口</translation>
+    </message>
+    <message>
+        <source>Simulated: %1</source>
+        <translation>模拟: %1</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,7 @@
 #include "SignalMark.h"
 #include "Skin.h"
 #include "SlotFeeds.h"
+#include "TargetWnd.h"
 #include "TimerTable.h"
 #include "TorvaneDoc.h"
 #include "ViewGlobals.h"
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cstdio>
 
@@ -113,6 +115,13 @@ void CTorvaneView::TransferFrames() {
     }
 }
 
+namespace {
+// The state text without its rates, to tell a change of state from a new rate.
+QString StateWords(QString text) {
+    return text.remove(QRegularExpression("[0-9.]+"));
+}
+} // namespace
+
 void CTorvaneView::CheckCameraHealth() {
     if (m_bClosing)
         return; // the station has ended the service itself
@@ -143,7 +152,7 @@ void CTorvaneView::CheckCameraHealth() {
         if (shown && rates)
             text << CameraRateText(QString::fromLatin1(name), m_health.FramesPerSecond(slot),
                                    m_health.FrameAgeMs(slot));
-        if (fed && rates)
+        if (fed)
             states << CameraStateText(QString::fromLatin1(name), m_health.Health(slot),
                                       !view->m_bLive, m_health.FramesPerSecond(slot));
     }
@@ -153,10 +162,12 @@ void CTorvaneView::CheckCameraHealth() {
             m_strRates = text.join("  ");
             emit CameraRatesChanged(m_strRates);
         }
-        if (states.join("  ") != m_strStates) {
-            m_strStates = states.join("  ");
-            emit CameraStatesChanged(m_strStates);
-        }
+    }
+    // A change of state shows at once, like the mark; the rates only twice a second.
+    const QString stateText = states.join("  ");
+    if (stateText != m_strStates && (rates || StateWords(stateText) != StateWords(m_strStates))) {
+        m_strStates = stateText;
+        emit CameraStatesChanged(m_strStates);
     }
 }
 
@@ -197,6 +208,12 @@ void CTorvaneView::DeferredStartUp() {
 
     emit FullScreenRequested();
     m_pDoc->m_targets.CreateTargets(g_pCCDView1, g_pCCDView2, g_pCCDView3);
+    for (int number = 1; number <= 3; ++number) {
+        if (CTargetWnd* target = m_pDoc->m_targets.Target(number))
+            connect(target, &CTargetWnd::MenuRequested, m_pDoc, [this, target](QPoint globalPos) {
+                m_pDoc->ShowTargetMenu(globalPos, target);
+            });
+    }
     m_pDoc->ReadDisplayMode();
     m_pDoc->ApplyDisplayMode();
     m_pDoc->m_serialSettings.Read();

@@ -326,9 +326,10 @@ void CMainFrame::UpdateStatusStrip() {
     m_pStrip->SetTargetsLocked(m_pDoc->m_targets.m_bTargetsShown);
     QStringList simulated;
     for (const SSimulatedDevice& device : CSimulatedDevices::Instance().Devices())
-        simulated << (device.eDevice == EMachineDevice::OutputCard ? tr("Output card simulated")
-                                                                   : tr("Parallel port simulated"));
-    m_pStrip->SetSimulated(simulated.join(", "));
+        simulated << (device.eDevice == EMachineDevice::OutputCard ? tr("output card")
+                                                                   : tr("parallel port"));
+    m_pStrip->SetSimulated(simulated.isEmpty() ? QString()
+                                               : tr("Simulated: %1").arg(simulated.join(", ")));
 }
 
 bool CMainFrame::ListenOnTitle(const QString& title) {

@@ -11,6 +11,7 @@
 #include "PortDlg.h"
 #include "SetupFile.h"
 #include "StationTeachViews.h"
+#include "TargetPicture.h"
 #include "TargetWnd.h"
 #include "ValueForms.h"
 #include "WindowMessages.h"
@@ -167,19 +168,33 @@ void CTorvaneDoc::ShowCameraMenu(QPoint globalPos, QWidget* owner) {
     menu.exec(globalPos);
 }
 
+void CTorvaneDoc::ShowTargetMenu(QPoint globalPos, CTargetWnd* target) {
+    if (!target)
+        return;
+    QMenu menu(target);
+    if (auto* picture = target->findChild<CTargetPicture*>())
+        picture->BuildMenu(&menu);
+    menu.addSeparator();
+    // The camera menu acts on the view the target covers.
+    SetActiveView(target->View());
+    BuildCameraMenu(&menu);
+    menu.exec(globalPos);
+}
+
 void CTorvaneDoc::BuildCameraMenu(QMenu* menu) {
     ::BuildCameraMenu(menu, this);
 }
 
 void CTorvaneDoc::ShowTarget(bool show) {
     CCameraView* view = m_pActiveView;
-    QWidget* target = nullptr;
+    CTargetWnd* target = nullptr;
     if (view && view == static_cast<CCameraView*>(g_pCCDView1))
         target = m_targets.Target(1);
     else if (view && view == static_cast<CCameraView*>(g_pCCDView2))
         target = m_targets.Target(2);
+    // Without a picture there is nothing to show, and an empty layer would take the clicks.
     if (target)
-        target->setVisible(show);
+        target->setVisible(show && !target->Picture().isNull());
 }
 
 void CTorvaneDoc::ApplyLayout(DisplayMode mode) {

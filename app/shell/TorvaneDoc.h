@@ -19,6 +19,7 @@
 #include <string>
 
 class CCameraView;
+class CTargetWnd;
 class QDialog;
 class QMenu;
 class QWidget;
@@ -47,6 +48,8 @@ public:
 
     // The camera pop-up menu at a screen position; its commands come back to OnCommand.
     void ShowCameraMenu(QPoint globalPos, QWidget* owner);
+    // A target's menu: its own entries, a separator, then the camera pop-up.
+    void ShowTargetMenu(QPoint globalPos, CTargetWnd* target);
     // Fills a menu with the camera pop-up entries (also used by tests to inspect them).
     void BuildCameraMenu(QMenu* menu);
 

@@ -15,11 +15,14 @@ CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
     layout->setContentsMargins(6, 0, 6, 0);
     layout->setSpacing(14);
     m_pOperator = AddLabel("StripOperator");
-    m_pCameras = AddLabel("StripCameras", 1);
+    m_pCameras = AddLabel("StripCameras");
     m_pTargets = AddLabel("StripTargets");
     m_pTrigger = AddLabel("StripTrigger");
     m_pReadout = AddLabel("StripReadout");
-    m_pSimulated = AddLabel("StripSimulated");
+    m_pSimulated = AddLabel("StripSimulated", 1);
+    // The cameras' states keep their room; the note of simulated devices gives way first.
+    m_pCameras->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    m_pSimulated->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_pClock = AddLabel("StripClock");
     m_pSimulated->hide();
     SetOperator(QString());

@@ -279,6 +279,55 @@ TEST_F(TargetTest, TheTargetsMenuHidesItsWindowAndMouseInputReachesTheView) {
     EXPECT_FALSE(target->isVisible());
 }
 
+// The texts of the pop-up menu that a right press on `widget` opens (closed again at once).
+QStringList MenuOnRightPress(QWidget* widget) {
+    QStringList texts;
+    QTimer::singleShot(50, [&texts] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                texts << (action->isSeparator() ? "-" : action->text());
+            menu->close();
+        }
+    });
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    return texts;
+}
+
+// A locked target over the whole pane in "只显示左侧" still reaches the layouts: its menu holds
+// its own two entries, a separator, then the camera pop-up.
+TEST_F(TargetTest, ALockedTargetsMenuAlsoOffersTheCameraMenu) {
+    StartWithTargets();
+    m_doc->OnCommand(ID_LAYOUT_ONLY_LEFT);
+    Toggle();
+    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    ASSERT_TRUE(target->isVisible());
+    const QStringList texts = MenuOnRightPress(target->findChild<CTargetPicture*>());
+    ASSERT_GE(texts.size(), 8) << texts.join("|").toStdString();
+    EXPECT_EQ(texts[0], "Target - Covering- layer transparency adjustment");
+    EXPECT_EQ(texts[2], "Hide Target / Swicth Menu");
+    EXPECT_EQ(texts[3], "-");
+    EXPECT_EQ(texts[4], "Left - Right View");
+    EXPECT_TRUE(texts.contains("Only - Right View"));
+}
+
+// "Show Target" with nothing locked shows nothing, and a target without a picture passes the
+// right button to its view, whose camera menu opens.
+TEST_F(TargetTest, ATargetWithoutAPictureNeitherShowsNorTakesTheClicks) {
+    StartWithTargets();
+    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    m_doc->SetActiveView(m_frame->m_pView1);
+    m_doc->OnCommand(ID_SHOW_TARGET);
+    EXPECT_TRUE(target->isHidden());
+    target->show(); // as a stale layer would be
+    const QStringList texts = MenuOnRightPress(target->findChild<CTargetPicture*>());
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts[0], "Left - Right View");
+    EXPECT_FALSE(texts.contains("Hide Target / Swicth Menu"));
+}
+
 TEST_F(TargetTest, CarrierDetectOnTheSimulatedLineLocksAndClearsTheTargets) {
     const std::string line = m_runtime.Path() + "/carrier";
     StartWithTargets("[RS232COM]\nDevice=sim:" + line + "\n");
