@@ -13,6 +13,7 @@
 #include "SignalMark.h"
 #include "Skin.h"
 #include "SlotFeeds.h"
+#include "StatusStrip.h"
 #include "TargetWnd.h"
 #include "TimerTable.h"
 #include "TorvaneDoc.h"
@@ -207,6 +208,11 @@ void CTorvaneView::DeferredStartUp() {
     banner->show();
 
     emit FullScreenRequested();
+    // In the screen's bottom-left corner above the status strip: below the pictures of the
+    // left-right layout, not over their top where the screw head shows.
+    const QPoint corner(10, g_nScreenHeight - CStatusStrip::kHeight - 8 - banner->height());
+    banner->move(frame->mapFromGlobal(corner));
+    banner->setVisible(ReadSettingInteger(setup::kShowBanner) != 0);
     m_pDoc->m_targets.CreateTargets(g_pCCDView1, g_pCCDView2, g_pCCDView3);
     for (int number = 1; number <= 3; ++number) {
         if (CTargetWnd* target = m_pDoc->m_targets.Target(number))
