@@ -165,6 +165,32 @@ TEST_F(TargetTest, OpacityPreviewWithoutSaveKeepsTheStoredValue) {
     EXPECT_EQ(target->ShownAlpha(), 200);
 }
 
+// The box always shows what "Save" stores: a typed value moves the slider, keys on the slider
+// show in the box, and a value outside 1..255 gives way to the slider's.
+TEST_F(TargetTest, TheOpacityBoxShowsWhatSaveStores) {
+    StartWithTargets();
+    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    CTargetAlphaDlg dialog(target);
+    auto press = [](QWidget* widget, int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &down);
+    };
+    dialog.Edit()->setText("120");
+    press(dialog.Edit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.Slider()->value(), 120);
+    EXPECT_EQ(target->ShownAlpha(), 120);
+    dialog.Edit()->setText("300");
+    press(dialog.Edit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.Edit()->text(), "120");
+    press(dialog.Slider(), Qt::Key_End);
+    EXPECT_EQ(dialog.Edit()->text(), "255");
+    dialog.Edit()->setText("48"); // typed, not yet entered
+    dialog.OnSave();
+    EXPECT_EQ(target->m_nAlpha, 48);
+    EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "CurrentProduct", "TransparentVal1", ""),
+              "48");
+}
+
 TEST_F(TargetTest, TargetsTwoAndThreeShareTheirStoredOpacity) {
     StartWithTargets();
     {
