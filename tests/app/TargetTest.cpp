@@ -339,6 +339,27 @@ TEST_F(TargetTest, ALockedTargetsMenuAlsoOffersTheCameraMenu) {
     EXPECT_TRUE(texts.contains("Only - Right View"));
 }
 
+// Shift+F10 and the Menu key on a view open its camera pop-up.
+TEST_F(TargetTest, ShiftF10AndTheMenuKeyOpenTheCameraMenu) {
+    StartWithTargets();
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+        QStringList texts;
+        QTimer::singleShot(50, [&texts] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    texts << action->text();
+                menu->close();
+            }
+        });
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(m_frame->m_pView2, &press);
+        ASSERT_FALSE(texts.isEmpty()) << key;
+        EXPECT_EQ(texts[0], "Left - Right View");
+        EXPECT_EQ(m_doc->ActiveView(), static_cast<CCameraView*>(m_frame->m_pView2));
+    }
+}
+
 // "Show Target" with nothing locked shows nothing, and a target without a picture passes the
 // right button to its view, whose camera menu opens.
 TEST_F(TargetTest, ATargetWithoutAPictureNeitherShowsNorTakesTheClicks) {
