@@ -208,9 +208,10 @@ void CTorvaneView::DeferredStartUp() {
     banner->show();
 
     emit FullScreenRequested();
-    // In the screen's bottom-left corner above the status strip: below the pictures of the
-    // left-right layout, not over their top where the screw head shows.
-    const QPoint corner(10, g_nScreenHeight - CStatusStrip::kHeight - 8 - banner->height());
+    // In the screen's bottom-right corner above the status strip: below the pictures of the
+    // left-right layout, and clear of the alignment figures in CCD1's bottom-left corner.
+    const QPoint corner(g_nScreenWidth - 10 - banner->width(),
+                        g_nScreenHeight - CStatusStrip::kHeight - 8 - banner->height());
     banner->move(frame->mapFromGlobal(corner));
     banner->setVisible(ReadSettingInteger(setup::kShowBanner) != 0);
     m_pDoc->m_targets.CreateTargets(g_pCCDView1, g_pCCDView2, g_pCCDView3);
