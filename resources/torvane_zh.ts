@@ -99,6 +99,10 @@
         <source>camera: unknown</source>
         <translation>像机: 未知</translation>
     </message>
+    <message>
+        <source>Not saved, could not write:</source>
+        <translation>未保存, 无法写入:</translation>
+    </message>
 </context>
 <context>
     <name>CCameraView</name>
@@ -388,6 +392,18 @@
         <source>The part log cannot be written (disk full?); parts wait in memory</source>
         <translation>零件记录无法写入(磁盘已满?);零件暂存在内存中</translation>
     </message>
+    <message>
+        <source>output card</source>
+        <translation>输出卡</translation>
+    </message>
+    <message>
+        <source>parallel port</source>
+        <translation>并口</translation>
+    </message>
+    <message>
+        <source>Simulated: %1</source>
+        <translation>模拟: %1</translation>
+    </message>
 </context>
 <context>
     <name>CNoticeDlg</name>
@@ -633,6 +649,33 @@
     <message>
         <source>cannot open serial port</source>
         <translation>无法打开串口</translation>
+    </message>
+</context>
+<context>
+    <name>CStatusStrip</name>
+    <message>
+        <source>No operator logged in</source>
+        <translation>未登录操作员</translation>
+    </message>
+    <message>
+        <source>Operator: %1</source>
+        <translation>操作员: %1</translation>
+    </message>
+    <message>
+        <source>Targets locked</source>
+        <translation>目标已锁定</translation>
+    </message>
+    <message>
+        <source>Targets not locked</source>
+        <translation>目标未锁定</translation>
+    </message>
+    <message>
+        <source>Trigger line: high</source>
+        <translation>触发线: 高</translation>
+    </message>
+    <message>
+        <source>Trigger line: low</source>
+        <translation>触发线: 低</translation>
     </message>
 </context>
 <context>
@@ -922,6 +965,10 @@
         <source>修改参数将在下次启动后生效.</source>
         <translation>修改参数将在下次启动后生效.</translation>
     </message>
+    <message>
+        <source>Not saved, could not write:</source>
+        <translation>未保存, 无法写入:</translation>
+    </message>
 </context>
 <context>
     <name>CTorvaneApp</name>
@@ -1013,6 +1060,26 @@
     <message>
         <source>%1 %2 fps, %3 ms</source>
         <translation>%1 %2 帧/秒, %3 毫秒</translation>
+    </message>
+    <message>
+        <source>%1 — VIDEO STOPPED</source>
+        <translation>%1 — 视频已停止</translation>
+    </message>
+    <message>
+        <source>%1 video stopped</source>
+        <translation>%1 视频已停止</translation>
+    </message>
+    <message>
+        <source>%1 live %2 fps</source>
+        <translation>%1 实时 %2 fps</translation>
+    </message>
+    <message>
+        <source>%1 NO SIGNAL</source>
+        <translation>%1 无信号</translation>
+    </message>
+    <message>
+        <source>%1 no capture service</source>
+        <translation>%1 采集服务未运行</translation>
     </message>
 </context>
 <context>

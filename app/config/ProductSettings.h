@@ -64,10 +64,10 @@ public:
     int m_nImageHeight = 480;
     int FrameWidth() const { return m_nImageWidth + 12; }
     int FrameHeight() const { return m_nImageHeight + 5; }
-
-private:
+    // The item file of camera 0..2 ("HdMs.ini", "WlyHd.ini", "WlyRr.ini" in the product folder).
     std::string ItemFilePath(int camera) const;
 
+private:
     std::array<InspectionItem, kItemCount> m_items{};
     std::optional<std::string> m_strRefusedName;
 };

@@ -20,6 +20,8 @@ inline const SettingKey kTransparentVal1{"CurrentProduct", "TransparentVal1", "2
 inline const SettingKey kTransparentVal2{"CurrentProduct", "TransparentVal2", "200"};
 inline const SettingKey kExecLanguage{"CurrentProduct", "ExecLanguage", "0"};
 inline const SettingKey kDisplayMode{"BMPDisplay", "Mode", "左右"};
+// 0 hides the banner, which in the single and up-down layouts lies over a live picture.
+inline const SettingKey kShowBanner{"BMPDisplay", "ShowBanner", "1", 10};
 inline const SettingKey kTmpPath{"RamDisk", "TmpPath", "E:\\"};
 inline const SettingKey kPortNo{"RS232COM", "PortNo", "1"};
 inline const SettingKey kBitRate{"RS232COM", "BitRate", "9600"};

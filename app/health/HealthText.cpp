@@ -31,3 +31,24 @@ QString CameraRateText(const QString& name, double framesPerSecond, std::int64_t
         .arg(framesPerSecond, 0, 'f', 1)
         .arg(ageMs);
 }
+
+QString StoppedMarkText(const QString& name) {
+    return QCoreApplication::translate("CameraHealth", "%1 — VIDEO STOPPED").arg(name);
+}
+
+QString CameraStateText(const QString& name, ESlotHealth health, bool stopped,
+                        double framesPerSecond) {
+    if (stopped)
+        return QCoreApplication::translate("CameraHealth", "%1 video stopped").arg(name);
+    switch (health) {
+    case ESlotHealth::kLive:
+        return QCoreApplication::translate("CameraHealth", "%1 live %2 fps")
+            .arg(name)
+            .arg(framesPerSecond, 0, 'f', 1);
+    case ESlotHealth::kNoSignal:
+        return QCoreApplication::translate("CameraHealth", "%1 NO SIGNAL").arg(name);
+    case ESlotHealth::kServiceDown:
+        break;
+    }
+    return QCoreApplication::translate("CameraHealth", "%1 no capture service").arg(name);
+}

@@ -33,6 +33,20 @@ CSignalMark* CSignalMark::Show(QWidget* viewport, const QRect& picture, const ch
             mark->hide();
         return mark;
     }
+    return Place(viewport, picture, SignalMarkText(QString::fromLatin1(name), health),
+                 QColor(200, 0, 0));
+}
+
+CSignalMark* CSignalMark::ShowStopped(QWidget* viewport, const QRect& picture, const char* name) {
+    if (!viewport)
+        return nullptr;
+    return Place(viewport, picture, StoppedMarkText(QString::fromLatin1(name)),
+                 QColor(190, 110, 0));
+}
+
+CSignalMark* CSignalMark::Place(QWidget* viewport, const QRect& picture, const QString& text,
+                                const QColor& colour) {
+    CSignalMark* mark = Find(viewport);
     if (!mark)
         mark = new CSignalMark(viewport);
     // The visible part of the picture; the whole viewport when the picture lies outside it.
@@ -41,13 +55,14 @@ CSignalMark* CSignalMark::Show(QWidget* viewport, const QRect& picture, const ch
         visible = viewport->rect();
     const QRect band(visible.left(), visible.top(), visible.width(),
                      std::min(kBandHeight, visible.height()));
-    mark->Apply(SignalMarkText(QString::fromLatin1(name), health), band);
+    mark->Apply(text, band, colour);
     return mark;
 }
 
-void CSignalMark::Apply(const QString& text, const QRect& geometry) {
-    if (text != m_strText) {
+void CSignalMark::Apply(const QString& text, const QRect& geometry, const QColor& colour) {
+    if (text != m_strText || colour != m_colour) {
         m_strText = text;
+        m_colour = colour;
         update();
     }
     if (geometry != this->geometry())
@@ -67,7 +82,7 @@ void CSignalMark::Apply(const QString& text, const QRect& geometry) {
 
 void CSignalMark::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), QColor(200, 0, 0));
+    painter.fillRect(rect(), m_colour);
     painter.setPen(Qt::white);
     painter.drawText(rect(), Qt::AlignCenter, m_strText);
 }

@@ -6,6 +6,7 @@
 // visibility changes. GUI thread only.
 #include "SlotHealth.h"
 
+#include <QColor>
 #include <QWidget>
 
 class CSignalMark : public QWidget {
@@ -18,6 +19,9 @@ public:
     // needed yet.
     static CSignalMark* Show(QWidget* viewport, const QRect& picture, const char* name,
                              ESlotHealth health);
+    // The mark of a view whose video the operator stopped ("CCD1 — VIDEO STOPPED"), in amber so
+    // a frozen picture is never taken for live. Returns the mark, or nullptr without viewport.
+    static CSignalMark* ShowStopped(QWidget* viewport, const QRect& picture, const char* name);
     // The viewport's mark, or nullptr.
     static CSignalMark* Find(QWidget* viewport);
 
@@ -30,7 +34,10 @@ protected:
 
 private:
     explicit CSignalMark(QWidget* viewport);
-    void Apply(const QString& text, const QRect& geometry);
+    void Apply(const QString& text, const QRect& geometry, const QColor& colour);
+    static CSignalMark* Place(QWidget* viewport, const QRect& picture, const QString& text,
+                              const QColor& colour);
 
     QString m_strText;
+    QColor m_colour;
 };

@@ -16,6 +16,8 @@
 #include "SignalMark.h"
 #include "Skin.h"
 #include "SlotFeeds.h"
+#include "StatusStrip.h"
+#include "TargetWnd.h"
 #include "TimerTable.h"
 #include "TorvaneDoc.h"
 #include "ViewGlobals.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cstdio>
 
@@ -134,6 +137,13 @@ void CTorvaneView::OnFeedFailed() {
     m_pTimers->SetTimer(kTimerFrames, 100);
 }
 
+namespace {
+// The state text without its rates, to tell a change of state from a new rate.
+QString StateWords(QString text) {
+    return text.remove(QRegularExpression("[0-9.]+"));
+}
+} // namespace
+
 void CTorvaneView::CheckCameraHealth() {
     if (m_bClosing)
         return; // the station has ended the service itself
@@ -149,18 +159,27 @@ void CTorvaneView::CheckCameraHealth() {
     // The status bar changes at most twice a second.
     const bool rates = now - m_nRatesNs >= 500000000;
     QStringList text;
+    QStringList states;
     for (const auto& [view, slot] : views) {
         if (!view)
             continue;
-        const bool shown = slot >= 0 && view->m_bLive && view->isVisible();
+        const bool fed = slot >= 0 && view->isVisible();
+        const bool shown = fed && view->m_bLive;
         const char* name = view->ViewTraits().readoutName;
-        CSignalMark::Show(view->viewport(), view->DisplayControl()->geometry(), name,
-                          !shown          ? ESlotHealth::kLive
-                          : m_bFeedFailed ? m_eFeedFailure
-                                          : m_health.Health(slot));
+        // A stopped view is marked as such, so its frozen picture is never taken for live.
+        if (fed && !view->m_bLive)
+            CSignalMark::ShowStopped(view->viewport(), view->DisplayControl()->geometry(), name);
+        else
+            CSignalMark::Show(view->viewport(), view->DisplayControl()->geometry(), name,
+                              !shown          ? ESlotHealth::kLive
+                              : m_bFeedFailed ? m_eFeedFailure
+                                              : m_health.Health(slot));
         if (shown && rates)
             text << CameraRateText(QString::fromLatin1(name), m_health.FramesPerSecond(slot),
                                    m_health.FrameAgeMs(slot));
+        if (fed)
+            states << CameraStateText(QString::fromLatin1(name), m_health.Health(slot),
+                                      !view->m_bLive, m_health.FramesPerSecond(slot));
     }
     if (rates) {
         m_nRatesNs = now;
@@ -168,6 +187,12 @@ void CTorvaneView::CheckCameraHealth() {
             m_strRates = text.join("  ");
             emit CameraRatesChanged(m_strRates);
         }
+    }
+    // A change of state shows at once, like the mark; the rates only twice a second.
+    const QString stateText = states.join("  ");
+    if (stateText != m_strStates && (rates || StateWords(stateText) != StateWords(m_strStates))) {
+        m_strStates = stateText;
+        emit CameraStatesChanged(m_strStates);
     }
 }
 
@@ -192,6 +217,10 @@ void CTorvaneView::ReportPlantHealth() {
 
 void CTorvaneView::PollCarrier() {
     const bool high = m_pSerialLine && m_pSerialLine->IsCarrierHigh();
+    if (m_nTriggerLevel != int(high)) {
+        m_nTriggerLevel = int(high);
+        emit TriggerLineChanged(high);
+    }
     switch (m_carrierTrigger.Poll(high)) {
     case CCarrierTrigger::Action::Show:
         if (g_pCCDView1)
@@ -222,7 +251,19 @@ void CTorvaneView::DeferredStartUp() {
     banner->show();
 
     emit FullScreenRequested();
+    // In the screen's bottom-right corner above the status strip: below the pictures of the
+    // left-right layout, and clear of the alignment figures in CCD1's bottom-left corner.
+    const QPoint corner(g_nScreenWidth - 10 - banner->width(),
+                        g_nScreenHeight - CStatusStrip::kHeight - 8 - banner->height());
+    banner->move(frame->mapFromGlobal(corner));
+    banner->setVisible(ReadSettingInteger(setup::kShowBanner) != 0);
     m_pDoc->m_targets.CreateTargets(g_pCCDView1, g_pCCDView2, g_pCCDView3);
+    for (int number = 1; number <= 3; ++number) {
+        if (CTargetWnd* target = m_pDoc->m_targets.Target(number))
+            connect(target, &CTargetWnd::MenuRequested, m_pDoc, [this, target](QPoint globalPos) {
+                m_pDoc->ShowTargetMenu(globalPos, target);
+            });
+    }
     m_pDoc->ReadDisplayMode();
     m_pDoc->ApplyDisplayMode();
     m_pDoc->m_serialSettings.Read();

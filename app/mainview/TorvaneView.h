@@ -74,6 +74,11 @@ public:
 signals:
     // The shown cameras' frames per second and frame age, when the text changes.
     void CameraRatesChanged(const QString& text);
+    // Each shown camera's state for the status strip (live with its rate, NO SIGNAL, video
+    // stopped), when the text changes.
+    void CameraStatesChanged(const QString& text);
+    // The serial trigger line's level, when it changes (and once at the first poll).
+    void TriggerLineChanged(bool high);
     // The clock pane's text, once a second.
     void ClockChanged(const QString& text);
     // The deferred start-up lays the camera grid over the screen.
@@ -104,6 +109,8 @@ private:
     void ReportPlantHealth();
     std::int64_t m_nRatesNs = 0;
     QString m_strRates;
+    QString m_strStates;
+    int m_nTriggerLevel = -1; // -1 before the first poll
 
     std::unique_ptr<CAlignmentFeed> m_pAlignment; // figures while the targets are locked
     CFrameFeed m_feed;                            // last: its waker stops before the rest goes

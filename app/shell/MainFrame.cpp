@@ -9,6 +9,8 @@
 #include "Prokill.h"
 #include "RstView.h"
 #include "ServiceWatchdog.h"
+#include "SimulatedDevices.h"
+#include "StatusStrip.h"
 #include "ThinSplitterWnd.h"
 #include "TorvaneDoc.h"
 #include "TorvaneView.h"
@@ -22,6 +24,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QStatusBar>
+#include <algorithm>
 
 namespace {
 
@@ -113,8 +116,12 @@ bool CMainFrame::Create() {
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
             UpdateToolBarEnabling();
             PushEditAllowed();
+            UpdateStatusStrip();
         });
+    connect(&CSimulatedDevices::Instance(), &CSimulatedDevices::deviceSimulated, this,
+            &CMainFrame::UpdateStatusStrip);
     UpdateToolBarEnabling();
+    UpdateStatusStrip();
     return true;
 }
 
@@ -157,13 +164,22 @@ bool CMainFrame::CreateClient() {
     int depth = 0;
     GetDisplayMode(depth, g_nScreenWidth, g_nScreenHeight);
 
+    // Hidden until full screen puts it below the grid; the status bar shows the same before.
+    m_pStrip = new CStatusStrip(this);
+    m_pStrip->hide();
+
     m_wndOuterSplitter = new CThinSplitterWnd(2, 1);
     m_wndOuterSplitter->setObjectName("OuterSplitter");
     m_pMainView = new CTorvaneView(m_pDoc);
     connect(m_pMainView, &CTorvaneView::CameraRatesChanged, this,
             [this](const QString& text) { SetPaneText(kPaneCameraRates, text); });
-    connect(m_pMainView, &CTorvaneView::ClockChanged, this,
-            [this](const QString& text) { SetPaneText(ID_PANE_CLOCK, text); });
+    connect(m_pMainView, &CTorvaneView::ClockChanged, this, [this](const QString& text) {
+        SetPaneText(ID_PANE_CLOCK, text);
+        m_pStrip->SetClock(text.trimmed());
+    });
+    connect(m_pMainView, &CTorvaneView::CameraStatesChanged, m_pStrip, &CStatusStrip::SetCameras);
+    connect(m_pMainView, &CTorvaneView::TriggerLineChanged, m_pStrip,
+            &CStatusStrip::SetTriggerLine);
     connect(m_pMainView, &CTorvaneView::FullScreenRequested, this, &CMainFrame::EnterFullScreen);
     connect(m_pMainView, &CTorvaneView::CloseRequested, this, &QWidget::close);
     m_wndOuterSplitter->SetPane(1, 0, m_pMainView);
@@ -202,7 +218,7 @@ bool CMainFrame::CreateClient() {
 
     m_wndOuterSplitter->SetRowInfo(0, 485, 1);
     m_wndResultSplitter->SetColumnInfo(0, 652, 1);
-    m_wndGridSplitter->SetRowInfo(0, g_nScreenHeight, 1);
+    m_wndGridSplitter->SetRowInfo(0, GridHeight(), 1);
     m_wndGridSplitter->SetColumnInfo(1, g_nScreenWidth / 2, 1);
     setCentralWidget(m_wndOuterSplitter);
     return true;
@@ -210,6 +226,8 @@ bool CMainFrame::CreateClient() {
 
 void CMainFrame::ConnectCameraView(CCameraView* view) {
     connect(view, &CCameraView::ReadoutChanged, this, &CMainFrame::SetPaneText);
+    connect(view, &CCameraView::ReadoutChanged, m_pStrip,
+            [this](int, const QString& text) { m_pStrip->SetReadout(text); });
     // Direct: the view is the active one before its menu opens.
     connect(view, &CCameraView::Activated, m_pDoc, &CTorvaneDoc::SetActiveView,
             Qt::DirectConnection);
@@ -225,7 +243,7 @@ void CMainFrame::PushEditAllowed() {
 }
 
 void CMainFrame::ApplyPaneLayout(DisplayMode mode) {
-    SetGridLayout(mode, g_nScreenWidth, g_nScreenHeight, *m_wndOuterSplitter, *m_wndResultSplitter,
+    SetGridLayout(mode, g_nScreenWidth, GridHeight(), *m_wndOuterSplitter, *m_wndResultSplitter,
                   *m_wndGridSplitter);
     ZoomForLayout(mode);
 }
@@ -293,7 +311,7 @@ void CMainFrame::EnterFullScreen() {
     m_rcFullScreen = QRect(-offset.x(), -offset.y(), cx + bars.width(), cy + bars.height());
     m_bFullScreen = true;
 
-    m_wndOuterSplitter->SetRowInfo(0, g_nScreenHeight, g_nScreenHeight);
+    m_wndOuterSplitter->SetRowInfo(0, GridHeight(), GridHeight());
     m_wndResultSplitter->SetColumnInfo(0, g_nScreenWidth, g_nScreenWidth);
     setGeometry(m_rcFullScreen);
     setFixedSize(m_rcFullScreen.size());
@@ -301,6 +319,27 @@ void CMainFrame::EnterFullScreen() {
     m_wndOuterSplitter->RecalcLayout();
     m_wndResultSplitter->RecalcLayout();
     m_wndGridSplitter->RecalcLayout();
+    // The strip lies over the screen's bottom rows, below the grid (over the main view).
+    m_pStrip->setGeometry(offset.x(), offset.y() + GridHeight(), cx, CStatusStrip::kHeight);
+    m_pStrip->show();
+    m_pStrip->raise();
+}
+
+int CMainFrame::GridHeight() const {
+    return std::max(0, g_nScreenHeight - CStatusStrip::kHeight);
+}
+
+void CMainFrame::UpdateStatusStrip() {
+    if (!m_pStrip)
+        return;
+    m_pStrip->SetOperator(m_pDoc->m_bLoggedIn ? m_pDoc->m_strOperator : QString());
+    m_pStrip->SetTargetsLocked(m_pDoc->m_targets.m_bTargetsShown);
+    QStringList simulated;
+    for (const SSimulatedDevice& device : CSimulatedDevices::Instance().Devices())
+        simulated << (device.eDevice == EMachineDevice::OutputCard ? tr("output card")
+                                                                   : tr("parallel port"));
+    m_pStrip->SetSimulated(simulated.isEmpty() ? QString()
+                                               : tr("Simulated: %1").arg(simulated.join(", ")));
 }
 
 bool CMainFrame::ListenOnTitle(const QString& title) {

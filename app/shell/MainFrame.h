@@ -17,6 +17,7 @@ class CCDView6;
 class CCameraView;
 class CImageToolBar;
 class CRstView;
+class CStatusStrip;
 class CThinSplitterWnd;
 class CTorvaneDoc;
 class CTorvaneView;
@@ -52,6 +53,13 @@ public:
     QRect m_rcFullScreen;
 
     CImageToolBar* ToolBar() const { return m_pToolBar; }
+    // The strip below the camera grid, on screen in full screen.
+    CStatusStrip* StatusStrip() const { return m_pStrip; }
+    // The camera grid's height: the screen less the status strip.
+    int GridHeight() const;
+    // What the strip shows of the document's state (operator, targets) and the simulated
+    // devices; run whenever the event loop goes idle, cheap when nothing changed.
+    void UpdateStatusStrip();
     CTorvaneView* MainView() const { return m_pMainView; }
     bool IsClosing() const { return m_bClosing; }
 
@@ -83,6 +91,7 @@ private:
 
     CTorvaneDoc* m_pDoc;
     CImageToolBar* m_pToolBar = nullptr;
+    CStatusStrip* m_pStrip = nullptr;
     CTorvaneView* m_pMainView = nullptr;
     CWindowEndpoint* m_pEndpoint = nullptr;
     std::map<int, QLabel*> m_panes;

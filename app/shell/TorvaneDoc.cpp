@@ -15,6 +15,7 @@
 #include "ResultsDb.h"
 #include "SetupFile.h"
 #include "StationTeachViews.h"
+#include "TargetPicture.h"
 #include "TargetWnd.h"
 #include "TeachRecord.h"
 #include "ValueForms.h"
@@ -76,7 +77,7 @@ void CTorvaneDoc::StartPartLog() {
 }
 
 void CTorvaneDoc::OnTeachSaved(STeachSave save) {
-    save.strOperator = m_bLoggedIn ? m_strOperator : std::string();
+    save.strOperator = m_bLoggedIn ? m_strOperator.toStdString() : std::string();
     // A revert wrote the files behind the settings' back: take the values in again.
     if (save.strWhat == "revert")
         m_productSettings.LoadAll();
@@ -212,7 +213,7 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
         if (IsCommandEnabled(id)) {
             CLoginDlg dialog(m_users, m_pDialogParent);
             if (dialog.exec() == QDialog::Accepted) {
-                m_strOperator = dialog.m_pName->text().toStdString();
+                m_strOperator = dialog.m_pName->text();
                 SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
                 m_pPlant->OnOperatorChanged(dialog.m_pName->text());
                 if (m_pHistory)
@@ -222,6 +223,7 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
         return true;
     case ID_LOGOUT:
         if (IsCommandEnabled(id) && AskLogout(m_pDialogParent)) {
+            m_strOperator.clear();
             SetFlag(&CTorvaneDoc::m_bLoggedIn, false); // open tool windows stay open
             m_pPlant->OnOperatorChanged(QString());
             if (m_pHistory)
@@ -247,19 +249,33 @@ void CTorvaneDoc::ShowCameraMenu(QPoint globalPos, QWidget* owner) {
     menu.exec(globalPos);
 }
 
+void CTorvaneDoc::ShowTargetMenu(QPoint globalPos, CTargetWnd* target) {
+    if (!target)
+        return;
+    QMenu menu(target);
+    if (auto* picture = target->findChild<CTargetPicture*>())
+        picture->BuildMenu(&menu);
+    menu.addSeparator();
+    // The camera menu acts on the view the target covers.
+    SetActiveView(target->View());
+    BuildCameraMenu(&menu);
+    menu.exec(globalPos);
+}
+
 void CTorvaneDoc::BuildCameraMenu(QMenu* menu) {
     ::BuildCameraMenu(menu, this);
 }
 
 void CTorvaneDoc::ShowTarget(bool show) {
     CCameraView* view = m_pActiveView;
-    QWidget* target = nullptr;
+    CTargetWnd* target = nullptr;
     if (view && view == static_cast<CCameraView*>(g_pCCDView1))
         target = m_targets.Target(1);
     else if (view && view == static_cast<CCameraView*>(g_pCCDView2))
         target = m_targets.Target(2);
+    // Without a picture there is nothing to show, and an empty layer would take the clicks.
     if (target)
-        target->setVisible(show);
+        target->setVisible(show && !target->Picture().isNull());
 }
 
 void CTorvaneDoc::ApplyLayout(DisplayMode mode) {

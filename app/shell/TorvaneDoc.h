@@ -23,6 +23,7 @@
 class CCameraView;
 class CHistoryWnd;
 class CPartLogWriter;
+class CTargetWnd;
 class QDialog;
 class QMenu;
 class QWidget;
@@ -51,6 +52,8 @@ public:
 
     // The camera pop-up menu at a screen position; its commands come back to OnCommand.
     void ShowCameraMenu(QPoint globalPos, QWidget* owner);
+    // A target's menu: its own entries, a separator, then the camera pop-up.
+    void ShowTargetMenu(QPoint globalPos, CTargetWnd* target);
     // Fills a menu with the camera pop-up entries (also used by tests to inspect them).
     void BuildCameraMenu(QMenu* menu);
 
@@ -71,11 +74,11 @@ public:
     bool m_bUserMgmtOpen = false;
     bool m_bProductMgmtOpen = false;
     bool m_bLoggedIn = false;
+    QString m_strOperator; // the logged-in operator's name, empty while nobody is
     bool m_bPortDlgOpen = false;
     bool m_bCameraDlgOpen = false;
     bool m_bTeachOpen = false;
     bool m_bHistoryOpen = false;
-    std::string m_strOperator; // the logged-in operator's name, empty when nobody is
 
     CProductSettings m_productSettings;
     COutputCard m_outputCard; // switched off by the main window's close request

@@ -68,9 +68,8 @@ void CStationTeachViews::ClearOverlay(CCameraView* view) {
         img::Clear(static_cast<img::Id>(view->m_imlux.m_lOverlay), view->m_imlux.m_lKeyColor);
 }
 
-void CStationTeachViews::SaveShapes() {
-    if (g_pCCDView1)
-        g_pCCDView1->SaveShapes();
+bool CStationTeachViews::SaveShapes() {
+    return !g_pCCDView1 || g_pCCDView1->SaveShapes();
 }
 
 void CStationTeachViews::TakeRoi(int camera) {
@@ -78,11 +77,12 @@ void CStationTeachViews::TakeRoi(int camera) {
         roi->TakeEdit();
 }
 
-void CStationTeachViews::SaveRoi(int camera) {
+bool CStationTeachViews::SaveRoi(int camera) {
     if (camera == 1 && g_pCCDView2)
-        g_pCCDView2->SaveRoi();
-    else if (camera == 2 && g_pCCDView3)
-        g_pCCDView3->SaveRoi();
+        return g_pCCDView2->SaveRoi();
+    if (camera == 2 && g_pCCDView3)
+        return g_pCCDView3->SaveRoi();
+    return true;
 }
 
 QRect CStationTeachViews::PatternRect() const {

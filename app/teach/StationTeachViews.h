@@ -15,9 +15,9 @@ public:
     void ShowHeadCircles(bool show) override;
     void ShowPatternRegion(bool show) override;
     void EditRoi(int camera, bool edit) override;
-    void SaveShapes() override;
+    bool SaveShapes() override;
     void TakeRoi(int camera) override;
-    void SaveRoi(int camera) override;
+    bool SaveRoi(int camera) override;
     QRect PatternRect() const override;
     long HeadImage() const override;
 

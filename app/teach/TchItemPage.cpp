@@ -192,22 +192,17 @@ void CTchItemPage::TakeOver() {
 bool CTchItemPage::OnApply() {
     if (IsActivePage()) {
         TakeOver();
-        if (m_nCamera == 0) {
-            RecordedSave("teach page 0", TeachFiles(m_pSettings->GetProductFolder()),
-                         [this] { return m_pSettings->SaveItemFile(0); });
-            if (m_pViews)
-                RecordedSave("regions", TeachFiles(m_pSettings->GetProductFolder()),
-                             [this] { return m_pViews->SaveShapes(), true; });
-        } else {
-            if (m_pViews)
-                m_pViews->TakeRoi(m_nCamera);
-            RecordedSave("teach page " + std::to_string(m_nCamera),
-                         TeachFiles(m_pSettings->GetProductFolder()),
-                         [this] { return m_pSettings->SaveItemFile(m_nCamera); });
-            if (m_pViews)
-                RecordedSave("regions", TeachFiles(m_pSettings->GetProductFolder()),
-                             [this] { return m_pViews->SaveRoi(m_nCamera), true; });
-        }
+        // Page 0 saves the circles and R0 of CCD1, the others their own rectangle.
+        if (m_nCamera != 0 && m_pViews)
+            m_pViews->TakeRoi(m_nCamera);
+        const std::vector<std::string> files = TeachFiles(m_pSettings->GetProductFolder());
+        if (!RecordedSave("teach page " + std::to_string(m_nCamera), files,
+                          [this] { return m_pSettings->SaveItemFile(m_nCamera); }))
+            ReportSaveFailure(m_pSettings->ItemFilePath(m_nCamera));
+        if (m_pViews && !RecordedSave("regions", files, [this] {
+                return m_nCamera == 0 ? m_pViews->SaveShapes() : m_pViews->SaveRoi(m_nCamera);
+            }))
+            ReportSaveFailure(m_pSettings->GetProductFolder() + "ROI.ini");
     }
     return CTchPage::OnApply();
 }

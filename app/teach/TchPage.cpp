@@ -22,6 +22,11 @@ void CTchPage::EnableApplyOk() {
         m_pSheet->EnableApplyOk();
 }
 
+void CTchPage::ReportSaveFailure(const std::string& path) {
+    if (m_pSheet)
+        m_pSheet->AddSaveFailure(QString::fromStdString(path));
+}
+
 void CTchPage::SendPageDone() {
     if (!m_pSheet)
         return;

@@ -4,6 +4,8 @@
 // is pressed, OnCancel on every page for "取消". GUI thread only.
 #include <QWidget>
 
+#include <string>
+
 class CProductSettings;
 class CTchSheet;
 class CTeachViews;
@@ -31,6 +33,8 @@ protected:
     void EnableApplyOk();
     // Tells the sheet that OK or Cancel reached this page (WM_TEACH_PAGE_DONE).
     void SendPageDone();
+    // A file this page's apply could not write; the sheet says so and stays open.
+    void ReportSaveFailure(const std::string& path);
 
     CProductSettings* m_pSettings;
     CTeachViews* m_pViews;

@@ -130,8 +130,10 @@ bool CTchPageOther::OnApply() {
             model = TeachPattern(m_pViews->HeadImage(), rect.left(), rect.top(), rect.width(),
                                  rect.height());
         }
-        SavePattern(&model, PatternParams{score, true, 5.0, 0.5},
-                    m_pSettings->GetProductFolder() + "HdPat.mod");
+        const std::string patternFile = m_pSettings->GetProductFolder() + "HdPat.mod";
+        // No model (no image or an empty region) is nothing to save, not a failed save.
+        if (model && !SavePattern(&model, PatternParams{score, true, 5.0, 0.5}, patternFile))
+            ReportSaveFailure(patternFile);
         ReleasePattern(&model);
         m_pSettings->LoadHeadPattern();
         m_pTimer->start(1);

@@ -1,5 +1,6 @@
 #include "TchSheet.h"
 
+#include "Diagnostics.h"
 #include "TchItemPage.h"
 #include "TchPageOther.h"
 #include "TeachEvents.h"
@@ -110,6 +111,7 @@ void CTchSheet::OnCommand(int id) {
     m_bOkPressed = id == kIdOk;
     m_bCancelPressed = id == kIdCancel;
     // Every page runs before the sheet closes, so a page after the first still saves.
+    m_failedFiles.clear();
     ++m_nButtonDepth;
     for (CTchPage* page : m_pages) {
         if (id == kIdCancel)
@@ -118,10 +120,25 @@ void CTchSheet::OnCommand(int id) {
             page->OnApply();
     }
     --m_nButtonDepth;
+    if (!m_failedFiles.isEmpty()) {
+        // Nothing may look saved: the sheet stays open with the operator's values.
+        m_bOkPressed = false;
+        m_bClosePending = false;
+        for (const QString& file : m_failedFiles)
+            Report("teach: could not save %s\n", file.toLocal8Bit().constData());
+        QMessageBox::warning(this, windowTitle(),
+                             tr("Not saved, could not write:") + "\n" + m_failedFiles.join("\n"));
+        return;
+    }
     if (m_nButtonDepth == 0 && m_bClosePending) {
         m_bClosePending = false;
         close();
     }
+}
+
+void CTchSheet::AddSaveFailure(const QString& path) {
+    if (!m_failedFiles.contains(path))
+        m_failedFiles.append(path);
 }
 
 void CTchSheet::reject() {

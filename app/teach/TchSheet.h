@@ -2,11 +2,13 @@
 // The teach sheet "教导": the four teach pages as tabs with "确定", "取消" and "应用". Only the
 // showing page takes its controls over; "确定" closes the sheet after applying and tells the
 // operator that the changes take effect at the next start; "取消", Escape and the close box
-// close it without taking anything over.
+// close it without taking anything over. When a file cannot be written the sheet says which,
+// writes it to the log and stays open with the values.
 //
 // Modeless; the caller sets Qt::WA_DeleteOnClose and watches destroyed() (the document clears
 // its m_bTeachOpen then). GUI thread only. settings must outlive the sheet.
 #include <QDialog>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -34,6 +36,10 @@ public:
     CTchPage* GetActivePage() const;
     void SetActivePage(int index);
     void EnableApplyOk();
+    // A page could not write `path` during the running apply.
+    void AddSaveFailure(const QString& path);
+    // The files the last apply could not write (empty after a full save).
+    const QStringList& SaveFailures() const { return m_failedFiles; }
 
     QPushButton* OkButton() const { return m_pOk; }
     QPushButton* CancelButton() const { return m_pCancel; }
@@ -64,5 +70,6 @@ private:
     QPushButton* m_pApply = nullptr;
     int m_nButtonDepth = 0; // > 0 while the pages run a button's apply or cancel
     bool m_bClosePending = false;
+    QStringList m_failedFiles;
     bool m_bClosed = false;
 };

@@ -16,12 +16,13 @@ public:
     // it with its handles; edit off clears that view's overlay.
     virtual void EditRoi(int camera, bool edit) = 0;
 
-    // Writes CCD1's three shapes to "ROI.ini".
-    virtual void SaveShapes() = 0;
+    // Writes CCD1's three shapes to "ROI.ini"; false when the file could not be written.
+    virtual bool SaveShapes() = 0;
     // Takes the edited rectangle of CCD2 or CCD3 over as its stored one.
     virtual void TakeRoi(int camera) = 0;
-    // Writes the stored rectangle of CCD2 or CCD3 to "ROI.ini".
-    virtual void SaveRoi(int camera) = 0;
+    // Writes the stored rectangle of CCD2 or CCD3 to "ROI.ini"; false when it could not be
+    // written.
+    virtual bool SaveRoi(int camera) = 0;
 
     // Unrotated bounding box of "R0" in CCD1 image pixels; empty when there is no CCD1 view.
     virtual QRect PatternRect() const = 0;

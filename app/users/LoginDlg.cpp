@@ -43,6 +43,8 @@ CLoginDlg::CLoginDlg(CUserDatabase& database, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
+    // The name is filled in already: what is typed at once is the password.
+    m_pPassword->setFocus();
 }
 
 void CLoginDlg::OnOK() {

@@ -11,6 +11,7 @@
 #include "imaging/Imaging.h"
 
 #include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -274,6 +275,23 @@ void CCameraView::wheelEvent(QWheelEvent* event) {
 
 void CCameraView::contextMenuEvent(QContextMenuEvent* event) {
     event->accept();
+    if (event->reason() == QContextMenuEvent::Keyboard)
+        RequestMenuFromKeyboard();
+}
+
+void CCameraView::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Menu ||
+        (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        event->accept();
+        RequestMenuFromKeyboard();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+void CCameraView::RequestMenuFromKeyboard() {
+    emit Activated(this);
+    emit MenuRequested(viewport()->mapToGlobal(viewport()->rect().center()));
 }
 
 void CCameraView::scrollContentsBy(int dx, int dy) {

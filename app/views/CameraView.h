@@ -96,6 +96,9 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     // The menu opens on the press; the context-menu request that follows stops here.
     void contextMenuEvent(QContextMenuEvent* event) override;
+    // Shift+F10 and the Menu key open the camera pop-up at the view's centre (keyboard-only
+    // and touch panels).
+    void keyPressEvent(QKeyEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -113,6 +116,7 @@ protected:
     virtual void OnImageLButtonUp(QPoint) {}
 
 private:
+    void RequestMenuFromKeyboard();
     void HandleMouseMove(QPoint viewportPoint);
     void HandlePress(QMouseEvent* event, QPoint viewportPoint);
     void HandleRelease(QMouseEvent* event, QPoint viewportPoint);

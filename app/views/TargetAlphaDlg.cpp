@@ -21,7 +21,7 @@ CTargetAlphaDlg::CTargetAlphaDlg(CTargetWnd* target)
     m_pSlider->setRange(1, 255);
     m_pSlider->setValue(target->m_nAlpha);
     m_pEdit->setText(QString::number(target->m_nAlpha));
-    m_pEdit->setReadOnly(true);
+    m_pEdit->setMaxLength(3);
     auto* save = new QPushButton(tr("Save"));
 
     auto* layout = new QGridLayout(this);
@@ -35,7 +35,11 @@ CTargetAlphaDlg::CTargetAlphaDlg(CTargetWnd* target)
         layout->setColumnStretch(column, 1); // the middle label under the slider's middle
     setMinimumWidth(420);
 
-    connect(m_pSlider, &QSlider::sliderMoved, this, &CTargetAlphaDlg::OnThumbMoved);
+    // Every change of the slider (drag, click, keys) shows in the box, so the box always holds
+    // what "Save" stores; a typed value moves the slider before Enter reaches "Save".
+    connect(m_pSlider, &QSlider::valueChanged, this, &CTargetAlphaDlg::OnThumbMoved);
+    connect(m_pEdit, &QLineEdit::returnPressed, this, &CTargetAlphaDlg::OnValueTyped);
+    connect(m_pEdit, &QLineEdit::editingFinished, this, &CTargetAlphaDlg::OnValueTyped);
     connect(save, &QPushButton::clicked, this, &CTargetAlphaDlg::OnSave);
 }
 
@@ -44,7 +48,16 @@ void CTargetAlphaDlg::OnThumbMoved(int position) {
     m_pTarget->ApplyAlpha(position);
 }
 
+void CTargetAlphaDlg::OnValueTyped() {
+    bool ok = false;
+    const int value = m_pEdit->text().toInt(&ok);
+    if (ok && value >= m_pSlider->minimum() && value <= m_pSlider->maximum())
+        m_pSlider->setValue(value);
+    m_pEdit->setText(QString::number(m_pSlider->value()));
+}
+
 void CTargetAlphaDlg::OnSave() {
+    OnValueTyped();
     m_pTarget->m_nAlpha = m_pSlider->value();
     if (!RecordedSave("opacity", {SetupFilePath()}, [this] { return m_pTarget->SaveAlpha(); }))
         QMessageBox::warning(this, windowTitle(),

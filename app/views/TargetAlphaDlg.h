@@ -20,6 +20,8 @@ public:
 
 private:
     void OnThumbMoved(int position);
+    // A value of 1..255 typed into the box moves the slider; anything else shows the slider's.
+    void OnValueTyped();
 
     CTargetWnd* m_pTarget;
     QSlider* m_pSlider; // control 1330

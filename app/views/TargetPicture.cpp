@@ -36,8 +36,12 @@ bool CTargetPicture::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::RightButton)
+        if (mouse->button() != Qt::RightButton || m_pTarget->Picture().isNull())
             return ForwardMouse(event);
+        if (m_pTarget->HasMenuReceiver()) {
+            emit m_pTarget->MenuRequested(mouse->globalPosition().toPoint());
+            return true;
+        }
         QMenu menu(this);
         BuildMenu(&menu);
         menu.exec(mouse->globalPosition().toPoint());

@@ -5,8 +5,10 @@
 // any display server, with or without a compositor.
 //
 // Mouse input other than the right button goes on to the display control beneath, so the
-// read-out and double-clicks work through a shown target. GUI thread only.
+// read-out and double-clicks work through a shown target; a target without a picture passes
+// the right button on too, so an empty layer never takes the camera menu. GUI thread only.
 #include <QImage>
+#include <QMetaMethod>
 #include <QWidget>
 #include <string>
 
@@ -43,8 +45,18 @@ public:
     QString PictureFileName() const;
     // Opens the opacity dialog modally.
     void OpenAlphaDialog();
+    // Whether MenuRequested is connected.
+    bool HasMenuReceiver() const {
+        return isSignalConnected(QMetaMethod::fromSignal(&CTargetWnd::MenuRequested));
+    }
 
     int m_nAlpha = kDefaultAlpha;
+
+signals:
+    // A right press on the shown picture asks for the target's menu joined with the camera
+    // pop-up, so a target covering the whole pane never hides the layouts, Setup or Exit.
+    // Without a receiver the picture opens the target's own menu.
+    void MenuRequested(QPoint globalPos);
 
 private:
     // The picture file read into a buffer of `size` (a file of another size gives none),

@@ -2,6 +2,7 @@
 
 #include "CommandIds.h"
 #include "ProfileFile.h"
+#include "StatusStrip.h"
 #include "ThinSplitterWnd.h"
 
 namespace {
@@ -14,16 +15,23 @@ TEST_F(StationTest, FullScreenGridBeforeAnyLayout) {
     Start();
     int current = 0, minimum = 0;
     m_frame->m_wndGridSplitter->GetRowInfo(0, current, minimum);
-    EXPECT_EQ(current, 768);
+    EXPECT_EQ(current, 746);
     m_frame->m_wndGridSplitter->GetColumnInfo(1, current, minimum);
     EXPECT_EQ(current, 512);
     m_frame->m_wndGridSplitter->GetColumnInfo(0, current, minimum);
     EXPECT_EQ(current, 0);
-    // The grid fills the screen exactly; toolbar, status bar and main view lie beyond it.
+    // The grid fills the screen above the status strip, which takes the bottom rows; toolbar
+    // and status bar lie beyond the screen, the main view beneath the strip.
     EXPECT_EQ(QRect(m_frame->m_wndGridSplitter->mapTo(m_frame.get(), QPoint(0, 0)) + m_frame->pos(),
                     m_frame->m_wndGridSplitter->size()),
-              QRect(0, 0, 1024, 768));
-    EXPECT_FALSE(m_frame->MainView()->isVisibleTo(m_frame.get()));
+              QRect(0, 0, 1024, 746));
+    QWidget* strip = m_frame->StatusStrip();
+    EXPECT_EQ(QRect(strip->mapTo(m_frame.get(), QPoint(0, 0)) + m_frame->pos(), strip->size()),
+              QRect(0, 746, 1024, 22));
+    const QRect mainView(m_frame->MainView()->mapTo(m_frame.get(), QPoint(0, 0)) + m_frame->pos(),
+                         m_frame->MainView()->size());
+    EXPECT_TRUE(!m_frame->MainView()->isVisibleTo(m_frame.get()) ||
+                mainView.intersected(QRect(0, 0, 1024, 768)).top() >= 746);
 }
 
 struct LayoutCase {
@@ -60,17 +68,18 @@ TEST_P(LayoutTest, SplitterPanesAndZoomFollowTheLayout) {
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LayoutTest,
     ::testing::Values(
-        LayoutCase{ID_LAYOUT_LEFT_RIGHT, "左右", {0, 0, 512, 768}, {513, 0, 511, 768}, {}, 1, 1, 0},
-        LayoutCase{ID_LAYOUT_ONLY_LEFT, "单左", {0, 0, 1024, 768}, {}, {}, 2, 0, 0},
-        LayoutCase{ID_LAYOUT_ONLY_RIGHT, "单右", {}, {0, 0, 1024, 768}, {}, 0, 2, 0},
-        LayoutCase{ID_LAYOUT_UP_DOWN, "上下", {0, 0, 1024, 384}, {}, {0, 385, 1024, 383}, 1, 0, 1}),
+        // The grid is the screen's height less the status strip (746 of 768).
+        LayoutCase{ID_LAYOUT_LEFT_RIGHT, "左右", {0, 0, 512, 746}, {513, 0, 511, 746}, {}, 1, 1, 0},
+        LayoutCase{ID_LAYOUT_ONLY_LEFT, "单左", {0, 0, 1024, 746}, {}, {}, 2, 0, 0},
+        LayoutCase{ID_LAYOUT_ONLY_RIGHT, "单右", {}, {0, 0, 1024, 746}, {}, 0, 2, 0},
+        LayoutCase{ID_LAYOUT_UP_DOWN, "上下", {0, 0, 1024, 373}, {}, {0, 374, 1024, 372}, 1, 0, 1}),
     [](const auto& info) { return std::to_string(info.param.command); });
 
 TEST_F(StationTest, StoredLayoutIsAppliedAtStartUpAndWrittenAtExit) {
     Setup("[BMPDisplay]\nMode=单右\n");
     Start(false);
     m_frame->MainView()->DeferredStartUp();
-    EXPECT_EQ(PaneRect(m_frame->m_pView2), QRect(0, 0, 1024, 768));
+    EXPECT_EQ(PaneRect(m_frame->m_pView2), QRect(0, 0, 1024, 746));
     EXPECT_EQ(m_frame->m_pView2->m_nMagnify, 2);
     Stop();
     EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "BMPDisplay", "Mode", ""), "单右");
@@ -81,7 +90,7 @@ TEST_F(StationTest, UnknownLayoutBecomesLeftRightAfterOneRun) {
     Start(false);
     m_frame->MainView()->DeferredStartUp();
     EXPECT_EQ(m_doc->DisplayModeText(), "左右");
-    EXPECT_EQ(PaneRect(m_frame->m_pView1), QRect(0, 0, 512, 768));
+    EXPECT_EQ(PaneRect(m_frame->m_pView1), QRect(0, 0, 512, 746));
     Stop();
     EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "BMPDisplay", "Mode", ""), "左右");
 }

@@ -19,8 +19,7 @@ TEST_F(OperatorEndToEnd, OperatorLogsInAndChangesTheCameraSettings) {
 
     ChooseFromSetup(0); // "系统登录"
     ASSERT_TRUE(WaitForWindows(2)) << "the login dialog did not open";
-    // The name is "admin" already; the password goes into the next field.
-    ASSERT_EQ(RunX({"xdotool", "key", "Tab"}), 0);
+    // The login opens in the password field (the name is "admin" already).
     ASSERT_EQ(RunX({"xdotool", "type", "--delay", "30", kAdminPassword}), 0);
     Shoot("login.png");
     ASSERT_EQ(RunX({"xdotool", "key", "Return"}), 0);

@@ -165,6 +165,32 @@ TEST_F(TargetTest, OpacityPreviewWithoutSaveKeepsTheStoredValue) {
     EXPECT_EQ(target->ShownAlpha(), 200);
 }
 
+// The box always shows what "Save" stores: a typed value moves the slider, keys on the slider
+// show in the box, and a value outside 1..255 gives way to the slider's.
+TEST_F(TargetTest, TheOpacityBoxShowsWhatSaveStores) {
+    StartWithTargets();
+    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    CTargetAlphaDlg dialog(target);
+    auto press = [](QWidget* widget, int key) {
+        QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(widget, &down);
+    };
+    dialog.Edit()->setText("120");
+    press(dialog.Edit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.Slider()->value(), 120);
+    EXPECT_EQ(target->ShownAlpha(), 120);
+    dialog.Edit()->setText("300");
+    press(dialog.Edit(), Qt::Key_Return);
+    EXPECT_EQ(dialog.Edit()->text(), "120");
+    press(dialog.Slider(), Qt::Key_End);
+    EXPECT_EQ(dialog.Edit()->text(), "255");
+    dialog.Edit()->setText("48"); // typed, not yet entered
+    dialog.OnSave();
+    EXPECT_EQ(target->m_nAlpha, 48);
+    EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "CurrentProduct", "TransparentVal1", ""),
+              "48");
+}
+
 TEST_F(TargetTest, TargetsTwoAndThreeShareTheirStoredOpacity) {
     StartWithTargets();
     {
@@ -303,6 +329,76 @@ TEST_F(TargetTest, TheTargetsMenuHidesItsWindowAndMouseInputReachesTheView) {
     ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->m_pView1->IsToggleRunning(); }));
     EXPECT_FALSE(m_doc->m_targets.m_bTargetsShown);
     EXPECT_FALSE(target->isVisible());
+}
+
+// The texts of the pop-up menu that a right press on `widget` opens (closed again at once).
+QStringList MenuOnRightPress(QWidget* widget) {
+    QStringList texts;
+    QTimer::singleShot(50, [&texts] {
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (QAction* action : menu->actions())
+                texts << (action->isSeparator() ? "-" : action->text());
+            menu->close();
+        }
+    });
+    const QPointF at(5, 5);
+    QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), Qt::RightButton,
+                      Qt::RightButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    return texts;
+}
+
+// A locked target over the whole pane in "只显示左侧" still reaches the layouts: its menu holds
+// its own two entries, a separator, then the camera pop-up.
+TEST_F(TargetTest, ALockedTargetsMenuAlsoOffersTheCameraMenu) {
+    StartWithTargets();
+    m_doc->OnCommand(ID_LAYOUT_ONLY_LEFT);
+    Toggle();
+    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    ASSERT_TRUE(target->isVisible());
+    const QStringList texts = MenuOnRightPress(target->findChild<CTargetPicture*>());
+    ASSERT_GE(texts.size(), 8) << texts.join("|").toStdString();
+    EXPECT_EQ(texts[0], "Target - Covering- layer transparency adjustment");
+    EXPECT_EQ(texts[2], "Hide Target / Swicth Menu");
+    EXPECT_EQ(texts[3], "-");
+    EXPECT_EQ(texts[4], "Left - Right View");
+    EXPECT_TRUE(texts.contains("Only - Right View"));
+}
+
+// Shift+F10 and the Menu key on a view open its camera pop-up.
+TEST_F(TargetTest, ShiftF10AndTheMenuKeyOpenTheCameraMenu) {
+    StartWithTargets();
+    for (auto [key, modifiers] :
+         {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+        QStringList texts;
+        QTimer::singleShot(50, [&texts] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                for (QAction* action : menu->actions())
+                    texts << action->text();
+                menu->close();
+            }
+        });
+        QKeyEvent press(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(m_frame->m_pView2, &press);
+        ASSERT_FALSE(texts.isEmpty()) << key;
+        EXPECT_EQ(texts[0], "Left - Right View");
+        EXPECT_EQ(m_doc->ActiveView(), static_cast<CCameraView*>(m_frame->m_pView2));
+    }
+}
+
+// "Show Target" with nothing locked shows nothing, and a target without a picture passes the
+// right button to its view, whose camera menu opens.
+TEST_F(TargetTest, ATargetWithoutAPictureNeitherShowsNorTakesTheClicks) {
+    StartWithTargets();
+    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    m_doc->SetActiveView(m_frame->m_pView1);
+    m_doc->OnCommand(ID_SHOW_TARGET);
+    EXPECT_TRUE(target->isHidden());
+    target->show(); // as a stale layer would be
+    const QStringList texts = MenuOnRightPress(target->findChild<CTargetPicture*>());
+    ASSERT_FALSE(texts.isEmpty());
+    EXPECT_EQ(texts[0], "Left - Right View");
+    EXPECT_FALSE(texts.contains("Hide Target / Swicth Menu"));
 }
 
 TEST_F(TargetTest, CarrierDetectOnTheSimulatedLineLocksAndClearsTheTargets) {

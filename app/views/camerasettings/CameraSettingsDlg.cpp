@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
 #include <QTimer>
@@ -140,15 +141,21 @@ void CCameraSettingsDlg::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
-void CCameraSettingsDlg::OnApply() {
+bool CCameraSettingsDlg::OnApply() {
     for (int camera = 0; camera < kCameraCount; ++camera) {
         m_pSettings->m_nShutter[camera] = m_pSliders[camera * 2]->value();
         m_pSettings->m_nGain[camera] = m_pSliders[camera * 2 + 1]->value();
     }
     if (!RecordedSave("camera settings", TeachFiles(m_pSettings->GetProductFolder()),
-                      [this] { return m_pSettings->SaveBmpIni(); }))
-        Report("could not save the camera settings to %sBMP.ini\n",
-               m_pSettings->GetProductFolder().c_str());
+                      [this] { return m_pSettings->SaveBmpIni(); })) {
+        // Nothing was sent to the cameras: the window stays open with the operator's values.
+        const std::string file = m_pSettings->GetProductFolder() + "BMP.ini";
+        Report("could not save the camera settings to %s\n", file.c_str());
+        QMessageBox::warning(this, windowTitle(),
+                             tr("Not saved, could not write:") + "\n" +
+                                 QString::fromStdString(file));
+        return false;
+    }
     // The capture service sees the saved file on its own; look for what the cameras took.
     for (int value = 0; value < kValueCount; ++value)
         m_nSaved[value] = m_pSliders[value]->value();
@@ -158,6 +165,7 @@ void CCameraSettingsDlg::OnApply() {
         m_bWaiting = false;
     else
         m_pReadBackTimer->start();
+    return true;
 }
 
 void CCameraSettingsDlg::OnReadBackTimer() {
@@ -204,6 +212,6 @@ bool CCameraSettingsDlg::RefreshReadBack() {
 }
 
 void CCameraSettingsDlg::OnOK() {
-    OnApply();
-    accept();
+    if (OnApply())
+        accept();
 }

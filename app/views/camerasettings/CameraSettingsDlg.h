@@ -46,7 +46,9 @@ public:
     static constexpr int kReadBackPollMs = 50;
     static constexpr int kReadBackWaitMs = 1000;
 
-    void OnApply();
+    // Saves the values to the product's "BMP.ini"; false, said on screen and in the log, when
+    // the file could not be written ("确定" then leaves the window open).
+    bool OnApply();
     void OnOK();
 
 protected:

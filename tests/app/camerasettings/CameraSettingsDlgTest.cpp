@@ -11,10 +11,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QSlider>
+#include <QTimer>
 #include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -87,6 +90,33 @@ TEST_F(CameraSettingsDlg, OpensWithTheProductValuesInSlidersAndEdits) {
     EXPECT_EQ(dlg.Slider(0)->maximum(), 10000);
     EXPECT_EQ(dlg.Slider(1)->minimum(), 100);
     EXPECT_EQ(dlg.Slider(1)->maximum(), 1023);
+}
+
+// "BMP.ini" cannot be written (a folder in its place stops root as well): "应用" and "确定"
+// name the file on screen and leave the window open with the operator's values.
+TEST_F(CameraSettingsDlg, AFailedSaveNamesTheFileAndKeepsTheWindowOpen) {
+    for (const char* button : {"1329", "OK"}) {
+        std::filesystem::create_directories(BmpIni());
+        CCameraSettingsDlg& dlg = Open();
+        dlg.Slider(0)->setValue(1234);
+        QString shown;
+        int boxes = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                ++boxes;
+                box->accept();
+            }
+        });
+        answer.start(5);
+        Button(button)->click();
+        EXPECT_EQ(boxes, 1) << button;
+        EXPECT_TRUE(shown.startsWith("Not saved, could not write:")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("616405_001/BMP.ini")) << shown.toStdString();
+        EXPECT_TRUE(dlg.isVisible()) << button;
+        EXPECT_EQ(dlg.Slider(0)->value(), 1234);
+    }
 }
 
 TEST_F(CameraSettingsDlg, EnterInAnEditMovesItsSliderWithinRangeAndKeepsTheText) {

@@ -6,6 +6,7 @@
 #include "CaptureStatus.h"
 #include "DisplayCtrl.h"
 #include "SignalMark.h"
+#include "StatusStrip.h"
 #include "TimerTable.h"
 
 #include <QEvent>
@@ -128,6 +129,34 @@ TEST_F(SignalMarkTest, StoppedCameraIsMarkedAtOnce) {
     Check(10);
     EXPECT_FALSE(IsMarked(m_frame->m_pView1));
     EXPECT_EQ(MarkText(m_frame->m_pView2), "CCD2 — NO SIGNAL");
+}
+
+// "Stop Video" freezes CCD1: an amber "VIDEO STOPPED" band at once, whatever the camera does,
+// and the strip says it; live again, the band goes.
+TEST_F(SignalMarkTest, StoppedVideoIsMarkedAndTheStripSaysIt) {
+    StartWithFakeClock();
+    CCameraView* view1 = m_frame->m_pView1;
+    view1->SetLive(false);
+    for (std::int64_t ms = 0; ms <= 1200; ms += 40) {
+        Publish(0);
+        Publish(1);
+        Check(ms);
+    }
+    EXPECT_EQ(MarkText(view1), "CCD1 — VIDEO STOPPED");
+    EXPECT_FALSE(IsMarked(m_frame->m_pView2));
+    CSignalMark* mark = CSignalMark::Find(view1->viewport());
+    const QImage shot = view1->viewport()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(mark->geometry().left() + 3, mark->geometry().top() + 3),
+              QColor(190, 110, 0));
+    EXPECT_EQ(m_frame->StatusStrip()->CamerasText(), "CCD1 video stopped  CCD2 live 25.0 fps");
+
+    view1->SetLive(true);
+    for (std::int64_t ms = 1240; ms <= 2800; ms += 40) {
+        Publish(0);
+        Check(ms);
+    }
+    EXPECT_FALSE(IsMarked(view1));
+    EXPECT_EQ(m_frame->StatusStrip()->CamerasText(), "CCD1 live 25.0 fps  CCD2 NO SIGNAL");
 }
 
 TEST_F(SignalMarkTest, WithoutASectionBothViewsSayTheServiceIsNotRunning) {

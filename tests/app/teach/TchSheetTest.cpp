@@ -217,6 +217,35 @@ TEST_F(TchSheet, OkSavesTheShowingPageClosesAndTellsOfTheNextStart) {
     EXPECT_FALSE(fs::exists(Product("WlyHd.ini")));
 }
 
+// A file that cannot be written (here a folder in its place, which stops root as well) is
+// named on screen; the sheet stays open with the typed values and tells of no next start.
+TEST_F(TchSheet, AFailedSaveNamesTheFileAndKeepsTheSheetOpen) {
+    struct Case {
+        int page;
+        const char* file;
+        bool ok; // "确定", else "应用"
+    };
+    const Case cases[] = {{0, "HdMs.ini", true}, {1, "WlyHd.ini", false}, {2, "WlyRr.ini", true}};
+    for (const Case& c : cases) {
+        fs::remove_all(m_app / "Prod");
+        fs::create_directories(Product(c.file));
+        CTchSheet& sheet = Open();
+        sheet.SetActivePage(c.page);
+        ItemPage(c.page).Edit(0, kColMin)->setText("3.5");
+        CMessageBoxWatch box;
+        (c.ok ? sheet.OkButton() : sheet.ApplyButton())->click();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return box.Count() > 0; })) << c.file;
+        EXPECT_EQ(box.Count(), 1) << c.file;
+        EXPECT_TRUE(box.Text().startsWith("Not saved, could not write:"))
+            << box.Text().toStdString();
+        EXPECT_TRUE(box.Text().contains(c.file)) << box.Text().toStdString();
+        EXPECT_TRUE(sheet.isVisible()) << c.file;
+        EXPECT_FALSE(sheet.m_bOkPressed);
+        EXPECT_EQ(ItemPage(c.page).Edit(0, kColMin)->text(), "3.5");
+        EXPECT_EQ(sheet.SaveFailures().size(), 1) << c.file;
+    }
+}
+
 // OK on a later page still saves it: the sheet closes only after every page has run.
 TEST_F(TchSheet, OkOnTheLastItemPageSavesIt) {
     CTchSheet& sheet = Open();

@@ -34,9 +34,15 @@ public:
     void EditRoi(int camera, bool edit) override {
         Log("edit" + std::to_string(camera) + ":" + std::to_string(edit));
     }
-    void SaveShapes() override { Log("shapes"); }
+    bool SaveShapes() override {
+        Log("shapes");
+        return true;
+    }
     void TakeRoi(int camera) override { Log("take" + std::to_string(camera)); }
-    void SaveRoi(int camera) override { Log("roi" + std::to_string(camera)); }
+    bool SaveRoi(int camera) override {
+        Log("roi" + std::to_string(camera));
+        return true;
+    }
     QRect PatternRect() const override { return m_rect; }
     long HeadImage() const override { return m_lImage; }
 

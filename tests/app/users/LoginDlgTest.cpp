@@ -56,6 +56,10 @@ TEST_F(LoginDlgTest, OpensWithAdminAndAnEmptyHiddenPassword) {
     EXPECT_EQ(dialog.m_pName->text(), QString("admin"));
     EXPECT_TRUE(dialog.m_pPassword->text().isEmpty());
     EXPECT_EQ(dialog.m_pPassword->echoMode(), QLineEdit::Password);
+    // The name is filled in: what is typed at once must land in the password field.
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_EQ(dialog.focusWidget(), dialog.m_pPassword);
 }
 
 TEST_F(LoginDlgTest, MissSaysNoSuchUserAndStaysOpenThenAHitAccepts) {

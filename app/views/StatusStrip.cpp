@@ -1,0 +1,95 @@
+#include "StatusStrip.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+
+CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
+    setObjectName("StatusStrip");
+    setFixedHeight(kHeight);
+    setAutoFillBackground(true);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, QColor(32, 32, 32));
+    colours.setColor(QPalette::WindowText, QColor(235, 235, 235));
+    setPalette(colours);
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 0, 6, 0);
+    layout->setSpacing(14);
+    m_pOperator = AddLabel("StripOperator");
+    m_pCameras = AddLabel("StripCameras");
+    m_pTargets = AddLabel("StripTargets");
+    m_pTrigger = AddLabel("StripTrigger");
+    m_pReadout = AddLabel("StripReadout");
+    m_pSimulated = AddLabel("StripSimulated", 1);
+    // The cameras' states keep their room; the note of simulated devices gives way first.
+    m_pCameras->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    m_pSimulated->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_pClock = AddLabel("StripClock");
+    m_pSimulated->hide();
+    SetOperator(QString());
+    SetTargetsLocked(false);
+}
+
+QLabel* CStatusStrip::AddLabel(const char* name, int stretch) {
+    auto* label = new QLabel(this);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    static_cast<QHBoxLayout*>(layout())->addWidget(label, stretch);
+    return label;
+}
+
+void CStatusStrip::SetText(QLabel* label, const QString& text) {
+    if (label->text() != text)
+        label->setText(text);
+}
+
+void CStatusStrip::SetOperator(const QString& name) {
+    SetText(m_pOperator,
+            name.isEmpty() ? tr("No operator logged in") : tr("Operator: %1").arg(name));
+}
+
+void CStatusStrip::SetCameras(const QString& text) {
+    SetText(m_pCameras, text);
+}
+
+void CStatusStrip::SetTargetsLocked(bool locked) {
+    SetText(m_pTargets, locked ? tr("Targets locked") : tr("Targets not locked"));
+}
+
+void CStatusStrip::SetTriggerLine(bool high) {
+    SetText(m_pTrigger, high ? tr("Trigger line: high") : tr("Trigger line: low"));
+}
+
+void CStatusStrip::SetReadout(const QString& text) {
+    SetText(m_pReadout, text);
+}
+
+void CStatusStrip::SetSimulated(const QString& text) {
+    SetText(m_pSimulated, text);
+    m_pSimulated->setVisible(!text.isEmpty());
+}
+
+void CStatusStrip::SetClock(const QString& text) {
+    SetText(m_pClock, text);
+}
+
+QString CStatusStrip::OperatorText() const {
+    return m_pOperator->text();
+}
+QString CStatusStrip::CamerasText() const {
+    return m_pCameras->text();
+}
+QString CStatusStrip::TargetsText() const {
+    return m_pTargets->text();
+}
+QString CStatusStrip::TriggerText() const {
+    return m_pTrigger->text();
+}
+QString CStatusStrip::ReadoutText() const {
+    return m_pReadout->text();
+}
+QString CStatusStrip::SimulatedText() const {
+    return m_pSimulated->text();
+}
+QString CStatusStrip::ClockText() const {
+    return m_pClock->text();
+}

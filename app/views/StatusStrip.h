@@ -1,0 +1,50 @@
+#pragma once
+// The thin strip along the bottom of the screen that stays visible in full screen, below the
+// camera pictures in every layout: who is logged in, each shown camera's state and rate,
+// whether the targets are locked, the trigger line, the pixel under the mouse, simulated
+// devices and the clock. The frame places it and feeds it; each setter repaints only on a
+// change. GUI thread only.
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+
+class CStatusStrip : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kHeight = 22;
+
+    explicit CStatusStrip(QWidget* parent = nullptr);
+
+    // The logged-in operator's name; empty when nobody is logged in.
+    void SetOperator(const QString& name);
+    // Each shown camera's state ("CCD1 live 29.9 fps  CCD2 NO SIGNAL").
+    void SetCameras(const QString& text);
+    void SetTargetsLocked(bool locked);
+    void SetTriggerLine(bool high);
+    // The pixel read-out under the mouse ("CCD1(120,88) = 37").
+    void SetReadout(const QString& text);
+    // Devices that drive nothing ("output card simulated"); empty hides the note.
+    void SetSimulated(const QString& text);
+    void SetClock(const QString& text);
+
+    QString OperatorText() const;
+    QString CamerasText() const;
+    QString TargetsText() const;
+    QString TriggerText() const;
+    QString ReadoutText() const;
+    QString SimulatedText() const;
+    QString ClockText() const;
+
+private:
+    QLabel* AddLabel(const char* name, int stretch = 0);
+    static void SetText(QLabel* label, const QString& text);
+
+    QLabel* m_pOperator;
+    QLabel* m_pCameras;
+    QLabel* m_pTargets;
+    QLabel* m_pTrigger;
+    QLabel* m_pReadout;
+    QLabel* m_pSimulated;
+    QLabel* m_pClock;
+};

@@ -1,0 +1,106 @@
+// The status strip of a full-screen station: where it lies in each layout and what it says.
+#include "StationFixture.h"
+
+#include "CommandIds.h"
+#include "DisplayCtrl.h"
+#include "StatusStrip.h"
+#include "TimerTable.h"
+
+#include <QMouseEvent>
+
+namespace {
+
+QRect ScreenRect(QWidget* widget) {
+    return QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+}
+
+// In every layout the strip lies along the screen's bottom edge, on screen, and no shown
+// camera picture lies beneath it.
+TEST_F(StationTest, StatusStripIsOnScreenBelowThePicturesInEveryLayout) {
+    Start();
+    CStatusStrip* strip = m_frame->StatusStrip();
+    ASSERT_NE(strip, nullptr);
+    for (int command :
+         {ID_LAYOUT_LEFT_RIGHT, ID_LAYOUT_ONLY_LEFT, ID_LAYOUT_ONLY_RIGHT, ID_LAYOUT_UP_DOWN}) {
+        m_doc->OnCommand(command);
+        QApplication::processEvents();
+        EXPECT_TRUE(strip->isVisible()) << command;
+        EXPECT_EQ(ScreenRect(strip),
+                  QRect(0, 768 - CStatusStrip::kHeight, 1024, CStatusStrip::kHeight))
+            << command;
+        for (CCameraView* view : std::initializer_list<CCameraView*>{
+                 m_frame->m_pView1, m_frame->m_pView2, m_frame->m_pView3}) {
+            if (view->isVisible()) {
+                EXPECT_FALSE(ScreenRect(view->viewport()).intersects(ScreenRect(strip)))
+                    << command << " " << view->objectName().toStdString();
+            }
+        }
+    }
+}
+
+TEST_F(StationTest, StatusStripSaysWhoIsLoggedInTargetsTriggerReadoutAndClock) {
+    Start();
+    CStatusStrip* strip = m_frame->StatusStrip();
+    m_frame->UpdateStatusStrip();
+    EXPECT_EQ(strip->OperatorText(), "No operator logged in");
+    EXPECT_EQ(strip->TargetsText(), "Targets not locked");
+
+    // The document plays the login dialog's part.
+    m_doc->m_strOperator = "admin";
+    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    m_doc->m_targets.ToggleShown();
+    m_frame->UpdateStatusStrip(); // as when the event loop next goes idle
+    EXPECT_EQ(strip->OperatorText(), "Operator: admin");
+    EXPECT_EQ(strip->TargetsText(), "Targets locked");
+    m_doc->m_strOperator.clear();
+    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, false);
+    m_doc->m_targets.ToggleShown();
+    m_frame->UpdateStatusStrip(); // as when the event loop next goes idle
+    EXPECT_EQ(strip->OperatorText(), "No operator logged in");
+    EXPECT_EQ(strip->TargetsText(), "Targets not locked");
+
+    // No serial line: the trigger reads low.
+    m_frame->MainView()->PollCarrier();
+    EXPECT_EQ(strip->TriggerText(), "Trigger line: low");
+
+    // The pixel under the mouse, as the status bar's pane gets it.
+    CCameraView* view = m_frame->m_pView1;
+    const QPoint centre = view->DisplayControl()->geometry().center();
+    const QString readout = view->ReadoutText(centre);
+    ASSERT_FALSE(readout.isEmpty());
+    QMouseEvent move(QEvent::MouseMove, centre, view->viewport()->mapToGlobal(centre), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
+    EXPECT_EQ(strip->ReadoutText(), readout);
+
+    m_frame->MainView()->UpdateClock();
+    EXPECT_TRUE(strip->ClockText().startsWith("日期/时间:")) << strip->ClockText().toStdString();
+}
+
+// The banner lies above the strip and below the left-right layout's pictures; a setting hides
+// it for the layouts whose pictures fill the panes.
+TEST_F(StationTest, BannerLiesBelowTheLeftRightPicturesOrIsHidden) {
+    for (const char* show : {"", "0"}) {
+        Setup(std::string("[BMPDisplay]\nMode=左右\n") +
+              (*show ? std::string("ShowBanner=") + show + "\n" : ""));
+        Start(false);
+        m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerStartUp);
+        m_frame->MainView()->DeferredStartUp();
+        QWidget* banner = m_frame->MainView()->Banner();
+        ASSERT_NE(banner, nullptr);
+        if (*show) {
+            EXPECT_FALSE(banner->isVisible());
+        } else {
+            EXPECT_TRUE(banner->isVisible());
+            const QRect rect = ScreenRect(banner);
+            EXPECT_LE(rect.bottom(), ScreenRect(m_frame->StatusStrip()).top());
+            for (CCameraView* view :
+                 std::initializer_list<CCameraView*>{m_frame->m_pView1, m_frame->m_pView2})
+                EXPECT_FALSE(rect.intersects(ScreenRect(view->DisplayControl())))
+                    << view->objectName().toStdString();
+        }
+        Stop();
+    }
+}
+
+} // namespace
