@@ -1038,6 +1038,10 @@
 <context>
     <name>CameraHealth</name>
     <message>
+        <source>%1 section held by another user</source>
+        <translation>%1 共享内存被其他用户占用</translation>
+    </message>
+    <message>
         <source>%1 — NO SIGNAL</source>
         <translation>%1 — 无信号</translation>
     </message>

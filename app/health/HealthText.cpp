@@ -47,6 +47,10 @@ QString CameraStateText(const QString& name, ESlotHealth health, bool stopped,
             .arg(framesPerSecond, 0, 'f', 1);
     case ESlotHealth::kNoSignal:
         return QCoreApplication::translate("CameraHealth", "%1 NO SIGNAL").arg(name);
+    case ESlotHealth::kFrameSectionHeld:
+    case ESlotHealth::kStatusSectionHeld:
+        return QCoreApplication::translate("CameraHealth", "%1 section held by another user")
+            .arg(name);
     case ESlotHealth::kServiceDown:
         break;
     }
