@@ -1,0 +1,140 @@
+#include "HeadSurface.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kEdgeMarginPx = 3.0;
+constexpr int kBinsPerPx = 4;         // radial bins of the ring profile
+constexpr double kPlatingShare = 0.8; // of the head's radius, for the plating grey
+
+} // namespace
+
+SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, const cv::Mat& exclude,
+                                const cv::Rect& excludeBox, double minStepGrey, double minAreaPx) {
+    SHeadSurface surface;
+    if (grey.empty() || grey.type() != CV_8UC1 || !head.bValid) {
+        surface.strWhy = "head edge not found";
+        return surface;
+    }
+    const double radius = head.dRadius - kEdgeMarginPx;
+    if (radius < 3) {
+        surface.strWhy = "head too small";
+        return surface;
+    }
+    const cv::Rect box = cv::Rect(cvFloor(head.centre.x - radius), cvFloor(head.centre.y - radius),
+                                  2 * cvCeil(radius) + 2, 2 * cvCeil(radius) + 2) &
+                         cv::Rect(0, 0, grey.cols, grey.rows);
+    if (box.area() == 0) {
+        surface.strWhy = "head outside the picture";
+        return surface;
+    }
+    // Which pixels are surface, and their radial bin.
+    cv::Mat bins(box.size(), CV_32S, cv::Scalar(-1));
+    const int binCount = static_cast<int>(radius * kBinsPerPx) + 2;
+    std::vector<double> binSum(binCount, 0.0), binCount2(binCount, 0.0);
+    for (int y = 0; y < box.height; ++y) {
+        const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
+        int* b = bins.ptr<int>(y);
+        const int ey = box.y + y - excludeBox.y;
+        const std::uint8_t* e = !exclude.empty() && ey >= 0 && ey < exclude.rows
+                                    ? exclude.ptr<std::uint8_t>(ey)
+                                    : nullptr;
+        const double dy = box.y + y - head.centre.y;
+        for (int x = 0; x < box.width; ++x) {
+            const double dx = box.x + x - head.centre.x;
+            const double r = std::sqrt(dx * dx + dy * dy);
+            if (r > radius)
+                continue;
+            const int ex = box.x + x - excludeBox.x;
+            if (e && ex >= 0 && ex < exclude.cols && e[ex])
+                continue;
+            const int bin = static_cast<int>(r * kBinsPerPx);
+            b[x] = bin;
+            binSum[bin] += g[x];
+            binCount2[bin] += 1;
+        }
+    }
+    // The ring profile; empty bins take the nearest filled one.
+    std::vector<float> profile(binCount, -1.0f);
+    for (int i = 0; i < binCount; ++i) {
+        if (binCount2[i] > 0)
+            profile[i] = static_cast<float>(binSum[i] / binCount2[i]);
+    }
+    for (int i = 1; i < binCount; ++i) {
+        if (profile[i] < 0)
+            profile[i] = profile[i - 1];
+    }
+    for (int i = binCount - 2; i >= 0; --i) {
+        if (profile[i] < 0)
+            profile[i] = profile[i + 1];
+    }
+    // Pixels departing from their ring, grouped into spots.
+    // Pixels departing from their ring, and (for when no blemish turns up) the plating sums.
+    const double platingRadius = kPlatingShare * head.dRadius;
+    const int platingBins = static_cast<int>(platingRadius * kBinsPerPx);
+    cv::Mat marks = cv::Mat::zeros(box.size(), CV_8UC1);
+    int marked = 0;
+    double total = 0, count = 0;
+    for (int y = 0; y < box.height; ++y) {
+        const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
+        const int* b = bins.ptr<int>(y);
+        std::uint8_t* m = marks.ptr<std::uint8_t>(y);
+        for (int x = 0; x < box.width; ++x) {
+            if (b[x] < 0)
+                continue;
+            if (b[x] < platingBins) {
+                total += g[x];
+                count += 1;
+            }
+            if (std::abs(g[x] - profile[b[x]]) >= minStepGrey) {
+                m[x] = 255;
+                ++marked;
+            }
+        }
+    }
+    cv::Mat labels, stats, centroids;
+    const int spots =
+        marked > 0 ? cv::connectedComponentsWithStats(marks, labels, stats, centroids, 8, CV_32S)
+                   : 1;
+    for (int i = 1; i < spots; ++i) {
+        const double area = stats.at<int>(i, cv::CC_STAT_AREA);
+        if (area < minAreaPx)
+            continue;
+        SBlemish blemish;
+        blemish.centre =
+            cv::Point2d(centroids.at<double>(i, 0) + box.x, centroids.at<double>(i, 1) + box.y);
+        blemish.dAreaPx = area;
+        blemish.dRadiusPx = std::sqrt(area / CV_PI);
+        surface.blemishes.push_back(blemish);
+        marks.setTo(128, labels == i);
+    }
+    // Plating: the inner surface without the blemishes and a margin around them.
+    if (!surface.blemishes.empty()) {
+        cv::Mat blemishes = marks == 128;
+        cv::dilate(blemishes, blemishes, cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9}));
+        total = 0;
+        count = 0;
+        for (int y = 0; y < box.height; ++y) {
+            const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
+            const int* b = bins.ptr<int>(y);
+            const std::uint8_t* m = blemishes.ptr<std::uint8_t>(y);
+            for (int x = 0; x < box.width; ++x) {
+                if (b[x] >= 0 && !m[x] && b[x] < platingBins) {
+                    total += g[x];
+                    count += 1;
+                }
+            }
+        }
+    }
+    if (count < 16) {
+        surface.strWhy = "no head surface";
+        return surface;
+    }
+    surface.dMeanGrey = total / count;
+    surface.bValid = true;
+    return surface;
+}

@@ -1,0 +1,431 @@
+#include "Recess.h"
+
+#include "Sampling.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace {
+
+constexpr double kMaxDarkRatio = 0.55; // recess grey over surface grey, at most
+constexpr double kMinPartShare = 0.1; // a dark part joins the recess from this share of the largest
+
+cv::Rect ImageRect(const cv::Mat& m) {
+    return cv::Rect(0, 0, m.cols, m.rows);
+}
+
+// 0 (surface) .. 1 (recess) from the grey value.
+inline float Darkness(float grey, float dark, float bright) {
+    return std::clamp((bright - grey) / std::max(1.0f, bright - dark), 0.0f, 1.0f);
+}
+
+// The k-fold moments (k = 2, 3, 4, 6) of the recess's darkness about the patch centre: the
+// phase of moment k over k is the recess's turn for a recess of k-fold symmetry.
+struct SFoldMoments {
+    std::complex<double> m[4]; // for folds 2, 3, 4, 6
+};
+constexpr int kFolds[4] = {2, 3, 4, 6};
+
+SFoldMoments FoldMoments(const cv::Mat& patch, float dark, float bright, double radius) {
+    SFoldMoments moments;
+    double weight = 0;
+    const double cx = (patch.cols - 1) / 2.0, cy = (patch.rows - 1) / 2.0;
+    for (int y = 0; y < patch.rows; ++y) {
+        const float* row = patch.ptr<float>(y);
+        const double dy = y - cy;
+        for (int x = 0; x < patch.cols; ++x) {
+            const double dx = x - cx, r2 = dx * dx + dy * dy;
+            if (r2 > radius * radius || r2 < 1)
+                continue;
+            const double w = Darkness(row[x], dark, bright);
+            if (w <= 0)
+                continue;
+            // Powers of the unit direction: no trigonometry per pixel.
+            const double r = std::sqrt(r2);
+            const std::complex<double> z(dx / r, dy / r);
+            const std::complex<double> z2 = z * z, z3 = z2 * z, z4 = z2 * z2, z6 = z3 * z3;
+            const double wr = w * r;
+            moments.m[0] += wr * z2;
+            moments.m[1] += wr * z3;
+            moments.m[2] += wr * z4;
+            moments.m[3] += wr * z6;
+            weight += wr;
+        }
+    }
+    for (std::complex<double>& m : moments.m)
+        m = weight > 0 ? m / weight : std::complex<double>(0, 0);
+    return moments;
+}
+
+// The affine map of Turned: the patch turned about its centre by `degrees`, scaled, shifted.
+cv::Matx23d TurnMap(const cv::Mat& patch, double degrees, double scale, cv::Point2d shift) {
+    const cv::Point2f centre((patch.cols - 1) / 2.0f, (patch.rows - 1) / 2.0f);
+    cv::Mat map = cv::getRotationMatrix2D(centre, degrees, scale);
+    map.at<double>(0, 2) += shift.x;
+    map.at<double>(1, 2) += shift.y;
+    return cv::Matx23d(map.ptr<double>());
+}
+
+// Normalised correlation of a fixed float patch with a moving one turned onto it, inside a
+// disc. The fixed patch's mean and spread are taken once; the moving patch is sampled only
+// where the disc needs it.
+class CDiscCorrelation {
+public:
+    CDiscCorrelation(const cv::Mat& fixed, const cv::Mat& disc) {
+        cv::Scalar mean, deviation;
+        cv::meanStdDev(fixed, mean, deviation, disc);
+        m_fixedDeviation = deviation[0];
+        for (int y = 0; y < fixed.rows; ++y) {
+            const std::uint8_t* d = disc.ptr<std::uint8_t>(y);
+            const float* f = fixed.ptr<float>(y);
+            for (int x = 0; x < fixed.cols;) {
+                if (!d[x]) {
+                    ++x;
+                    continue;
+                }
+                SSpan span{y, x, 0, m_centred.size()};
+                for (; x < fixed.cols && d[x]; ++x)
+                    m_centred.push_back(static_cast<float>(f[x] - mean[0]));
+                span.nEnd = x;
+                m_spans.push_back(span);
+            }
+        }
+    }
+    double operator()(const cv::Mat& moving, double degrees, double scale,
+                      cv::Point2d shift = cv::Point2d()) const {
+        cv::Matx23d back;
+        cv::invertAffineTransform(TurnMap(moving, degrees, scale, shift), back);
+        const float a = static_cast<float>(back(0, 0)), b = static_cast<float>(back(1, 0));
+        const float right = static_cast<float>(moving.cols - 1) - 1e-3f;
+        const float bottom = static_cast<float>(moving.rows - 1) - 1e-3f;
+        const size_t stride = moving.step1();
+        const float* base = moving.ptr<float>(0);
+        double sum = 0, squares = 0, product = 0;
+        for (const SSpan& span : m_spans) {
+            // Along a row of the disc the source point moves by (a, b) per pixel.
+            float sx =
+                static_cast<float>(back(0, 0) * span.nBegin + back(0, 1) * span.nY + back(0, 2));
+            float sy =
+                static_cast<float>(back(1, 0) * span.nBegin + back(1, 1) * span.nY + back(1, 2));
+            const float* centred = m_centred.data() + span.nFirst;
+            float rowSum = 0, rowSquares = 0, rowProduct = 0;
+            for (int x = span.nBegin; x < span.nEnd; ++x, sx += a, sy += b, ++centred) {
+                const float cx = std::min(std::max(sx, 0.0f), right);
+                const float cy = std::min(std::max(sy, 0.0f), bottom);
+                const int x0 = static_cast<int>(cx), y0 = static_cast<int>(cy);
+                const float fx = cx - x0, fy = cy - y0;
+                const float* r0 = base + y0 * stride + x0;
+                const float* r1 = r0 + stride;
+                const float top = r0[0] + (r0[1] - r0[0]) * fx;
+                const float low = r1[0] + (r1[1] - r1[0]) * fx;
+                const float v = top + (low - top) * fy;
+                rowSum += v;
+                rowSquares += v * v;
+                rowProduct += v * *centred;
+            }
+            sum += rowSum;
+            squares += rowSquares;
+            product += rowProduct;
+        }
+        const double n = static_cast<double>(m_centred.size());
+        if (n == 0 || m_fixedDeviation < 1e-6)
+            return 0.0;
+        const double variance = squares / n - (sum / n) * (sum / n);
+        if (variance < 1e-12)
+            return 0.0;
+        // The fixed patch is centred: the moving patch's mean drops out of the product.
+        return product / (n * m_fixedDeviation * std::sqrt(variance));
+    }
+
+private:
+    struct SSpan {
+        int nY, nBegin, nEnd; // one row of the disc: columns [nBegin, nEnd)
+        size_t nFirst;        // of its values in m_centred
+    };
+    std::vector<SSpan> m_spans;
+    std::vector<float> m_centred;
+    double m_fixedDeviation = 0;
+};
+
+// The patch turned about its centre and scaled (so a recess a little larger or smaller than the
+// taught one compares by its shape).
+cv::Mat Turned(const cv::Mat& patch, double degrees, double scale,
+               cv::Point2d shift = cv::Point2d()) {
+    cv::Mat turned;
+    cv::warpAffine(patch, turned, cv::Mat(TurnMap(patch, degrees, scale, shift)), patch.size(),
+                   cv::INTER_LINEAR, cv::BORDER_REPLICATE);
+    return turned;
+}
+
+} // namespace
+
+SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFit* head) {
+    SRecess recess;
+    if (grey.empty() || grey.type() != CV_8UC1) {
+        recess.strWhy = "no picture";
+        return recess;
+    }
+    if (!std::isfinite(c1.dRadius) || !std::isfinite(c1.centre.x) || !std::isfinite(c1.centre.y) ||
+        c1.dRadius < 2.0) {
+        recess.strWhy = "recess circle region is empty";
+        return recess;
+    }
+    const cv::Rect wanted(cv::Point(static_cast<int>(std::floor(c1.centre.x - c1.dRadius)),
+                                    static_cast<int>(std::floor(c1.centre.y - c1.dRadius))),
+                          cv::Point(static_cast<int>(std::ceil(c1.centre.x + c1.dRadius)) + 1,
+                                    static_cast<int>(std::ceil(c1.centre.y + c1.dRadius)) + 1));
+    recess.box = wanted & ImageRect(grey);
+    if (recess.box.area() < 16) {
+        recess.strWhy = "recess region outside the picture";
+        return recess;
+    }
+    recess.bSearched = true;
+    const cv::Mat area = grey(recess.box);
+    cv::Mat search = cv::Mat::zeros(area.size(), CV_8UC1);
+    const cv::Point2d offset(recess.box.x, recess.box.y);
+    cv::circle(
+        search,
+        cv::Point(cvRound((c1.centre.x - offset.x) * 16), cvRound((c1.centre.y - offset.y) * 16)),
+        cvRound(c1.dRadius * 16), cv::Scalar(255), cv::FILLED, cv::LINE_8, 4);
+    if (head && head->bValid) {
+        cv::Mat inside = cv::Mat::zeros(area.size(), CV_8UC1);
+        cv::circle(inside,
+                   cv::Point(cvRound((head->centre.x - offset.x) * 16),
+                             cvRound((head->centre.y - offset.y) * 16)),
+                   cvRound(std::max(1.0, head->dRadius - 3.0) * 16), cv::Scalar(255), cv::FILLED,
+                   cv::LINE_8, 4);
+        search &= inside;
+    }
+    const SGreyClasses classes = SplitGreyClasses(area, search);
+    if (!classes.bValid || classes.dDark > kMaxDarkRatio * classes.dBright ||
+        classes.dBright - classes.dDark < 30) {
+        recess.strWhy = "recess not found";
+        return recess;
+    }
+    recess.dDark = classes.dDark;
+    recess.dBright = classes.dBright;
+    cv::Mat dark;
+    cv::threshold(area, dark, classes.dThreshold, 255, cv::THRESH_BINARY_INV);
+    dark &= search;
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(dark, labels, stats, centroids, 8, CV_32S);
+    int largest = 0;
+    for (int i = 1; i < count; ++i)
+        largest = std::max(largest, stats.at<int>(i, cv::CC_STAT_AREA));
+    if (largest < 12) {
+        recess.strWhy = "recess not found";
+        return recess;
+    }
+    std::vector<std::uint8_t> keep(count, 0);
+    for (int i = 1; i < count; ++i)
+        keep[i] = stats.at<int>(i, cv::CC_STAT_AREA) >= kMinPartShare * largest;
+    recess.darkMask = cv::Mat::zeros(area.size(), CV_8UC1);
+    for (int y = 0; y < area.rows; ++y) {
+        const int* l = labels.ptr<int>(y);
+        std::uint8_t* m = recess.darkMask.ptr<std::uint8_t>(y);
+        for (int x = 0; x < area.cols; ++x)
+            m[x] = keep[l[x]] ? 255 : 0;
+    }
+    // Holes inside the outline belong to the recess's area.
+    std::vector<std::vector<cv::Point>> outlines;
+    cv::findContours(recess.darkMask.clone(), outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    cv::drawContours(recess.darkMask, outlines, -1, cv::Scalar(255), cv::FILLED);
+    // Darkness-weighted centroid over the recess grown by 2 px: the edge's partial pixels
+    // place the centre below a pixel.
+    cv::Mat grown;
+    cv::dilate(recess.darkMask, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5}));
+    grown &= search;
+    double sum = 0, sumX = 0, sumY = 0, areaPx = 0;
+    const float darkLevel = static_cast<float>(classes.dDark);
+    const float brightLevel = static_cast<float>(classes.dBright);
+    for (int y = 0; y < area.rows; ++y) {
+        const std::uint8_t* g = area.ptr<std::uint8_t>(y);
+        const std::uint8_t* m = grown.ptr<std::uint8_t>(y);
+        for (int x = 0; x < area.cols; ++x) {
+            if (!m[x])
+                continue;
+            const double w = Darkness(g[x], darkLevel, brightLevel);
+            sum += w;
+            sumX += w * x;
+            sumY += w * y;
+            areaPx += w;
+        }
+    }
+    if (sum <= 0) {
+        recess.strWhy = "recess not found";
+        return recess;
+    }
+    recess.centre = cv::Point2d(sumX / sum, sumY / sum) + offset;
+    recess.dAreaPx = areaPx;
+    double spread = 0;
+    const cv::Point2d local = recess.centre - offset;
+    for (int y = 0; y < area.rows; ++y) {
+        const std::uint8_t* g = area.ptr<std::uint8_t>(y);
+        const std::uint8_t* m = grown.ptr<std::uint8_t>(y);
+        for (int x = 0; x < area.cols; ++x) {
+            if (m[x])
+                spread += Darkness(g[x], darkLevel, brightLevel) *
+                          ((x - local.x) * (x - local.x) + (y - local.y) * (y - local.y));
+        }
+    }
+    recess.dGyrationPx = std::sqrt(spread / sum);
+    double extent = 0;
+    for (int y = 0; y < area.rows; ++y) {
+        const std::uint8_t* m = recess.darkMask.ptr<std::uint8_t>(y);
+        for (int x = 0; x < area.cols; ++x) {
+            if (m[x])
+                extent = std::max(extent, std::pow(x + offset.x - recess.centre.x, 2) +
+                                              std::pow(y + offset.y - recess.centre.y, 2));
+        }
+    }
+    recess.dExtentPx = std::sqrt(extent);
+    recess.bFound = true;
+    return recess;
+}
+
+SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live, const SCircleFit& head,
+                                const cv::Mat& pattern, cv::Point patternAt,
+                                const SCircleRegion& c1) {
+    SRecessComparison comparison;
+    // The pattern's recess, looked for where the live one (or C1) lies relative to the pattern.
+    SCircleRegion inPattern = c1;
+    inPattern.centre = (live.bFound ? live.centre : c1.centre) - cv::Point2d(patternAt);
+    SCircleFit headInPattern = head;
+    headInPattern.centre -= cv::Point2d(patternAt);
+    const SRecess taught = FindRecess(pattern, inPattern, &headInPattern);
+    if (!taught.bFound) {
+        comparison.strWhy = "no recess in the head pattern";
+        return comparison;
+    }
+    const double radius = taught.dExtentPx + 3.0;
+    const int side = 2 * static_cast<int>(std::ceil(radius)) + 1;
+    cv::Mat taughtPatch, livePatch;
+    cv::Mat patternFloat, greyFloat;
+    pattern.convertTo(patternFloat, CV_32F);
+    cv::getRectSubPix(patternFloat, cv::Size(side, side), cv::Point2f(taught.centre), taughtPatch);
+    // Without a live recess the patch sits where the pattern's recess would lie.
+    const cv::Point2d liveCentre =
+        live.bFound ? live.centre : taught.centre + cv::Point2d(patternAt);
+    const cv::Rect near(
+        cv::Point(cvFloor(liveCentre.x - radius) - 1, cvFloor(liveCentre.y - radius) - 1),
+        cv::Size(side + 3, side + 3));
+    const cv::Rect inside = near & cv::Rect(0, 0, grey.cols, grey.rows);
+    if (inside.area() == 0) {
+        comparison.strWhy = "recess outside the picture";
+        return comparison;
+    }
+    grey(inside).convertTo(greyFloat, CV_32F);
+    cv::getRectSubPix(greyFloat, cv::Size(side, side),
+                      cv::Point2f(liveCentre - cv::Point2d(inside.tl())), livePatch);
+    // Slightly smoothed: a part of a pixel's misplacement or the pixel noise should not count
+    // as shape.
+    const cv::Mat taughtSharp = taughtPatch.clone(), liveSharp = livePatch.clone();
+    cv::GaussianBlur(taughtPatch, taughtPatch, cv::Size(5, 5), 1.0);
+    cv::GaussianBlur(livePatch, livePatch, cv::Size(5, 5), 1.0);
+    cv::Mat disc = cv::Mat::zeros(side, side, CV_8UC1);
+    cv::circle(disc, cv::Point(side / 2, side / 2), static_cast<int>(radius), cv::Scalar(255),
+               cv::FILLED);
+    const float dark = static_cast<float>(taught.dDark);
+    const float bright = static_cast<float>(taught.dBright);
+    const CDiscCorrelation correlate(taughtPatch, disc);
+    // The turn from the symmetry of the taught recess (2-, 3-, 4- or 6-fold), then refined.
+    int fold = -1;
+    double strongest = 0.15;
+    const SFoldMoments taughtMoments = FoldMoments(taughtPatch, dark, bright, radius);
+    for (int i = 0; i < 4; ++i) {
+        if (std::abs(taughtMoments.m[i]) > strongest) {
+            strongest = std::abs(taughtMoments.m[i]);
+            fold = i;
+        }
+    }
+    double turn = 0;
+    if (fold >= 0 && live.bFound) {
+        const std::complex<double> m = FoldMoments(livePatch, dark, bright, radius).m[fold];
+        if (std::abs(m) > 0.05)
+            turn = std::arg(m / taughtMoments.m[fold]) / kFolds[fold] * 180.0 / CV_PI;
+    }
+    // The size from the recess's spread, held to a few percent so a missing arm or sector is
+    // not scaled away.
+    const double scale = live.bFound && live.dGyrationPx > 0
+                             ? std::clamp(taught.dGyrationPx / live.dGyrationPx, 0.97, 1.03)
+                             : 1.0;
+    // Refined around the estimate: a parabola through three turns half a degree apart.
+    double best = turn, bestScore = correlate(livePatch, turn, scale);
+    for (double step : {0.5}) {
+        const double before = correlate(livePatch, best - step, scale);
+        const double after = correlate(livePatch, best + step, scale);
+        const double curve = before - 2 * bestScore + after;
+        double next = best;
+        if (curve < 0)
+            next = best + step * std::clamp(0.5 * (before - after) / curve, -1.0, 1.0);
+        else if (before > bestScore || after > bestScore)
+            next = before > after ? best - step : best + step;
+        const double nextScore = correlate(livePatch, next, scale);
+        if (nextScore > bestScore) {
+            best = next;
+            bestScore = nextScore;
+        }
+    }
+    // Then the last fraction of a pixel of the centres, across and down.
+    cv::Point2d shift;
+    for (int axis = 0; axis < 2; ++axis) {
+        const cv::Point2d step = axis == 0 ? cv::Point2d(0.5, 0) : cv::Point2d(0, 0.5);
+        const double before = correlate(livePatch, best, scale, shift - step);
+        const double after = correlate(livePatch, best, scale, shift + step);
+        const double curve = before - 2 * bestScore + after;
+        if (curve < 0) {
+            const cv::Point2d next =
+                shift + step * std::clamp(0.5 * (before - after) / curve, -1.0, 1.0);
+            const double nextScore = correlate(livePatch, best, scale, next);
+            if (nextScore > bestScore) {
+                shift = next;
+                bestScore = nextScore;
+            }
+        }
+    }
+    comparison.bValid = true;
+    comparison.dCorrelation = bestScore;
+    comparison.dTurnDeg = best;
+    // Filled: the taught recess's darkness that the live picture does not show.
+    const cv::Mat turnedLive = Turned(liveSharp, best, scale, shift);
+    const float liveDark = live.bFound ? static_cast<float>(live.dDark) : dark;
+    const float liveBright = live.bFound ? static_cast<float>(live.dBright) : bright;
+    double reference = 0, missing = 0;
+    for (int y = 0; y < side; ++y) {
+        const float* t = taughtSharp.ptr<float>(y);
+        const float* l = turnedLive.ptr<float>(y);
+        const std::uint8_t* d = disc.ptr<std::uint8_t>(y);
+        for (int x = 0; x < side; ++x) {
+            if (!d[x])
+                continue;
+            const double w = Darkness(t[x], dark, bright);
+            reference += w;
+            missing += w * (1.0 - Darkness(l[x], liveDark, liveBright));
+        }
+    }
+    comparison.dFilledPercent = reference > 0 ? 100.0 * missing / reference : 0.0;
+    return comparison;
+}
+
+double FilledShareOfOutline(const cv::Mat& grey, const SRecess& live) {
+    if (!live.bFound)
+        return 100.0;
+    const cv::Mat area = grey(live.box);
+    const float dark = static_cast<float>(live.dDark), bright = static_cast<float>(live.dBright);
+    double outline = 0, filled = 0;
+    for (int y = 0; y < area.rows; ++y) {
+        const std::uint8_t* g = area.ptr<std::uint8_t>(y);
+        const std::uint8_t* m = live.darkMask.ptr<std::uint8_t>(y);
+        for (int x = 0; x < area.cols; ++x) {
+            if (!m[x])
+                continue;
+            outline += 1;
+            filled += 1.0 - Darkness(g[x], dark, bright);
+        }
+    }
+    return outline > 0 ? 100.0 * filled / outline : 100.0;
+}

@@ -1,0 +1,384 @@
+#include "SideView.h"
+
+#include "Sampling.h"
+
+#include <opencv2/imgproc.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+constexpr double kMarginPx = 6.0;
+constexpr double kMinContrastGrey = 40.0;
+constexpr double kMinElongation = 1.1; // length over width of the dark shape, at least
+const float kNone = std::numeric_limits<float>::quiet_NaN();
+
+double Percentile(std::vector<double> values, double share) {
+    if (values.empty())
+        return 0.0;
+    const size_t at = std::min(values.size() - 1, static_cast<size_t>(share * values.size()));
+    std::nth_element(values.begin(), values.begin() + at, values.end());
+    return values[at];
+}
+
+double Median(const std::vector<double>& values) {
+    return Percentile(values, 0.5);
+}
+
+// Mean of the values within 2 px of their median; -1 for none.
+double MeanNearMedian(const std::vector<double>& values) {
+    if (values.empty())
+        return -1.0;
+    const double median = Median(values);
+    double sum = 0;
+    int n = 0;
+    for (double v : values) {
+        if (std::abs(v - median) <= 2.0) {
+            sum += v;
+            ++n;
+        }
+    }
+    return sum / n;
+}
+
+void Straighten(const cv::Mat& area, SSideView& view, double sMin, double sMax, double tMin,
+                double tMax, cv::Point2d centre) {
+    view.origin = centre + (sMin - kMarginPx) * view.axis + (tMin - kMarginPx) * view.normal;
+    const int width = static_cast<int>(std::ceil(sMax - sMin + 2 * kMarginPx)) + 1;
+    const int height = static_cast<int>(std::ceil(tMax - tMin + 2 * kMarginPx)) + 1;
+    const cv::Matx23d map(view.axis.x, view.normal.x, view.origin.x, view.axis.y, view.normal.y,
+                          view.origin.y);
+    cv::warpAffine(area, view.straight, map, cv::Size(width, height),
+                   cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
+                   cv::Scalar(view.fBright));
+    cv::transpose(view.straight, view.columns);
+}
+
+void ScanColumns(SSideView& view) {
+    const int count = view.columns.rows, height = view.columns.cols;
+    view.top.assign(count, kNone);
+    view.bottom.assign(count, kNone);
+    view.nFirstColumn = count;
+    view.nLastColumn = -1;
+    for (int u = 0; u < count; ++u) {
+        const std::uint8_t* line = view.columns.ptr<std::uint8_t>(u);
+        const double top = FirstCrossing(line, 0, height - 1, view.fLevel);
+        if (top < 0)
+            continue;
+        const double bottom = FirstCrossing(line, height - 1, 0, view.fLevel);
+        if (bottom <= top)
+            continue;
+        view.top[u] = static_cast<float>(top);
+        view.bottom[u] = static_cast<float>(bottom);
+        view.nFirstColumn = std::min(view.nFirstColumn, u);
+        view.nLastColumn = u;
+    }
+}
+
+double Width(const SSideView& view, int u) {
+    if (u < 0 || u >= static_cast<int>(view.top.size()) || std::isnan(view.top[u]))
+        return 0.0;
+    return view.bottom[u] - view.top[u];
+}
+
+// Mean width over a share of the columns at one end.
+double EndWidth(const SSideView& view, bool left) {
+    const int span = std::max(1, (view.nLastColumn - view.nFirstColumn) / 5);
+    double sum = 0;
+    for (int i = 0; i < span; ++i)
+        sum += Width(view, left ? view.nFirstColumn + i : view.nLastColumn - i);
+    return sum / span;
+}
+
+// Crossing along the rows [v0, v1] of the straight picture, scanning from u0 to u1: the mean of
+// the rows within 2 px of their median, so a face seen slightly turned still gives its middle.
+double MeanRowCrossing(const SSideView& view, int v0, int v1, int u0, int u1) {
+    std::vector<double> found;
+    v0 = std::max(v0, 0);
+    v1 = std::min(v1, view.straight.rows - 1);
+    for (int v = v0; v <= v1; ++v) {
+        const double at = FirstCrossing(view.straight.ptr<std::uint8_t>(v), u0, u1, view.fLevel);
+        if (at >= 0)
+            found.push_back(at);
+    }
+    return MeanNearMedian(found);
+}
+
+// Least-squares line v = a + b u through the edge rows of the columns [u0, u1] whose width lies
+// in [wLow, wHigh].
+bool FitEdgeLine(const SSideView& view, const std::vector<float>& edge, int u0, int u1, double wLow,
+                 double wHigh, double* a, double* b) {
+    double n = 0, su = 0, sv = 0, suu = 0, suv = 0;
+    for (int u = std::max(u0, 0); u <= u1 && u < static_cast<int>(edge.size()); ++u) {
+        const double w = Width(view, u);
+        if (std::isnan(edge[u]) || w < wLow || w > wHigh)
+            continue;
+        n += 1;
+        su += u;
+        sv += edge[u];
+        suu += double(u) * u;
+        suv += double(u) * edge[u];
+    }
+    const double det = n * suu - su * su;
+    if (n < 2 || std::abs(det) < 1e-9)
+        return false;
+    *b = (n * suv - su * sv) / det;
+    *a = (sv - *b * su) / n;
+    return true;
+}
+
+void LocateTail(SSideView& view) {
+    const int last = view.nLastColumn;
+    const double core = view.dCoreWidth;
+    // Back from the end to where the silhouette is nearly as wide as the shank's core.
+    int taper = last;
+    while (taper > view.nFirstColumn && Width(view, taper) < 0.9 * core)
+        --taper;
+    double nearlyCore = taper;
+    const double w0 = Width(view, taper), w1 = Width(view, taper + 1);
+    if (w0 > w1 && taper < last)
+        nearlyCore = taper + (w0 - 0.9 * core) / (w0 - w1);
+    const double endWidth = Width(view, last - 1);
+    view.bPointed = endWidth < std::max(4.0, 0.12 * core); // narrower ends are a point
+    // The flanks of the point (or of the chamfer of a flat end).
+    double aTop = 0, bTop = 0, aBottom = 0, bBottom = 0;
+    const double low = view.bPointed ? 0.2 * core : endWidth + 1.0, high = 0.85 * core;
+    const bool flanks =
+        high > low && FitEdgeLine(view, view.top, taper - 2, last, low, high, &aTop, &bTop) &&
+        FitEdgeLine(view, view.bottom, taper - 2, last, low, high, &aBottom, &bBottom) &&
+        bTop - bBottom > 1e-3;
+    if (!view.bPointed) {
+        const double half = std::max(1.0, endWidth / 2 - 1.5);
+        const double tip = MeanRowCrossing(view, static_cast<int>(std::ceil(view.dAxisV - half)),
+                                           static_cast<int>(std::floor(view.dAxisV + half)),
+                                           view.straight.cols - 1, taper);
+        view.dTipU = tip >= 0 ? tip : last + 0.5;
+    } else if (flanks) {
+        const double apex = (aBottom - aTop) / (bTop - bBottom);
+        view.dTipU = std::abs(apex - last) < 4.0 ? apex : last + 0.5;
+    } else {
+        view.dTipU = last + 0.5;
+    }
+    // Where the flanks are as far apart as the core is wide.
+    double start = nearlyCore;
+    if (flanks) {
+        const double atCore = (core - (aBottom - aTop)) / (bBottom - bTop);
+        if (std::abs(atCore - nearlyCore) < 0.25 * core)
+            start = atCore;
+    }
+    view.dTaperStartU = std::min(start, view.dTipU);
+}
+
+} // namespace
+
+double FirstCrossing(const std::uint8_t* line, int from, int to, float level) {
+    const int step = to >= from ? 1 : -1;
+    for (int i = from; i != to; i += step) {
+        const float a = line[i] - level, b = line[i + step] - level;
+        if ((a > 0) != (b > 0) && a != b)
+            return i + step * (a / (a - b));
+        if (a == 0)
+            return i;
+    }
+    return -1.0;
+}
+
+SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
+    SSideView view;
+    if (grey.empty() || grey.type() != CV_8UC1) {
+        view.strWhy = "no picture";
+        return view;
+    }
+    const cv::Rect box = wanted & cv::Rect(0, 0, grey.cols, grey.rows);
+    if (wanted.width <= 0 || wanted.height <= 0 || box.width < 16 || box.height < 16) {
+        view.strWhy = "side region empty or outside the picture";
+        return view;
+    }
+    const cv::Mat area = grey(box);
+    const SGreyClasses classes = SplitGreyClasses(area);
+    if (!classes.bValid || classes.dBright - classes.dDark < kMinContrastGrey) {
+        view.strWhy = "no screw in the side view";
+        return view;
+    }
+    view.fDark = static_cast<float>(classes.dDark);
+    view.fBright = static_cast<float>(classes.dBright);
+    view.fLevel = (view.fDark + view.fBright) / 2;
+    // The shape's rough place and direction come from a half-size copy.
+    cv::Mat half, dark;
+    cv::resize(area, half, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    cv::threshold(half, dark, view.fLevel, 255, cv::THRESH_BINARY_INV);
+    cv::Mat labels, stats, centroids;
+    const int count = cv::connectedComponentsWithStats(dark, labels, stats, centroids, 8, CV_32S);
+    int largest = 0;
+    for (int i = 1; i < count; ++i) {
+        if (!largest ||
+            stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(largest, cv::CC_STAT_AREA))
+            largest = i;
+    }
+    if (!largest || stats.at<int>(largest, cv::CC_STAT_AREA) < 50) {
+        view.strWhy = "no screw in the side view";
+        return view;
+    }
+    const cv::Mat shape = labels == largest;
+    const cv::Moments moments = cv::moments(shape, true);
+    // A half-size pixel i covers the pixels 2 i and 2 i + 1.
+    const cv::Point2d centre(2 * moments.m10 / moments.m00 + 0.5,
+                             2 * moments.m01 / moments.m00 + 0.5);
+    const double angle = 0.5 * std::atan2(2 * moments.mu11, moments.mu20 - moments.mu02);
+    const double common = (moments.mu20 + moments.mu02) / 2;
+    const double spread =
+        std::sqrt(std::pow((moments.mu20 - moments.mu02) / 2, 2) + moments.mu11 * moments.mu11);
+    if (common - spread <= 0 || std::sqrt((common + spread) / (common - spread)) < kMinElongation) {
+        view.strWhy = "dark shape is no screw";
+        return view;
+    }
+    view.axis = cv::Point2d(std::cos(angle), std::sin(angle));
+    if (view.axis.x < 0)
+        view.axis = -view.axis;
+    view.normal = cv::Point2d(-view.axis.y, view.axis.x);
+    double sMin = 1e9, sMax = -1e9, tMin = 1e9, tMax = -1e9;
+    for (int y = 0; y < shape.rows; ++y) {
+        const std::uint8_t* m = shape.ptr<std::uint8_t>(y);
+        for (int x = 0; x < shape.cols; ++x) {
+            if (!m[x])
+                continue;
+            const cv::Point2d d(2 * x + 0.5 - centre.x, 2 * y + 0.5 - centre.y);
+            const double s = d.dot(view.axis), t = d.dot(view.normal);
+            sMin = std::min(sMin, s);
+            sMax = std::max(sMax, s);
+            tMin = std::min(tMin, t);
+            tMax = std::max(tMax, t);
+        }
+    }
+    // A half-size pixel reaches 1.5 px beyond its centre.
+    sMin -= 1.5;
+    tMin -= 1.5;
+    sMax += 1.5;
+    tMax += 1.5;
+    // A first, half-size straightening tells which end the head is and how the axis leans.
+    {
+        SSideView coarse = view;
+        Straighten(half, coarse, sMin / 2, sMax / 2, tMin / 2, tMax / 2,
+                   (centre - cv::Point2d(0.5, 0.5)) / 2);
+        ScanColumns(coarse);
+        view.top = coarse.top;
+        view.bottom = coarse.bottom;
+        view.nFirstColumn = coarse.nFirstColumn;
+        view.nLastColumn = coarse.nLastColumn;
+    }
+    if (view.nLastColumn - view.nFirstColumn < 8) {
+        view.strWhy = "dark shape is no screw";
+        return view;
+    }
+    // The head is the wider end: the picture is turned round when it lies on the right. The
+    // shape's principal axis leans when the head is wide: the axis is turned onto the line
+    // through the middle of the shank's stretch. Then it is straightened once more.
+    const bool turnRound = EndWidth(view, false) > EndWidth(view, true);
+    double lean = 0;
+    {
+        const int first = view.nFirstColumn, span = view.nLastColumn - first;
+        const int from = first + span * (turnRound ? 15 : 30) / 100;
+        const int to = first + span * (turnRound ? 70 : 85) / 100;
+        double n = 0, su = 0, sv = 0, suu = 0, suv = 0;
+        for (int u = from; u <= to; ++u) {
+            if (std::isnan(view.top[u]))
+                continue;
+            const double v = (view.top[u] + view.bottom[u]) / 2;
+            n += 1;
+            su += u;
+            sv += v;
+            suu += double(u) * u;
+            suv += u * v;
+        }
+        const double det = n * suu - su * su;
+        if (n > 8 && std::abs(det) > 1e-9)
+            lean = std::atan((n * suv - su * sv) / det);
+    }
+    cv::Point2d axis = view.axis * std::cos(lean) + view.normal * std::sin(lean);
+    if (turnRound)
+        axis = -axis;
+    // Extents along the new axis from the corners of the first canonical frame's shape.
+    const double sMid = (sMin + sMax) / 2, tMid = (tMin + tMax) / 2;
+    const double halfS = (sMax - sMin) / 2, halfT = (tMax - tMin) / 2;
+    const double reachS = halfS * std::abs(std::cos(lean)) + halfT * std::abs(std::sin(lean));
+    const double reachT = halfS * std::abs(std::sin(lean)) + halfT * std::abs(std::cos(lean));
+    const cv::Point2d reachCentre = centre + sMid * view.axis + tMid * view.normal;
+    view.axis = axis;
+    view.normal = cv::Point2d(-axis.y, axis.x);
+    Straighten(area, view, -reachS, reachS, -reachT, reachT, reachCentre);
+    ScanColumns(view);
+    // The picture's coordinates, not the area's.
+    view.origin += cv::Point2d(box.x, box.y);
+
+    // Shank widths from the middle stretch, the head from the columns wider than both.
+    const int first = view.nFirstColumn, last = view.nLastColumn, span = last - first;
+    std::vector<double> middle, middleAxis;
+    for (int u = first + span * 2 / 5; u <= first + span * 7 / 10; ++u) {
+        if (Width(view, u) > 0) {
+            middle.push_back(Width(view, u));
+            middleAxis.push_back((view.top[u] + view.bottom[u]) / 2);
+        }
+    }
+    if (middle.size() < 4) {
+        view.strWhy = "shank not found";
+        return view;
+    }
+    view.dAxisV = Median(middleAxis);
+    // Each edge's crests and roots on its own: the far side's crests lie half a pitch along.
+    std::vector<double> upper, lower;
+    for (int u = first + span * 2 / 5; u <= first + span * 7 / 10; ++u) {
+        if (Width(view, u) > 0) {
+            upper.push_back(view.dAxisV - view.top[u]);
+            lower.push_back(view.bottom[u] - view.dAxisV);
+        }
+    }
+    view.dShankWidth = Percentile(upper, 0.95) + Percentile(lower, 0.95);
+    view.dCoreWidth = Percentile(upper, 0.05) + Percentile(lower, 0.05);
+    double widest = 0;
+    for (int u = first; u <= first + span * 3 / 10; ++u)
+        widest = std::max(widest, Width(view, u));
+    const double headThreshold = (widest + view.dShankWidth) / 2;
+    if (widest < view.dShankWidth * 1.15) {
+        view.strWhy = "head not found";
+        return view;
+    }
+    // The first columns may only graze the head's end face.
+    int headStart = first;
+    while (headStart < last && Width(view, headStart) <= headThreshold)
+        ++headStart;
+    int headEnd = headStart;
+    while (headEnd < last && Width(view, headEnd + 1) > headThreshold)
+        ++headEnd;
+    std::vector<double> headWidths;
+    const int headSpan = headEnd - headStart;
+    for (int u = headStart + headSpan / 5; u <= headEnd - headSpan / 5; ++u)
+        headWidths.push_back(Width(view, u));
+    view.dHeadWidth = Median(headWidths);
+    const double headHalf = view.dHeadWidth / 2;
+    const double top =
+        MeanRowCrossing(view, static_cast<int>(std::ceil(view.dAxisV - headHalf / 2)),
+                        static_cast<int>(std::floor(view.dAxisV + headHalf / 2)), 0, headEnd);
+    view.dHeadTopU = top >= 0 ? top : first;
+    // The underside from rows that cross the head beside the shank, above and below it,
+    // scanned from inside the head (clear of its top face).
+    const double inner = view.dShankWidth / 2 + 2, outer = 0.85 * headHalf;
+    std::vector<double> under;
+    for (int side : {-1, 1}) {
+        const int v0 = static_cast<int>(std::ceil(view.dAxisV + side * (side < 0 ? outer : inner)));
+        const int v1 =
+            static_cast<int>(std::floor(view.dAxisV + side * (side < 0 ? inner : outer)));
+        for (int v = std::max(v0, 0); v <= v1 && v < view.straight.rows; ++v) {
+            const double at = FirstCrossing(view.straight.ptr<std::uint8_t>(v),
+                                            static_cast<int>(std::ceil(view.dHeadTopU)) + 2,
+                                            view.straight.cols - 1, view.fLevel);
+            if (at >= 0)
+                under.push_back(at);
+        }
+    }
+    view.dHeadUnderU = under.empty() ? headEnd + 0.5 : MeanNearMedian(under);
+    LocateTail(view);
+    view.bFound = true;
+    return view;
+}
