@@ -164,6 +164,11 @@ bool CMainFrame::CreateClient() {
     m_wndOuterSplitter->SetPane(0, 0, m_wndResultSplitter);
     m_pResultView = new CRstView(m_pDoc->m_productSettings, g_nScreenWidth);
     m_pResultView->setObjectName("RstView");
+    // Inspection: the results view fills from the inspected parts.
+    connect(m_pDoc, &CTorvaneDoc::PartInspected, m_pResultView, &CRstView::ShowPart);
+    connect(m_pDoc, &CTorvaneDoc::TeachSaved, m_pResultView, &CRstView::RebuildRows);
+    connect(m_pDoc, &CTorvaneDoc::StatisticsResetRequested, m_pResultView,
+            &CRstView::ResetStatistics);
     m_wndResultSplitter->SetPane(0, 1, m_pResultView);
 
     m_wndGridSplitter = new CThinSplitterWnd(2, 3);
@@ -184,6 +189,7 @@ bool CMainFrame::CreateClient() {
     m_wndGridSplitter->SetPane(1, 2, m_pView4);
     for (CCameraView* view : std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3})
         ForwardDoubleClickToCCDView1(view);
+    connect(m_pView1, &CCDView1::TargetsLocked, m_pDoc, &CTorvaneDoc::OnTargetsLocked);
     for (CCameraView* view :
          std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3, m_pView4})
         ConnectCameraView(view);
@@ -217,6 +223,10 @@ void CMainFrame::PushEditAllowed() {
 void CMainFrame::ApplyPaneLayout(DisplayMode mode) {
     SetGridLayout(mode, g_nScreenWidth, g_nScreenHeight, *m_wndOuterSplitter, *m_wndResultSplitter,
                   *m_wndGridSplitter);
+    m_pResultView->FitToPane(mode == DisplayMode::ResultsView
+                                 ? QSize(g_nScreenWidth - ResultsViewCamerasWidth(g_nScreenWidth),
+                                         g_nScreenHeight)
+                                 : QSize());
     ZoomForLayout(mode);
 }
 
@@ -244,6 +254,10 @@ void CMainFrame::ZoomForLayout(DisplayMode mode) {
     case DisplayMode::UpDown:
         zoomFrom(g_pCCDView1, 0);
         zoomFrom(g_pCCDView3, 0);
+        break;
+    case DisplayMode::ResultsView:
+        zoomFrom(g_pCCDView1, ResultsViewZoomStart(g_nScreenWidth));
+        zoomFrom(g_pCCDView2, ResultsViewZoomStart(g_nScreenWidth));
         break;
     }
 }

@@ -16,9 +16,11 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <memory>
 #include <string>
 
 class CCameraView;
+class CStationInspection;
 class QDialog;
 class QMenu;
 class QWidget;
@@ -32,6 +34,14 @@ public:
     CTorvaneDoc();
     // Writes the display layout back.
     ~CTorvaneDoc() override;
+
+    // With [Inspect] Enabled=1: starts inspecting (the deferred start-up, once the parallel
+    // port's settings are read); its parts come out as PartInspected. Nothing otherwise.
+    void StartInspection();
+    // The station's inspection, null while it is off.
+    CStationInspection* Inspection() const { return m_pInspection.get(); }
+    // The targets were locked: a part is in place.
+    void OnTargetsLocked();
 
     // The window the document's dialogs open over (the main frame); may be null.
     void SetDialogParent(QWidget* parent) { m_pDialogParent = parent; }
@@ -89,6 +99,8 @@ signals:
     // A part was inspected (routed from the inspection runner to the results view, the part
     // log and the plant publisher).
     void PartInspected(const SInspectedPart& part);
+    // "Reset Statistics": the results view zeroes every count.
+    void StatisticsResetRequested();
     // A save changed stored settings (routed to the teach record and the plant publisher).
     void TeachSaved(const STeachSave& save);
 
@@ -108,6 +120,7 @@ private:
     // The flip window's choice, for the camera of the view active now.
     void ApplyFlips(bool vertical, bool horizontal);
 
+    std::unique_ptr<CStationInspection> m_pInspection;
     QPointer<CCameraView> m_pActiveView;
     QPointer<QWidget> m_pDialogParent;
     DisplayMode m_eDisplayMode = DisplayMode::LeftRight;

@@ -62,6 +62,8 @@ void CCDView1::StartToggleTargets() {
 
 void CCDView1::LockOrClear(bool lock) {
     m_targets.SetAllVisible(lock);
+    if (lock)
+        emit TargetsLocked();
     if (lock) {
         // An old picture must never stand in for one that could not be saved now; each slot's
         // view in the current layout gives its target's picture.

@@ -31,6 +31,10 @@ public:
 
     CShapeList m_shapes;
 
+signals:
+    // The targets were locked (trigger or double-click): a part is in place.
+    void TargetsLocked();
+
 protected:
     void OnImageMouseMove(QPoint image) override;
     void OnImageLButtonDown(QPoint image) override;
