@@ -14,6 +14,7 @@ const SettingKey kEnabled{"Inspect", "Enabled", "0", 10};
 const SettingKey kTrigger{"Inspect", "Trigger", "lock"};
 const SettingKey kTimeoutMs{"Inspect", "TimeoutMs", "500", 20};
 const SettingKey kPulseMs{"Inspect", "PulseMs", "100", 20};
+const SettingKey kLogParts{"Inspect", "LogParts", "0", 10};
 
 std::optional<int> WholeNumber(const std::string& text) {
     if (text.empty() || text.size() > 9 ||
@@ -79,5 +80,6 @@ SInspectSettings ReadInspectSettings() {
                      trigger.c_str());
     settings.nTimeoutMs = MillisecondsOr(kTimeoutMs, 500);
     settings.nPulseMs = MillisecondsOr(kPulseMs, 100);
+    settings.bLogParts = ReadSetting(kLogParts) == "1";
     return settings;
 }

@@ -20,6 +20,7 @@ struct SInspectSettings {
     STriggerSetting trigger;
     int nTimeoutMs = 500;
     int nPulseMs = 100;
+    bool bLogParts = false; // each judged part on stderr (one line)
 };
 
 // "lock", "input:N" (N 0..17), "every:MS" (MS >= 10); blanks and case ignored. Nothing for any

@@ -8,10 +8,34 @@
 #include "ProductSettings.h"
 
 #include <chrono>
+#include <cstdio>
 
 namespace {
 // The input pins are sampled this often: a trigger waits at most this long.
 constexpr int kInputPollMs = 5;
+
+// "inspected part: frames 120 121 parts 7 7 NG (CCD1 OK, CCD2 OK, CCD3 NG) 6.1 ms 头下长 尾部形状"
+void LogPart(const SInspectedPart& part) {
+    std::string cameras, failed;
+    for (int c = 0; c < 3; ++c) {
+        if (!part.bCameraInspected[c])
+            continue;
+        cameras += (cameras.empty() ? "" : ", ") + std::string("CCD") + std::to_string(c + 1) +
+                   (part.bCameraOk[c] ? " OK" : " NG");
+    }
+    for (const SInspectedItem& item : part.items)
+        if (item.eVerdict != EItemVerdict::kPass)
+            failed += " " + item.strName;
+    const char* verdict = !part.bPartPresent ? "NO PART"
+                          : part.bTimedOut   ? "TIME-OUT"
+                          : part.bPartOk     ? "OK"
+                                             : "NG";
+    std::fprintf(stderr, "Torvane: inspected part: frames %lld %lld parts %lld %lld %s (%s) %.1f ms%s\n",
+                 static_cast<long long>(part.nFrame[0]), static_cast<long long>(part.nFrame[1]),
+                 static_cast<long long>(part.nPartNumber[0]),
+                 static_cast<long long>(part.nPartNumber[1]), verdict, cameras.c_str(),
+                 part.dInspectMs, failed.c_str());
+}
 
 std::int64_t WallClockMs() {
     using namespace std::chrono;
@@ -78,6 +102,8 @@ void CStationInspection::PollInput() {
 void CStationInspection::OnPartDone(const SInspectedPart& part, const SInspectionResult& result) {
     if (part.bPartPresent)
         m_pPulse->Pulse(part);
+    if (m_settings.bLogParts)
+        LogPart(part);
     emit PartInspected(part);
     emit PartMeasured(result);
 }

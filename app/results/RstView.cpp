@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
+#include <cstdio>
+
 namespace {
 
 const QColor kHeaderColor(0xDE, 0xE0, 0xDD);
@@ -31,6 +33,19 @@ CRstView::CRstView(const CProductSettings& settings, int screenWidthPx, QWidget*
     : QWidget(parent), m_settings(settings), m_nScreenWidth(screenWidthPx) {
     m_gridStat = NewGrid(QStringLiteral("StatGrid"), this);
     m_gridResult = NewGrid(QStringLiteral("ResultGrid"), this);
+}
+
+CRstView::~CRstView() {
+    for (int camera = 0; camera < 3; ++camera) {
+        const SCameraCounts& c = m_stats.Camera(camera);
+        if (c.nTotal == 0)
+            continue;
+        std::fprintf(stderr,
+                     "Torvane: inspection statistics CCD%d: total %lld good %lld failed %lld "
+                     "time-outs %lld\n",
+                     camera + 1, static_cast<long long>(c.nTotal), static_cast<long long>(c.nGood),
+                     static_cast<long long>(c.nFailed), static_cast<long long>(c.nTimedOut));
+    }
 }
 
 void CRstView::OnInitialUpdate() {

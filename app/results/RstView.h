@@ -21,6 +21,8 @@ public:
     // screen width the main frame recorded at start (g_nScreenWidth); the dots per inch come
     // from the screen the view is on.
     CRstView(const CProductSettings& settings, int screenWidthPx, QWidget* parent = nullptr);
+    // Says the statistics on stderr when any part was counted.
+    ~CRstView() override;
 
     // Builds both grids from the product's checked items; later calls do nothing.
     void OnInitialUpdate();

@@ -329,6 +329,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         m_bClosing = true;
         if (m_pMainView)
             m_pMainView->SetClosing();
+        m_pDoc->StopInspection(); // no part after the outputs are switched off
         m_pDoc->m_outputCard.ResetAndClose(); // a failure is ignored: the close goes on
         EndProcess(kCaptureServiceName);
         if (m_pMainView)

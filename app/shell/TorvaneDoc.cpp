@@ -42,6 +42,10 @@ void CTorvaneDoc::StartInspection() {
             &CTorvaneDoc::PartInspected);
 }
 
+void CTorvaneDoc::StopInspection() {
+    m_pInspection.reset();
+}
+
 void CTorvaneDoc::OnTargetsLocked() {
     if (m_pInspection)
         m_pInspection->OnTargetsLocked();

@@ -38,6 +38,8 @@ public:
     // With [Inspect] Enabled=1: starts inspecting (the deferred start-up, once the parallel
     // port's settings are read); its parts come out as PartInspected. Nothing otherwise.
     void StartInspection();
+    // The station closes: no more triggers or parts (waits for an engine call that runs).
+    void StopInspection();
     // The station's inspection, null while it is off.
     CStationInspection* Inspection() const { return m_pInspection.get(); }
     // The targets were locked: a part is in place.
