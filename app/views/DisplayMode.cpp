@@ -22,7 +22,8 @@ std::optional<DisplayMode> ParseDisplayMode(const std::string& text) {
     const QString head = QString::fromUtf8(text).left(2);
     for (DisplayMode mode : {DisplayMode::LeftRight, DisplayMode::OnlyLeft, DisplayMode::OnlyRight,
                              DisplayMode::UpDown, DisplayMode::ResultsView}) {
-        if (head.compare(QString::fromUtf8(DisplayModeName(mode)), Qt::CaseInsensitive) == 0)
+        if (head.compare(QString::fromUtf8(DisplayModeName(mode)).left(2), Qt::CaseInsensitive) ==
+            0)
             return mode;
     }
     return std::nullopt;
