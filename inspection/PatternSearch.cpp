@@ -89,7 +89,7 @@ SPatternMatch FindHeadPattern(const cv::Mat& picture, const cv::Mat& pattern) {
     cv::minMaxLoc(scores, nullptr, nullptr, nullptr, &at);
     double score = 0;
     for (int l = levels - 1; l >= 0; --l)
-        at = RefineAt(pictures[l], patterns[l], at * 2, l == 0 ? 1 : 2, &score);
+        at = RefineAt(pictures[l], patterns[l], at * 2, 1, &score);
     if (levels == 0)
         score = CorrelationAt(picture, pattern, at);
     match.bValid = true;

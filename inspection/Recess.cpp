@@ -95,25 +95,32 @@ public:
             }
         }
     }
+    // `step` 2 takes every other pixel of every other row: a quarter of the work, for the
+    // search; the final score takes them all.
     double operator()(const cv::Mat& moving, double degrees, double scale,
-                      cv::Point2d shift = cv::Point2d()) const {
+                      cv::Point2d shift = cv::Point2d(), int step = 1) const {
         cv::Matx23d back;
         cv::invertAffineTransform(TurnMap(moving, degrees, scale, shift), back);
-        const float a = static_cast<float>(back(0, 0)), b = static_cast<float>(back(1, 0));
+        const float a = static_cast<float>(back(0, 0) * step);
+        const float b = static_cast<float>(back(1, 0) * step);
         const float right = static_cast<float>(moving.cols - 1) - 1e-3f;
         const float bottom = static_cast<float>(moving.rows - 1) - 1e-3f;
         const size_t stride = moving.step1();
         const float* base = moving.ptr<float>(0);
-        double sum = 0, squares = 0, product = 0;
+        double n = 0, sumV = 0, sumVV = 0, sumVC = 0, sumC = 0, sumCC = 0;
         for (const SSpan& span : m_spans) {
-            // Along a row of the disc the source point moves by (a, b) per pixel.
+            if (span.nY % step != 0)
+                continue;
+            // Along a row of the disc the source point moves by (a, b) per step.
             float sx =
                 static_cast<float>(back(0, 0) * span.nBegin + back(0, 1) * span.nY + back(0, 2));
             float sy =
                 static_cast<float>(back(1, 0) * span.nBegin + back(1, 1) * span.nY + back(1, 2));
             const float* centred = m_centred.data() + span.nFirst;
-            float rowSum = 0, rowSquares = 0, rowProduct = 0;
-            for (int x = span.nBegin; x < span.nEnd; ++x, sx += a, sy += b, ++centred) {
+            float rowV = 0, rowVV = 0, rowVC = 0, rowC = 0, rowCC = 0;
+            int count = 0;
+            for (int x = span.nBegin; x < span.nEnd;
+                 x += step, sx += a, sy += b, centred += step, ++count) {
                 const float cx = std::min(std::max(sx, 0.0f), right);
                 const float cy = std::min(std::max(sy, 0.0f), bottom);
                 const int x0 = static_cast<int>(cx), y0 = static_cast<int>(cy);
@@ -123,22 +130,27 @@ public:
                 const float top = r0[0] + (r0[1] - r0[0]) * fx;
                 const float low = r1[0] + (r1[1] - r1[0]) * fx;
                 const float v = top + (low - top) * fy;
-                rowSum += v;
-                rowSquares += v * v;
-                rowProduct += v * *centred;
+                const float c = *centred;
+                rowV += v;
+                rowVV += v * v;
+                rowVC += v * c;
+                rowC += c;
+                rowCC += c * c;
             }
-            sum += rowSum;
-            squares += rowSquares;
-            product += rowProduct;
+            n += count;
+            sumV += rowV;
+            sumVV += rowVV;
+            sumVC += rowVC;
+            sumC += rowC;
+            sumCC += rowCC;
         }
-        const double n = static_cast<double>(m_centred.size());
-        if (n == 0 || m_fixedDeviation < 1e-6)
+        if (n < 2)
             return 0.0;
-        const double variance = squares / n - (sum / n) * (sum / n);
-        if (variance < 1e-12)
+        const double varianceV = sumVV - sumV * sumV / n;
+        const double varianceC = sumCC - sumC * sumC / n;
+        if (varianceV < 1e-9 || varianceC < 1e-9)
             return 0.0;
-        // The fixed patch is centred: the moving patch's mean drops out of the product.
-        return product / (n * m_fixedDeviation * std::sqrt(variance));
+        return (sumVC - sumV * sumC / n) / std::sqrt(varianceV * varianceC);
     }
 
 private:
@@ -353,34 +365,38 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live, const 
     const double scale = live.bFound && live.dGyrationPx > 0
                              ? std::clamp(taught.dGyrationPx / live.dGyrationPx, 0.97, 1.03)
                              : 1.0;
-    // Refined around the estimate: a parabola through three turns half a degree apart.
-    double best = turn, bestScore = correlate(livePatch, turn, scale);
-    for (double step : {0.5}) {
-        const double before = correlate(livePatch, best - step, scale);
-        const double after = correlate(livePatch, best + step, scale);
+    // Refined around the estimate on a quarter of the disc's pixels: a parabola through three
+    // turns half a degree apart, then through three shifts of the centre across and down.
+    const auto coarse = [&](double degrees, cv::Point2d shift) {
+        return correlate(livePatch, degrees, scale, shift, 2);
+    };
+    double best = turn, bestScore = coarse(turn, cv::Point2d());
+    {
+        constexpr double kStepDeg = 0.5;
+        const double before = coarse(best - kStepDeg, cv::Point2d());
+        const double after = coarse(best + kStepDeg, cv::Point2d());
         const double curve = before - 2 * bestScore + after;
         double next = best;
         if (curve < 0)
-            next = best + step * std::clamp(0.5 * (before - after) / curve, -1.0, 1.0);
+            next = best + kStepDeg * std::clamp(0.5 * (before - after) / curve, -1.0, 1.0);
         else if (before > bestScore || after > bestScore)
-            next = before > after ? best - step : best + step;
-        const double nextScore = correlate(livePatch, next, scale);
+            next = before > after ? best - kStepDeg : best + kStepDeg;
+        const double nextScore = coarse(next, cv::Point2d());
         if (nextScore > bestScore) {
             best = next;
             bestScore = nextScore;
         }
     }
-    // Then the last fraction of a pixel of the centres, across and down.
     cv::Point2d shift;
     for (int axis = 0; axis < 2; ++axis) {
         const cv::Point2d step = axis == 0 ? cv::Point2d(0.5, 0) : cv::Point2d(0, 0.5);
-        const double before = correlate(livePatch, best, scale, shift - step);
-        const double after = correlate(livePatch, best, scale, shift + step);
+        const double before = coarse(best, shift - step);
+        const double after = coarse(best, shift + step);
         const double curve = before - 2 * bestScore + after;
         if (curve < 0) {
             const cv::Point2d next =
                 shift + step * std::clamp(0.5 * (before - after) / curve, -1.0, 1.0);
-            const double nextScore = correlate(livePatch, best, scale, next);
+            const double nextScore = coarse(best, next);
             if (nextScore > bestScore) {
                 shift = next;
                 bestScore = nextScore;
@@ -388,7 +404,7 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live, const 
         }
     }
     comparison.bValid = true;
-    comparison.dCorrelation = bestScore;
+    comparison.dCorrelation = correlate(livePatch, best, scale, shift); // every pixel
     comparison.dTurnDeg = best;
     // Filled: the taught recess's darkness that the live picture does not show.
     const cv::Mat turnedLive = Turned(liveSharp, best, scale, shift);
