@@ -1180,5 +1180,17 @@
         <source>History</source>
         <translation>历史记录</translation>
     </message>
+    <message>
+        <source>Results View</source>
+        <translation>结果显示</translation>
+    </message>
+    <message>
+        <source>Reset Statistics</source>
+        <translation>清除统计</translation>
+    </message>
+    <message>
+        <source>Inspect Now</source>
+        <translation>立即检测</translation>
+    </message>
 </context>
 </TS>

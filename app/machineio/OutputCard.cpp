@@ -24,6 +24,12 @@ bool COutputCard::SetOutputBit(int bit, bool on) {
     return m_nLastStatus == kCardSuccess;
 }
 
+bool COutputCard::SetOutputBits(std::uint16_t mask, std::uint16_t value) {
+    m_nOutputWord = (m_nOutputWord & ~std::uint32_t(mask) & 0xFFFFu) | (value & mask);
+    m_nLastStatus = m_pDevice->Write(m_nOutputWord);
+    return m_nLastStatus == kCardSuccess;
+}
+
 bool COutputCard::ResetAndClose() {
     m_nOutputWord = 0;
     m_nLastStatus = m_pDevice->Write(0);

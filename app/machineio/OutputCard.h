@@ -19,6 +19,9 @@ public:
     // The word keeps its new value even when the write fails. Switching off masks the word to
     // 16 bits. A bit outside 0..15 changes nothing and gives false.
     bool SetOutputBit(int bit, bool on);
+    // Sets the lines of `mask` to those of `value` and writes the word once; the other lines
+    // keep their state. True when the card accepted it.
+    bool SetOutputBits(std::uint16_t mask, std::uint16_t value);
     // Writes 0 and, only when that succeeded, closes the card; true when both succeeded.
     bool ResetAndClose();
     // The input flag of line n (0..15); false for any other n.

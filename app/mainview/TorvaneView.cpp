@@ -272,6 +272,7 @@ void CTorvaneView::DeferredStartUp() {
     if (serialFailed)
         QMessageBox::warning(frame, QString(), CannotOpenSerialPortText());
     m_pDoc->m_parallelPort.ReadSettings();
+    m_pDoc->StartInspection();
     m_pTimers->SetTimer(kTimerCarrier, 200);
 
     if (const auto& refused = m_pDoc->m_productSettings.RefusedProductName()) {

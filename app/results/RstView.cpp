@@ -1,11 +1,14 @@
 #include "RstView.h"
 
+#include "InspectionItem.h"
 #include "ProductSettings.h"
 #include "RstLayout.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
+
+#include <cstdio>
 
 namespace {
 
@@ -47,6 +50,19 @@ void CRstView::SetPartLogMark(bool failing, long long dropped) {
     m_pPartLogMark->raise();
 }
 
+CRstView::~CRstView() {
+    for (int camera = 0; camera < 3; ++camera) {
+        const SCameraCounts& c = m_stats.Camera(camera);
+        if (c.nTotal == 0)
+            continue;
+        std::fprintf(stderr,
+                     "Torvane: inspection statistics CCD%d: total %lld good %lld failed %lld "
+                     "time-outs %lld\n",
+                     camera + 1, static_cast<long long>(c.nTotal), static_cast<long long>(c.nGood),
+                     static_cast<long long>(c.nFailed), static_cast<long long>(c.nTimedOut));
+    }
+}
+
 void CRstView::OnInitialUpdate() {
     if (m_bBuilt)
         return;
@@ -55,8 +71,23 @@ void CRstView::OnInitialUpdate() {
     BuildResultGrid();
 }
 
+QRect CRstView::StatRect() const {
+    if (m_pane.isEmpty())
+        return StatGridRect(m_nScreenWidth);
+    // A quarter of the pane's height for the three cameras, the rest for the items.
+    return QRect(0, 0, m_pane.width() - 10, (m_pane.height() - 10) / 4);
+}
+
+QRect CRstView::ResultRect() const {
+    const QRect stat = m_gridStat->geometry();
+    if (m_pane.isEmpty())
+        return ResultGridRect(stat);
+    const int y = stat.bottom() + 6;
+    return QRect(0, y, stat.width(), m_pane.height() - y - 10);
+}
+
 void CRstView::BuildStatGrid() {
-    m_gridStat->setGeometry(StatGridRect(m_nScreenWidth));
+    m_gridStat->setGeometry(StatRect());
     m_gridStat->update();
     m_tblStat.AttachGrid(m_gridStat);
     m_tblStat.SetTableSize(4, 7);
@@ -89,7 +120,9 @@ void CRstView::BuildResultGrid() {
         counts[camera] = static_cast<int>(names[camera].size());
     }
 
-    m_gridResult->setGeometry(ResultGridRect(m_gridStat->geometry()));
+    m_gridResult->clear();
+    m_gridResult->clearSpans();
+    m_gridResult->setGeometry(ResultRect());
     m_gridResult->update();
     m_tblResult.AttachGrid(m_gridResult);
     m_tblResult.SetTableSize(ResultRowCount(counts), 7);
@@ -105,6 +138,7 @@ void CRstView::BuildResultGrid() {
     for (int c = 0; c < header.size(); ++c)
         m_tblResult.SetCellText(0, c, header[c]);
 
+    m_rowItemIds.assign(static_cast<std::size_t>(ResultRowCount(counts)), 0);
     const QString parts[3] = {tr("螺帽头部"), tr("外螺牙(头部)"), tr("外螺牙(尾部)")};
     for (int camera = 0; camera < 3; ++camera) {
         const int t = TitleRow(camera, counts);
@@ -118,6 +152,13 @@ void CRstView::BuildResultGrid() {
         }
         m_tblResult.MergeRow(t);
         m_tblResult.MergeRow(t + 1);
+        int i = 0;
+        for (const ItemDescription& d : ItemTable()) {
+            if (d.camera != camera || d.id == ItemId::BiaoM2 || !m_settings.Item(d.id).IsCheck)
+                continue;
+            m_rowItemIds[static_cast<std::size_t>(t + 2 + i)] = static_cast<int>(d.id) + 1;
+            ++i;
+        }
         for (int i = 0; i < counts[camera]; ++i) {
             const int row = t + 2 + i;
             m_tblResult.SetCellText(row, 0, QString::fromStdString(names[camera][i]));
@@ -125,4 +166,110 @@ void CRstView::BuildResultGrid() {
                 row, 0, i % 2 == 0 ? QColor(0xE6, 0xF0, 0xE6) : QColor(0xA0, 0xE6, 0xA0));
         }
     }
+}
+
+namespace {
+
+// Decimals of an item's measured value: lengths in mm to the micrometre, counts whole, the
+// rest (grey, percent, score) to a tenth.
+int ItemDecimals(int itemId) {
+    switch (static_cast<ItemId>(itemId - 1)) {
+    case ItemId::HeadD:
+    case ItemId::ZenYuanD:
+    case ItemId::ZenTongX:
+    case ItemId::HeadHeight:
+    case ItemId::HeadWidth:
+    case ItemId::HeadXiaLen:
+    case ItemId::TotalLen:
+    case ItemId::YaWaiJin:
+    case ItemId::WeiBuXinZhang:
+        return 3;
+    case ItemId::BiaoM1:
+    case ItemId::BiaoM2:
+        return 0;
+    default:
+        return 1;
+    }
+}
+
+const QColor kPassColor(0x00, 0xFF, 0x00);
+const QColor kFailColor(0xFF, 0x40, 0x40);
+
+} // namespace
+
+void CRstView::ShowPart(const SInspectedPart& part) {
+    OnInitialUpdate();
+    m_stats.Add(part);
+    ShowStatistics();
+    if (!part.bPartPresent)
+        return;
+    for (std::size_t row = 0; row < m_rowItemIds.size(); ++row) {
+        const int id = m_rowItemIds[row];
+        if (id == 0)
+            continue;
+        const int r = static_cast<int>(row);
+        const SItemCounts counts = m_stats.Item(id);
+        m_tblResult.SetCellText(r, 4, QString::number(counts.nTooSmall));
+        m_tblResult.SetCellText(r, 5, QString::number(counts.nTooLarge));
+        m_tblResult.SetCellText(r, 6, QString::number(counts.nError));
+        const SInspectedItem* item = nullptr;
+        for (const SInspectedItem& candidate : part.items)
+            if (candidate.nItemId == id)
+                item = &candidate;
+        if (!item) { // the part timed out: nothing was measured
+            m_tblResult.SetCellText(r, 2, tr("超时"));
+            m_tblResult.SetCellColor(r, 2, kFailColor);
+            continue;
+        }
+        const int decimals = ItemDecimals(id);
+        m_tblResult.SetCellText(r, 1, item->bHasMin ? QString::number(item->dMin, 'f', decimals)
+                                                    : QString());
+        m_tblResult.SetCellText(r, 3, item->bHasMax ? QString::number(item->dMax, 'f', decimals)
+                                                    : QString());
+        m_tblResult.SetCellText(r, 2, item->eVerdict == EItemVerdict::kError
+                                          ? tr("错误")
+                                          : QString::number(item->dValue, 'f', decimals));
+        m_tblResult.SetCellColor(r, 2,
+                                 item->eVerdict == EItemVerdict::kPass ? kPassColor : kFailColor);
+    }
+}
+
+void CRstView::ShowStatistics() {
+    for (int camera = 0; camera < 3; ++camera) {
+        const SCameraCounts& c = m_stats.Camera(camera);
+        const int row = camera + 1;
+        m_tblStat.SetCellText(row, 1, QString::number(c.dLastMs, 'f', 1));
+        m_tblStat.SetCellText(row, 2, QString::number(c.nTotal));
+        m_tblStat.SetCellText(row, 3, QString::number(c.nGood));
+        m_tblStat.SetCellText(row, 4, QString::number(c.nFailed));
+        m_tblStat.SetCellText(row, 5, QString::number(c.YieldPercent(), 'f', 1) + "%");
+        m_tblStat.SetCellText(row, 6, QString::number(c.nTimedOut));
+    }
+}
+
+void CRstView::RebuildRows() {
+    if (!m_bBuilt)
+        return;
+    m_stats.ResetItems();
+    BuildResultGrid();
+}
+
+void CRstView::ResetStatistics() {
+    m_stats.Reset();
+    if (!m_bBuilt)
+        return;
+    ShowStatistics();
+    BuildResultGrid();
+}
+
+void CRstView::FitToPane(QSize pane) {
+    if (pane == m_pane)
+        return;
+    m_pane = pane;
+    if (!m_bBuilt)
+        return;
+    BuildStatGrid();
+    BuildResultGrid();
+    if (m_stats.Camera(0).nTotal || m_stats.Camera(1).nTotal || m_stats.Camera(2).nTotal)
+        ShowStatistics();
 }

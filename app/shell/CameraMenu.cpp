@@ -46,6 +46,8 @@ void BuildCameraMenu(QMenu* menu, CTorvaneDoc* doc) {
     AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Up - Down View")), ID_LAYOUT_UP_DOWN);
     QMenu* viewSetup = menu->addMenu(Tr(QT_TRANSLATE_NOOP("CameraMenu", "View setup")));
     AddCommand(viewSetup, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Flip set")), ID_FLIP_SET);
+    AddCommand(viewSetup, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Results View")),
+               ID_LAYOUT_RESULTS);
     menu->addSeparator();
     AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Hide Target")), ID_HIDE_TARGET);
     AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Show Target")), ID_SHOW_TARGET);
@@ -68,6 +70,12 @@ void BuildCameraMenu(QMenu* menu, CTorvaneDoc* doc) {
     AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "端口设置")), ID_PORT_SETUP);
     AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "像机设置")), ID_CAMERA_SETUP);
     AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "教导设置")), ID_TEACH);
+    if (doc->Inspection()) {
+        AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Reset Statistics")),
+                   ID_RESET_STATISTICS);
+        AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Inspect Now")),
+                   ID_INSPECT_NOW);
+    }
     AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "History")), ID_HISTORY);
     // The other language build: the English build offers Chinese, the Chinese one English.
     AddCommand(menu, doc, OtherLanguageEntry(), ID_SWITCH_CHINESE);

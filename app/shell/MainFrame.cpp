@@ -189,6 +189,11 @@ bool CMainFrame::CreateClient() {
     m_wndOuterSplitter->SetPane(0, 0, m_wndResultSplitter);
     m_pResultView = new CRstView(m_pDoc->m_productSettings, g_nScreenWidth);
     m_pResultView->setObjectName("RstView");
+    // Inspection: the results view fills from the inspected parts.
+    connect(m_pDoc, &CTorvaneDoc::PartInspected, m_pResultView, &CRstView::ShowPart);
+    connect(m_pDoc, &CTorvaneDoc::TeachSaved, m_pResultView, &CRstView::RebuildRows);
+    connect(m_pDoc, &CTorvaneDoc::StatisticsResetRequested, m_pResultView,
+            &CRstView::ResetStatistics);
     m_wndResultSplitter->SetPane(0, 1, m_pResultView);
 
     m_wndGridSplitter = new CThinSplitterWnd(2, 3);
@@ -209,6 +214,7 @@ bool CMainFrame::CreateClient() {
     m_wndGridSplitter->SetPane(1, 2, m_pView4);
     for (CCameraView* view : std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3})
         ForwardDoubleClickToCCDView1(view);
+    connect(m_pView1, &CCDView1::TargetsLocked, m_pDoc, &CTorvaneDoc::OnTargetsLocked);
     for (CCameraView* view :
          std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3, m_pView4})
         ConnectCameraView(view);
@@ -245,6 +251,10 @@ void CMainFrame::PushEditAllowed() {
 void CMainFrame::ApplyPaneLayout(DisplayMode mode) {
     SetGridLayout(mode, g_nScreenWidth, GridHeight(), *m_wndOuterSplitter, *m_wndResultSplitter,
                   *m_wndGridSplitter);
+    m_pResultView->FitToPane(mode == DisplayMode::ResultsView
+                                 ? QSize(g_nScreenWidth - ResultsViewCamerasWidth(g_nScreenWidth),
+                                         g_nScreenHeight)
+                                 : QSize());
     ZoomForLayout(mode);
 }
 
@@ -272,6 +282,10 @@ void CMainFrame::ZoomForLayout(DisplayMode mode) {
     case DisplayMode::UpDown:
         zoomFrom(g_pCCDView1, 0);
         zoomFrom(g_pCCDView3, 0);
+        break;
+    case DisplayMode::ResultsView:
+        zoomFrom(g_pCCDView1, ResultsViewZoomStart(g_nScreenWidth));
+        zoomFrom(g_pCCDView2, ResultsViewZoomStart(g_nScreenWidth));
         break;
     }
 }
@@ -364,6 +378,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         m_bClosing = true;
         if (m_pMainView)
             m_pMainView->SetClosing();
+        m_pDoc->StopInspection(); // no part after the outputs are switched off
         m_pDoc->m_outputCard.ResetAndClose(); // a failure is ignored: the close goes on
         EndProcess(kCaptureServiceName);
         if (m_pMainView)

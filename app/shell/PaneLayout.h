@@ -6,5 +6,10 @@
 
 class CThinSplitterWnd;
 
+// "Results View": the width of the two camera columns (the results view takes the rest) and
+// the zoom the camera views start from (as CCameraView::ZoomFrom takes it).
+int ResultsViewCamerasWidth(int W);
+int ResultsViewZoomStart(int W);
+
 void SetGridLayout(DisplayMode mode, int W, int H, CThinSplitterWnd& outer,
                    CThinSplitterWnd& result, CThinSplitterWnd& grid);

@@ -14,6 +14,8 @@
 #include "ProfileFile.h"
 #include "ResultsDb.h"
 #include "SetupFile.h"
+#include "SharedPartFrames.h"
+#include "StationInspection.h"
 #include "StationTeachViews.h"
 #include "TargetPicture.h"
 #include "TargetWnd.h"
@@ -101,6 +103,27 @@ CTorvaneDoc::~CTorvaneDoc() {
     WriteDisplayMode();
 }
 
+void CTorvaneDoc::StartInspection() {
+    const SInspectSettings settings = ReadInspectSettings();
+    if (!settings.bEnabled || m_pInspection)
+        return;
+    m_pInspection = std::make_unique<CStationInspection>(settings, m_productSettings,
+                                                         &m_outputCard, &m_parallelPort,
+                                                         std::make_unique<CSharedPartFrames>());
+    m_pInspection->SetOutputsSuspended(m_bPortDlgOpen);
+    connect(m_pInspection.get(), &CStationInspection::PartInspected, this,
+            &CTorvaneDoc::PartInspected);
+}
+
+void CTorvaneDoc::StopInspection() {
+    m_pInspection.reset();
+}
+
+void CTorvaneDoc::OnTargetsLocked(bool locked) {
+    if (locked && m_pInspection)
+        m_pInspection->OnTargetsLocked();
+}
+
 bool CTorvaneDoc::IsCommandEnabled(int id) const {
     switch (id) {
     case ID_LOGIN:
@@ -117,6 +140,9 @@ bool CTorvaneDoc::IsCommandEnabled(int id) const {
         return m_bLoggedIn && !m_bCameraDlgOpen;
     case ID_TEACH:
         return m_bLoggedIn && !m_bTeachOpen;
+    case ID_RESET_STATISTICS:
+    case ID_INSPECT_NOW:
+        return m_bLoggedIn && m_pInspection;
     default:
         return true;
     }
@@ -148,6 +174,9 @@ bool CTorvaneDoc::OnViewCommand(int id) {
         return true;
     case ID_LAYOUT_UP_DOWN:
         ApplyLayout(DisplayMode::UpDown);
+        return true;
+    case ID_LAYOUT_RESULTS:
+        ApplyLayout(DisplayMode::ResultsView);
         return true;
     case ID_START_VIDEO:
     case ID_STOP_VIDEO:
@@ -208,6 +237,14 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bCameraDlgOpen,
                            new CCameraSettingsDlg(&m_productSettings, m_pDialogParent));
+        return true;
+    case ID_RESET_STATISTICS:
+        if (IsCommandEnabled(id))
+            emit StatisticsResetRequested();
+        return true;
+    case ID_INSPECT_NOW:
+        if (IsCommandEnabled(id))
+            m_pInspection->TriggerNow("manual");
         return true;
     case ID_LOGIN:
         if (IsCommandEnabled(id)) {
@@ -301,6 +338,8 @@ void CTorvaneDoc::SetFlag(bool CTorvaneDoc::*flag, bool value) {
     if (this->*flag == value)
         return;
     this->*flag = value;
+    if (flag == &CTorvaneDoc::m_bPortDlgOpen && m_pInspection)
+        m_pInspection->SetOutputsSuspended(value); // the operator tests the outputs
     emit CommandStateChanged();
 }
 

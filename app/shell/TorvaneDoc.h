@@ -24,6 +24,7 @@ class CCameraView;
 class CHistoryWnd;
 class CPartLogWriter;
 class CTargetWnd;
+class CStationInspection;
 class QDialog;
 class QMenu;
 class QWidget;
@@ -37,6 +38,16 @@ public:
     CTorvaneDoc();
     // Writes the display layout back.
     ~CTorvaneDoc() override;
+
+    // With [Inspect] Enabled=1: starts inspecting (the deferred start-up, once the parallel
+    // port's settings are read); its parts come out as PartInspected. Nothing otherwise.
+    void StartInspection();
+    // The station closes: no more triggers or parts (waits for an engine call that runs).
+    void StopInspection();
+    // The station's inspection, null while it is off.
+    CStationInspection* Inspection() const { return m_pInspection.get(); }
+    // The targets were locked: a part is in place.
+    void OnTargetsLocked(bool locked);
 
     // The window the document's dialogs open over (the main frame); may be null.
     void SetDialogParent(QWidget* parent) { m_pDialogParent = parent; }
@@ -101,6 +112,8 @@ signals:
     // A part was inspected (routed from the inspection runner to the results view, the part
     // log and the plant publisher).
     void PartInspected(const SInspectedPart& part);
+    // "Reset Statistics": the results view zeroes every count.
+    void StatisticsResetRequested();
     // A save changed stored settings (routed to the teach record and the plant publisher).
     void TeachSaved(const STeachSave& save);
     // The part log could (true) or could not (false) write its last batch; parts dropped so far.
@@ -131,6 +144,7 @@ private:
     std::unique_ptr<CPartLogWriter> m_pPartLog;
     QPointer<CHistoryWnd> m_pHistory;
 
+    std::unique_ptr<CStationInspection> m_pInspection;
     QPointer<CCameraView> m_pActiveView;
     QPointer<QWidget> m_pDialogParent;
     DisplayMode m_eDisplayMode = DisplayMode::LeftRight;

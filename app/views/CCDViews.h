@@ -49,7 +49,7 @@ private:
     bool m_bToggleRunning = false;
 
 signals:
-    // The targets were locked (true) or cleared.
+    // The targets were locked (true: trigger or double-click, a part is in place) or cleared.
     void TargetsLocked(bool locked);
 };
 

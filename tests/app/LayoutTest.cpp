@@ -72,8 +72,27 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{ID_LAYOUT_LEFT_RIGHT, "左右", {0, 0, 512, 746}, {513, 0, 511, 746}, {}, 1, 1, 0},
         LayoutCase{ID_LAYOUT_ONLY_LEFT, "单左", {0, 0, 1024, 746}, {}, {}, 2, 0, 0},
         LayoutCase{ID_LAYOUT_ONLY_RIGHT, "单右", {}, {0, 0, 1024, 746}, {}, 0, 2, 0},
-        LayoutCase{ID_LAYOUT_UP_DOWN, "上下", {0, 0, 1024, 373}, {}, {0, 374, 1024, 372}, 1, 0, 1}),
+        LayoutCase{ID_LAYOUT_UP_DOWN, "上下", {0, 0, 1024, 373}, {}, {0, 374, 1024, 372}, 1, 0, 1},
+        // Two thirds for the cameras at 1:2, the last third for the results view.
+        LayoutCase{ID_LAYOUT_RESULTS, "结果显示", {0, 0, 341, 746}, {342, 0, 340, 746}, {}, -2, -2,
+                   0}),
     [](const auto& info) { return std::to_string(info.param.command); });
+
+TEST_F(StationTest, ResultsViewLayoutShowsTheResultsViewOnTheScreen) {
+    Setup("[BMPDisplay]\nMode=结果显示\n");
+    Start(false);
+    m_frame->MainView()->DeferredStartUp();
+    EXPECT_EQ(m_doc->DisplayModeText(), "结果显示");
+    QWidget* results = m_frame->findChild<QWidget*>("RstView");
+    ASSERT_TRUE(results);
+    EXPECT_EQ(QRect(results->mapTo(m_frame.get(), QPoint(0, 0)) + m_frame->pos(), results->size()),
+              QRect(683, 0, 341, 768));
+    QWidget* stat = results->findChild<QWidget*>("StatGrid");
+    ASSERT_TRUE(stat);
+    EXPECT_EQ(stat->geometry(), QRect(0, 0, 332, 189));
+    m_doc->OnCommand(ID_LAYOUT_LEFT_RIGHT); // the grids go back to their place
+    EXPECT_EQ(stat->geometry().width(), 1024 - 652 - 30);
+}
 
 TEST_F(StationTest, StoredLayoutIsAppliedAtStartUpAndWrittenAtExit) {
     Setup("[BMPDisplay]\nMode=单右\n");

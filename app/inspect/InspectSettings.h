@@ -1,0 +1,34 @@
+#pragma once
+// The station's inspection settings, section [Inspect] of "setup.ini": whether parts are
+// judged at all, what starts an inspection, its time-out and the output pulse.
+#include <optional>
+#include <string>
+
+enum class EInspectTrigger {
+    kLock,  // the targets are locked (carrier-detect line or double-click)
+    kInput, // rising edge of a parallel-port input pin
+    kEvery, // continuously, every so many milliseconds (demos)
+};
+
+struct STriggerSetting {
+    EInspectTrigger eKind = EInspectTrigger::kLock;
+    int nValue = 0; // the pin of kInput (0..17), the period of kEvery (ms, at least 10)
+};
+
+struct SInspectSettings {
+    bool bEnabled = false;
+    STriggerSetting trigger;
+    int nTimeoutMs = 500;
+    int nPulseMs = 100;
+    bool bLogParts = false; // each judged part on stderr (one line)
+};
+
+// "lock", "input:N" (N 0..17), "every:MS" (MS >= 10); blanks and case ignored. Nothing for any
+// other text.
+std::optional<STriggerSetting> ParseInspectTrigger(const std::string& text);
+// The text the part log and the plant messages carry: "lock", "input:3", "every:100".
+std::string InspectTriggerText(const STriggerSetting& trigger);
+
+// Reads [Inspect] Enabled, Trigger, TimeoutMs and PulseMs. A trigger that does not parse, or a
+// time-out or pulse outside 1..60000 ms, takes its default and is said on stderr.
+SInspectSettings ReadInspectSettings();

@@ -1,0 +1,10 @@
+#pragma once
+// What the engine needs of the current product, taken on the GUI thread at a trigger so the
+// worker never reads settings the teach sheet may be saving: the item table, the regions of
+// "ROI.ini" and the taught head pattern as a grey picture.
+#include "InspectionTypes.h"
+
+class CProductSettings;
+
+// Items, regions and pattern of the product; the frames are left empty.
+SInspectionInput ProductInspectionInput(const CProductSettings& settings);

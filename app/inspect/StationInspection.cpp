@@ -1,0 +1,109 @@
+#include "StationInspection.h"
+
+#include "InspectionRunner.h"
+#include "OutputPulse.h"
+#include "ParallelPort.h"
+#include "PartFrames.h"
+#include "ProductInput.h"
+#include "ProductSettings.h"
+
+#include <chrono>
+#include <cstdio>
+
+namespace {
+// The input pins are sampled this often: a trigger waits at most this long.
+constexpr int kInputPollMs = 5;
+
+// "inspected part: frames 120 121 parts 7 7 NG (CCD1 OK, CCD2 OK, CCD3 NG) 6.1 ms 头下长 尾部形状"
+void LogPart(const SInspectedPart& part) {
+    std::string cameras, failed;
+    for (int c = 0; c < 3; ++c) {
+        if (!part.bCameraInspected[c])
+            continue;
+        cameras += (cameras.empty() ? "" : ", ") + std::string("CCD") + std::to_string(c + 1) +
+                   (part.bCameraOk[c] ? " OK" : " NG");
+    }
+    for (const SInspectedItem& item : part.items)
+        if (item.eVerdict != EItemVerdict::kPass)
+            failed += " " + item.strName;
+    const char* verdict = !part.bPartPresent ? "NO PART"
+                          : part.bTimedOut   ? "TIME-OUT"
+                          : part.bPartOk     ? "OK"
+                                             : "NG";
+    std::fprintf(stderr, "Torvane: inspected part: frames %lld %lld parts %lld %lld %s (%s) %.1f ms%s\n",
+                 static_cast<long long>(part.nFrame[0]), static_cast<long long>(part.nFrame[1]),
+                 static_cast<long long>(part.nPartNumber[0]),
+                 static_cast<long long>(part.nPartNumber[1]), verdict, cameras.c_str(),
+                 part.dInspectMs, failed.c_str());
+}
+
+std::int64_t WallClockMs() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+CStationInspection::CStationInspection(const SInspectSettings& inspect,
+                                       const CProductSettings& settings, COutputCard* card,
+                                       CParallelPort* port,
+                                       std::unique_ptr<CPartFrameSource> frames, QObject* parent)
+    : QObject(parent), m_settings(inspect), m_product(settings), m_pPort(port),
+      m_pPulse(std::make_unique<COutputPulse>(card, inspect.nPulseMs)),
+      m_pRunner(std::make_unique<CInspectionRunner>(std::move(frames))) {
+    qRegisterMetaType<SInspectedPart>("SInspectedPart");
+    m_pRunner->SetTimeoutMs(inspect.nTimeoutMs);
+    connect(m_pRunner.get(), &CInspectionRunner::PartDone, this, &CStationInspection::OnPartDone);
+    m_trigger.setTimerType(Qt::PreciseTimer);
+    switch (inspect.trigger.eKind) {
+    case EInspectTrigger::kEvery:
+        connect(&m_trigger, &QTimer::timeout, this,
+                [this] { TriggerNow(InspectTriggerText(m_settings.trigger)); });
+        m_trigger.start(inspect.trigger.nValue);
+        break;
+    case EInspectTrigger::kInput:
+        connect(&m_trigger, &QTimer::timeout, this, &CStationInspection::PollInput);
+        m_trigger.start(kInputPollMs);
+        break;
+    case EInspectTrigger::kLock:
+        break;
+    }
+}
+
+CStationInspection::~CStationInspection() = default;
+
+void CStationInspection::OnTargetsLocked() {
+    if (m_settings.trigger.eKind == EInspectTrigger::kLock)
+        TriggerNow("lock");
+}
+
+bool CStationInspection::TriggerNow(const std::string& source) {
+    SInspectedPart part;
+    part.nTimeMs = WallClockMs();
+    part.strProduct = m_product.m_strName;
+    part.strOperator = m_strOperator;
+    part.strTrigger = source;
+    return m_pRunner->Trigger(ProductInspectionInput(m_product), std::move(part));
+}
+
+void CStationInspection::SetOutputsSuspended(bool suspended) {
+    m_pPulse->SetSuspended(suspended);
+}
+
+void CStationInspection::PollInput() {
+    if (!m_pPort)
+        return;
+    m_pPort->PollInputs();
+    const bool active = m_pPort->Pin(m_settings.trigger.nValue).m_bActive;
+    if (active && !m_bInputWasActive)
+        TriggerNow(InspectTriggerText(m_settings.trigger));
+    m_bInputWasActive = active;
+}
+
+void CStationInspection::OnPartDone(const SInspectedPart& part, const SInspectionResult& result) {
+    if (part.bPartPresent)
+        m_pPulse->Pulse(part);
+    if (m_settings.bLogParts)
+        LogPart(part);
+    emit PartInspected(part);
+    emit PartMeasured(result);
+}

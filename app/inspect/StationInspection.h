@@ -1,0 +1,62 @@
+#pragma once
+// Inspection in the running station, behind [Inspect] Enabled: the trigger sources (the
+// targets' lock, a parallel-port input's rising edge, a period), the runner, the output pulse,
+// and the part reported upwards. The document owns it and forwards PartInspected. GUI thread
+// only.
+#include "InspectSettings.h"
+#include "InspectedPart.h"
+#include "InspectionTypes.h"
+
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <string>
+
+class CInspectionRunner;
+class COutputCard;
+class COutputPulse;
+class CParallelPort;
+class CPartFrameSource;
+class CProductSettings;
+
+class CStationInspection : public QObject {
+    Q_OBJECT
+public:
+    // `settings`, `card` and `port` must outlive the object; `frames` is where the part's
+    // frames come from (CSharedPartFrames in the station). Starts the trigger sources.
+    CStationInspection(const SInspectSettings& inspect, const CProductSettings& settings,
+                       COutputCard* card, CParallelPort* port,
+                       std::unique_ptr<CPartFrameSource> frames, QObject* parent = nullptr);
+    ~CStationInspection() override;
+
+    // The targets were locked: a part is in place (used with Trigger=lock).
+    void OnTargetsLocked();
+    // Inspects the part in place now, whatever the trigger setting ("manual", "every:100" ...).
+    bool TriggerNow(const std::string& source);
+    // The port window is open: no outputs are written.
+    void SetOutputsSuspended(bool suspended);
+    // The logged-in operator the parts carry (empty: nobody).
+    void SetOperator(const std::string& name) { m_strOperator = name; }
+
+    CInspectionRunner& Runner() { return *m_pRunner; }
+    const SInspectSettings& Settings() const { return m_settings; }
+
+signals:
+    void PartInspected(const SInspectedPart& part);
+    // What the engine measured for the part (empty items for a time-out), for drawing.
+    void PartMeasured(const SInspectionResult& result);
+
+private:
+    void PollInput();
+    void OnPartDone(const SInspectedPart& part, const SInspectionResult& result);
+
+    SInspectSettings m_settings;
+    const CProductSettings& m_product;
+    CParallelPort* m_pPort;
+    std::string m_strOperator;
+    bool m_bInputWasActive = false;
+    QTimer m_trigger; // every:MS, or the input poll of input:N
+    std::unique_ptr<COutputPulse> m_pPulse;
+    std::unique_ptr<CInspectionRunner> m_pRunner;
+};

@@ -1,0 +1,155 @@
+#include "InspectionStats.h"
+#include "ProductSettings.h"
+#include "RstView.h"
+
+#include <QApplication>
+#include <QTableWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+QApplication& App() {
+    static int argc = 1;
+    static char name[] = "app_inspect_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
+}
+
+QString Text(QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->text() : QString();
+}
+
+QColor Background(QTableWidget* grid, int row, int column) {
+    const QTableWidgetItem* item = grid->item(row, column);
+    return item ? item->background().color() : QColor();
+}
+
+// A part that measured head diameter `d` (item 1, CCD1, limits 4..5) and head height (item
+// 9, CCD2) as 2.0 passing.
+SInspectedPart HeadPart(double d) {
+    SInspectedPart part;
+    part.bCameraInspected[0] = part.bCameraInspected[1] = true;
+    part.dInspectMs = 6.25;
+    SInspectedItem head{1, "头径尺寸", 0, d, true, true, 4.0, 5.0, EItemVerdict::kPass, ""};
+    if (d > 5.0)
+        head.eVerdict = EItemVerdict::kTooLarge;
+    if (d < 4.0)
+        head.eVerdict = EItemVerdict::kTooSmall;
+    SInspectedItem height{9, "头高", 1, 2.0, true, true, 1.5, 2.5, EItemVerdict::kPass, ""};
+    part.items = {head, height};
+    part.bCameraOk[0] = head.eVerdict == EItemVerdict::kPass;
+    part.bPartOk = part.bCameraOk[0];
+    return part;
+}
+
+SInspectedPart TimedOutPart() {
+    SInspectedPart part;
+    part.bCameraInspected[0] = part.bCameraInspected[1] = true;
+    part.bTimedOut = true;
+    part.bCameraOk[0] = part.bCameraOk[1] = false;
+    return part;
+}
+
+struct SView {
+    CProductSettings settings;
+    std::unique_ptr<CRstView> view;
+    SView() {
+        App();
+        settings.Item(ItemId::HeadD).IsCheck = true;
+        settings.Item(ItemId::HeadHeight).IsCheck = true;
+        view = std::make_unique<CRstView>(settings, 1024);
+        view->resize(1024 - 652 - 1, 485);
+        view->OnInitialUpdate();
+    }
+};
+
+const QColor kGreen(0x00, 0xFF, 0x00);
+const QColor kRed(0xFF, 0x40, 0x40);
+
+} // namespace
+
+TEST(ResultsFillTest, CountsYieldValuesAndColoursAfterASeriesOfParts) {
+    SView v;
+    // Good, too large, too small, good, time-out, no part (counts nowhere).
+    SInspectedPart noPart;
+    noPart.bPartPresent = false;
+    for (const SInspectedPart& part :
+         {HeadPart(4.5), HeadPart(5.31234), HeadPart(3.9), HeadPart(4.6), TimedOutPart(), noPart})
+        v.view->ShowPart(part);
+
+    QTableWidget* stat = v.view->StatGrid();
+    // CCD1: 5 parts, 2 good, 3 failed, 40 % yield, 1 time-out; the last time is the time-out's.
+    EXPECT_EQ(Text(stat, 1, 1), "0.0");
+    EXPECT_EQ(Text(stat, 1, 2), "5");
+    EXPECT_EQ(Text(stat, 1, 3), "2");
+    EXPECT_EQ(Text(stat, 1, 4), "3");
+    EXPECT_EQ(Text(stat, 1, 5), "40.0%");
+    EXPECT_EQ(Text(stat, 1, 6), "1");
+    // CCD2 passed each measured part; the time-out failed it.
+    EXPECT_EQ(Text(stat, 2, 2), "5");
+    EXPECT_EQ(Text(stat, 2, 4), "1");
+    EXPECT_EQ(Text(stat, 2, 5), "80.0%");
+    // CCD3 has no checked item: never counted.
+    EXPECT_EQ(Text(stat, 3, 2), "0");
+
+    QTableWidget* result = v.view->ResultGrid();
+    // Rows: header, CCD1's two title rows, item 1 at row 3; CCD2's titles at 4, 5, item 9 at 6.
+    EXPECT_EQ(Text(result, 3, 0), "头径尺寸");
+    EXPECT_EQ(Text(result, 3, 2), "超时"); // the last part timed out
+    EXPECT_EQ(Background(result, 3, 2), kRed);
+    EXPECT_EQ(Text(result, 3, 4), "1"); // too small
+    EXPECT_EQ(Text(result, 3, 5), "1"); // too large
+    EXPECT_EQ(Text(result, 3, 6), "0");
+    EXPECT_EQ(Text(result, 6, 0), "头高");
+
+    v.view->ShowPart(HeadPart(5.31234));
+    EXPECT_EQ(Text(result, 3, 1), "4.000");
+    EXPECT_EQ(Text(result, 3, 2), "5.312"); // the item's precision
+    EXPECT_EQ(Text(result, 3, 3), "5.000");
+    EXPECT_EQ(Background(result, 3, 2), kRed);
+    EXPECT_EQ(Text(result, 3, 5), "2");
+    v.view->ShowPart(HeadPart(4.5));
+    EXPECT_EQ(Background(result, 3, 2), kGreen);
+    EXPECT_EQ(Background(result, 6, 2), kGreen);
+}
+
+TEST(ResultsFillTest, RowsRebuildForNewCheckedItemsAndResetZeroesEveryCount) {
+    SView v;
+    v.view->ShowPart(HeadPart(5.5));
+    QTableWidget* result = v.view->ResultGrid();
+    ASSERT_EQ(result->rowCount(), 9);
+
+    // The teach sheet saved: 头径尺寸 no longer checked, 电镀 and 头宽 now are.
+    v.settings.Item(ItemId::HeadD).IsCheck = false;
+    v.settings.Item(ItemId::DianD).IsCheck = true;
+    v.settings.Item(ItemId::HeadWidth).IsCheck = true;
+    v.view->RebuildRows();
+    ASSERT_EQ(result->rowCount(), 10);
+    EXPECT_EQ(Text(result, 3, 0), "电镀");
+    EXPECT_EQ(Text(result, 3, 2), ""); // nothing stale from the old row 3
+    EXPECT_EQ(Text(result, 3, 5), "");
+    EXPECT_EQ(Text(result, 6, 0), "头高");
+    EXPECT_EQ(Text(result, 7, 0), "头宽");
+    EXPECT_EQ(Text(v.view->StatGrid(), 1, 2), "1"); // the statistics stay
+
+    v.view->ResetStatistics();
+    EXPECT_EQ(Text(v.view->StatGrid(), 1, 2), "0");
+    EXPECT_EQ(Text(v.view->StatGrid(), 1, 4), "0");
+    EXPECT_EQ(v.view->Stats().Camera(0).nTotal, 0);
+    EXPECT_EQ(v.view->Stats().Item(1).nTooLarge, 0);
+}
+
+TEST(ResultsFillTest, FitToPaneLaysTheGridsOverTheWholePane) {
+    SView v;
+    v.view->FitToPane(QSize(342, 768));
+    EXPECT_EQ(v.view->StatGrid()->geometry(), QRect(0, 0, 332, 189));
+    const QRect result = v.view->ResultGrid()->geometry();
+    EXPECT_EQ(result.top(), 194); // 5 pixels below the statistics
+    EXPECT_EQ(result.bottom(), 768 - 10 - 1);
+    v.view->FitToPane(QSize());
+    EXPECT_EQ(v.view->StatGrid()->geometry(), QRect(0, 0, 342, 158));
+}
