@@ -113,9 +113,12 @@ void CTorvaneDoc::StartInspection() {
     m_pInspection->SetOutputsSuspended(m_bPortDlgOpen);
     connect(m_pInspection.get(), &CStationInspection::PartInspected, this,
             &CTorvaneDoc::PartInspected);
+    m_pPlant->OnInspectingChanged(true);
 }
 
 void CTorvaneDoc::StopInspection() {
+    if (m_pInspection)
+        m_pPlant->OnInspectingChanged(false);
     m_pInspection.reset();
 }
 
@@ -239,8 +242,10 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
                            new CCameraSettingsDlg(&m_productSettings, m_pDialogParent));
         return true;
     case ID_RESET_STATISTICS:
-        if (IsCommandEnabled(id))
+        if (IsCommandEnabled(id)) {
             emit StatisticsResetRequested();
+            m_pPlant->OnStatisticsReset();
+        }
         return true;
     case ID_INSPECT_NOW:
         if (IsCommandEnabled(id))

@@ -85,8 +85,9 @@ TEST_F(StationTest, ResultsViewLayoutShowsTheResultsViewOnTheScreen) {
     EXPECT_EQ(m_doc->DisplayModeText(), "结果显示");
     QWidget* results = m_frame->findChild<QWidget*>("RstView");
     ASSERT_TRUE(results);
+    // The last third of the grid, which is the screen less the status strip (746 of 768).
     EXPECT_EQ(QRect(results->mapTo(m_frame.get(), QPoint(0, 0)) + m_frame->pos(), results->size()),
-              QRect(683, 0, 341, 768));
+              QRect(683, 0, 341, 746));
     QWidget* stat = results->findChild<QWidget*>("StatGrid");
     ASSERT_TRUE(stat);
     EXPECT_EQ(stat->geometry(), QRect(0, 0, 332, 189));
