@@ -1,4 +1,5 @@
 #include "InspectionRunner.h"
+#include "InspectTestApp.h"
 #include "InspectItems.h"
 
 #include <QCoreApplication>
@@ -11,16 +12,6 @@
 #include <vector>
 
 namespace {
-
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "app_inspect_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance()
-                                       ? QCoreApplication::instance()
-                                       : new QCoreApplication(argc, argv);
-    return *app;
-}
 
 // Frames numbered from the mark: frame n + 1 of each slot, part number n + 1.
 class CFakeFrames : public CPartFrameSource {

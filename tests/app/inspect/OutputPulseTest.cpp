@@ -1,4 +1,5 @@
 #include "OutputCard.h"
+#include "InspectTestApp.h"
 #include "OutputCardDevice.h"
 #include "OutputPulse.h"
 
@@ -11,16 +12,6 @@
 #include <vector>
 
 namespace {
-
-QCoreApplication& App() {
-    static int argc = 1;
-    static char name[] = "app_inspect_test";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication* app = QCoreApplication::instance()
-                                       ? QCoreApplication::instance()
-                                       : new QCoreApplication(argc, argv);
-    return *app;
-}
 
 // Records every word written.
 class CRecordingCard : public COutputCardDevice {

@@ -1,4 +1,5 @@
 #include "InspectionStats.h"
+#include "InspectTestApp.h"
 #include "ProductSettings.h"
 #include "RstView.h"
 
@@ -9,14 +10,6 @@
 #include <memory>
 
 namespace {
-
-QApplication& App() {
-    static int argc = 1;
-    static char name[] = "app_inspect_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = new QApplication(argc, argv);
-    return *app;
-}
 
 QString Text(QTableWidget* grid, int row, int column) {
     const QTableWidgetItem* item = grid->item(row, column);
