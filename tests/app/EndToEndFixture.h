@@ -208,6 +208,17 @@ protected:
         return windows;
     }
 
+    // Waits until the station shows any window (at the start, its first message box) and gives
+    // them in `windows`; false after 20 s.
+    bool WaitForFirstWindows(std::vector<std::string>& windows) {
+        return WaitFor(
+            [&] {
+                windows = VisibleWindows(m_station);
+                return !windows.empty();
+            },
+            20000);
+    }
+
     // Waits until the station's window is shown full screen (the deferred start-up has run).
     bool WaitForVisibleStation(int ms = 20000) {
         return WaitFor(

@@ -100,11 +100,6 @@ TEST_F(StationEndToEnd, TerminationSignalIsACloseRequest) {
     EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "BMPDisplay", "Mode", "<none>"), "左右");
 }
 
-} // namespace
-
-namespace {
-
-using namespace e2e;
 
 TEST_F(StationEndToEnd, LayoutCommandsLeaveNoStrayMenu) {
     m_station = StartStation();
@@ -154,13 +149,7 @@ TEST_F(StationEndToEnd, AFailedStartExitsNonZeroEndsItsServiceAndKeepsTheLayout)
     m_station = StartStation();
     // The station says what is wrong in a message box; the operator confirms it.
     std::vector<std::string> windows;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            windows = VisibleWindows(m_station);
-            return !windows.empty();
-        },
-        20000))
-        << ReadFileText(m_app / "station.log");
+    ASSERT_TRUE(WaitForFirstWindows(windows)) << ReadFileText(m_app / "station.log");
     RunX({"xdotool", "windowfocus", windows.front()});
     RunX({"xdotool", "key", "Return"});
     EXPECT_EQ(WaitExit(m_station, 10000), 1);
@@ -169,11 +158,6 @@ TEST_F(StationEndToEnd, AFailedStartExitsNonZeroEndsItsServiceAndKeepsTheLayout)
     EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "BMPDisplay", "Mode", "<none>"), "上下");
 }
 
-} // namespace
-
-namespace {
-
-using namespace e2e;
 
 // The start-up's "无法连接到数据库!" box does not hold a close request: the station ends
 // cleanly, and its capture service with it.
@@ -181,13 +165,7 @@ TEST_F(StationEndToEnd, TerminationSignalWhileTheStartUpsBoxIsUpEndsTheStation) 
     std::filesystem::remove_all(m_app / "Database");
     m_station = StartStation();
     std::vector<std::string> windows;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            windows = VisibleWindows(m_station);
-            return !windows.empty();
-        },
-        20000))
-        << ReadFileText(m_app / "station.log");
+    ASSERT_TRUE(WaitForFirstWindows(windows)) << ReadFileText(m_app / "station.log");
     std::string name;
     RunX({"xdotool", "getwindowname", windows.front()}, &name);
     EXPECT_EQ(name.find("zizudoreV2.00"), std::string::npos) << "not the box: " << name;
