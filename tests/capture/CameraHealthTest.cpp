@@ -32,13 +32,7 @@ TEST(CameraHealth, StalledCameraIsMarkedStoppedAndLiveAgainWhileTheOtherSlotGoes
     const std::string stall = folder / "stall";
     CSimulatedSource source(Options(stall));
     CRunningService service(source, SServiceOptions());
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return service.State(0) == ECaptureState::kLive &&
-                   service.State(1) == ECaptureState::kLive;
-        },
-        15000))
-        << service.Err();
+    ASSERT_TRUE(service.WaitBothLive(15000)) << service.Err();
 
     WriteFileText(stall, "2\n");
     ASSERT_TRUE(WaitFor([&] { return service.State(1) == ECaptureState::kStopped; }, 10000))
@@ -70,13 +64,7 @@ TEST(CameraHealth, BothCamerasStalledStopBothSlotsAndTheHeartbeatGoesOn) {
     const std::string stall = folder / "stall";
     CSimulatedSource source(Options(stall));
     CRunningService service(source, SServiceOptions());
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return service.State(0) == ECaptureState::kLive &&
-                   service.State(1) == ECaptureState::kLive;
-        },
-        15000))
-        << service.Err();
+    ASSERT_TRUE(service.WaitBothLive(15000)) << service.Err();
 
     WriteFileText(stall, "1, 2");
     ASSERT_TRUE(WaitFor(
@@ -93,13 +81,7 @@ TEST(CameraHealth, BothCamerasStalledStopBothSlotsAndTheHeartbeatGoesOn) {
     ASSERT_TRUE(reader.Map());
     EXPECT_TRUE(reader.IsServiceAlive());
     WriteFileText(stall, "");
-    EXPECT_TRUE(WaitFor(
-        [&] {
-            return service.State(0) == ECaptureState::kLive &&
-                   service.State(1) == ECaptureState::kLive;
-        },
-        15000))
-        << service.Err();
+    EXPECT_TRUE(service.WaitBothLive(15000)) << service.Err();
 }
 
 TEST(CameraHealth, AbsentBoundCameraLeavesItsSlotWithoutADeviceAndTheOtherSlotLive) {
@@ -157,13 +139,7 @@ TEST(CameraHealth, BoundCamerasLandInTheirSlotsByNameOrPath) {
     SServiceOptions options;
     options.strCameraBindings = {"Simulated camera 2", "simulated:0"};
     CRunningService service(source, options);
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return service.State(0) == ECaptureState::kLive &&
-                   service.State(1) == ECaptureState::kLive;
-        },
-        15000))
-        << service.Err();
+    ASSERT_TRUE(service.WaitBothLive(15000)) << service.Err();
     const SCaptureStatus* status = service.Status();
     EXPECT_STREQ(status->slotStatus[0].szDevicePath, "simulated:1");
     EXPECT_STREQ(status->slotStatus[1].szDevicePath, "simulated:0");
@@ -173,13 +149,7 @@ TEST(CameraHealth, StatusSectionNamesTheServiceTheDevicesAndTheirFormat) {
     CServiceSection section;
     CSimulatedSource source(Options());
     CRunningService service(source, SServiceOptions());
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return service.State(0) == ECaptureState::kLive &&
-                   service.State(1) == ECaptureState::kLive;
-        },
-        15000))
-        << service.Err();
+    ASSERT_TRUE(service.WaitBothLive(15000)) << service.Err();
     const SCaptureStatus* status = service.Status();
     EXPECT_EQ(status->header.nServicePid, getpid());
     EXPECT_GT(status->header.nServiceStartNs, 0);

@@ -68,6 +68,12 @@ public:
         const SCaptureStatus* status = Status();
         return status ? PublishedFrames(*status, slot) : 0;
     }
+    // Waits until both slots are live.
+    bool WaitBothLive(int ms) {
+        return WaitFor(
+            [&] { return State(0) == ECaptureState::kLive && State(1) == ECaptureState::kLive; },
+            ms);
+    }
     // Waits until `slot` has published `more` frames beyond what it had on entry.
     bool KeepsPublishing(int slot, std::uint64_t more = 3, int ms = 5000) {
         const std::uint64_t start = Frames(slot);

@@ -49,13 +49,7 @@ TEST(SimulatedPartsService, FramesShowThePartTheirStatusNamesAndTheTruthFileDesc
     ASSERT_EQ(FramesPerPart(options), kFramesPerPart);
     CSimulatedSource source(options);
     CRunningService service(source, SServiceOptions());
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            return service.State(0) == ECaptureState::kLive &&
-                   service.State(1) == ECaptureState::kLive;
-        },
-        15000))
-        << service.Err();
+    ASSERT_TRUE(service.WaitBothLive(15000)) << service.Err();
 
     // Frames copied from the slots with their part numbers, over a few parts.
     struct SSeen {
