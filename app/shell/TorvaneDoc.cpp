@@ -33,6 +33,11 @@
 
 CTorvaneDoc::CTorvaneDoc() {
     m_productSettings.LoadAll();
+    StartPlantLink();
+    StartPartLog();
+}
+
+void CTorvaneDoc::StartPlantLink() {
     std::string problem;
     const SPlantSettings plant = ReadPlantSettings(&problem);
     if (!problem.empty())
@@ -40,12 +45,11 @@ CTorvaneDoc::CTorvaneDoc() {
     SPlantStatus status;
     status.strVersion = "2.00";
     status.strLanguage = BuildLanguageCode() == 0 ? "zh" : "en";
-    status.strProduct = ReadSetting(setup::kProductName);
+    status.strProduct = m_productSettings.m_strName;
     status.cameras = {{"CCD1", "service_down", 0}, {"CCD2", "service_down", 0}};
     m_pPlant = std::make_unique<CPlantLink>(plant, status, this);
     connect(this, &CTorvaneDoc::PartInspected, m_pPlant.get(), &CPlantLink::OnPartInspected);
     connect(this, &CTorvaneDoc::TeachSaved, m_pPlant.get(), &CPlantLink::OnTeachSaved);
-    StartPartLog();
 }
 
 void CTorvaneDoc::StartPartLog() {

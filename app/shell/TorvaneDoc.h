@@ -137,6 +137,8 @@ private:
     // The flip window's choice, for the camera of the view active now.
     void ApplyFlips(bool vertical, bool horizontal);
 
+    // The plant publisher (sends nothing without [Plant] Broker).
+    void StartPlantLink();
     // The part log and teach record (Results.db) and its window while open.
     void StartPartLog();
     void OnTeachSaved(STeachSave save);
