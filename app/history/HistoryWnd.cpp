@@ -63,19 +63,24 @@ SStatsResult ComputeStats(CResultsDb& db, const std::string& product, int item, 
                           const std::function<void(int)>& progress) {
     SStatsResult result;
     const std::int64_t toMs = QDateTime::currentMSecsSinceEpoch() + 86'400'000;
-    const std::int64_t total = std::max<std::int64_t>(1, db.CountParts(product, fromMs, toMs));
+    std::int64_t total = 0; // the parts in the range, known before the first value
     std::vector<double> values;
     CProcessStats stats;
     std::optional<double> min, max;
-    db.ForEachValue(product, item, fromMs, toMs, [&](const SItemValue& v) {
-        stats.Add(v.dValue);
-        values.push_back(v.dValue);
-        min = v.bHasMin ? std::optional<double>(v.dMin) : std::nullopt; // the limits of the newest
-        max = v.bHasMax ? std::optional<double>(v.dMax) : std::nullopt;
-        if (values.size() % 65536 == 0)
-            progress(static_cast<int>(100 * static_cast<std::int64_t>(values.size()) / total));
-        return !cancel.load();
-    });
+    db.ForEachValue(
+        product, item, fromMs, toMs,
+        [&](const SItemValue& v) {
+            stats.Add(v.dValue);
+            values.push_back(v.dValue);
+            // The limits of the newest value.
+            min = v.bHasMin ? std::optional<double>(v.dMin) : std::nullopt;
+            max = v.bHasMax ? std::optional<double>(v.dMax) : std::nullopt;
+            if (values.size() % 65536 == 0)
+                progress(static_cast<int>(100 * static_cast<std::int64_t>(values.size()) /
+                                          std::max<std::int64_t>(1, total)));
+            return !cancel.load();
+        },
+        &total);
     result.nCount = stats.Count();
     result.dMean = stats.Mean();
     result.dSigma = stats.Sigma();

@@ -48,7 +48,7 @@ TEST_F(ResultsDbTest, VersionOneFileIsMigratedKeepingItsParts) {
              "PRAGMA user_version=1"});
     CResultsDb db;
     ASSERT_TRUE(db.Open(DbPath())) << db.LastError().toStdString();
-    EXPECT_EQ(db.SchemaVersion(), 2);
+    EXPECT_EQ(db.SchemaVersion(), CResultsDb::kSchemaVersion);
     const std::vector<SItemValue> values = db.LatestValues("P1", 3, 10);
     ASSERT_EQ(values.size(), 1u);
     EXPECT_DOUBLE_EQ(values[0].dValue, 4.25);
