@@ -172,8 +172,8 @@ void BM_CpkOneDay(benchmark::State& state) {
     const std::atomic<bool> cancel{false};
     SStatsResult result;
     for (auto _ : state) {
-        result = ComputeItemStats(db, "616405_001", 7, lastMs - 86'400'000, lastMs, cancel,
-                                  [](int) {});
+        result =
+            ComputeItemStats(db, "616405_001", 7, lastMs - 86'400'000, lastMs, cancel, [](int) {});
         benchmark::DoNotOptimize(result);
     }
     state.counters["values"] = static_cast<double>(result.nCount);

@@ -227,17 +227,17 @@ void CHistoryWnd::StartStats() {
             CResultsDb db;
             SStatsResult result;
             if (db.Open(path))
-                result = ComputeItemStats(
-                    db, product, item, from, QDateTime::currentMSecsSinceEpoch() + 86'400'000,
-                    *cancel, [&](int percent) {
-                    QMetaObject::invokeMethod(
-                        self,
-                        [self, percent] {
-                            if (self)
-                                self->m_pProgress->setValue(percent);
-                        },
-                        Qt::QueuedConnection);
-                });
+                result = ComputeItemStats(db, product, item, from,
+                                          QDateTime::currentMSecsSinceEpoch() + 86'400'000, *cancel,
+                                          [&](int percent) {
+                                              QMetaObject::invokeMethod(
+                                                  self,
+                                                  [self, percent] {
+                                                      if (self)
+                                                          self->m_pProgress->setValue(percent);
+                                                  },
+                                                  Qt::QueuedConnection);
+                                          });
             if (cancel->load())
                 return;
             QMetaObject::invokeMethod(

@@ -11,7 +11,7 @@ SStatsResult ComputeItemStats(CResultsDb& db, const std::string& product, int it
                               const std::function<void(int)>& progress) {
     constexpr int kBins = SStatsResult::kBins;
     SStatsResult result;
-    std::int64_t total = 0; // the parts in the range, known before the first value
+    std::int64_t total = 0;     // the parts in the range, known before the first value
     std::vector<double> values; // kept for the histogram, whose span is known at the end
     CProcessStats stats;
     std::optional<double> min, max;

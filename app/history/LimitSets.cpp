@@ -13,8 +13,7 @@ void BindLimit(CSqliteStatement& s, int index, bool has, double value) {
 
 } // namespace
 
-std::int64_t CLimitSets::IdOf(sqlite3* db, int itemId, const SLimits& limits,
-                              std::string& error) {
+std::int64_t CLimitSets::IdOf(sqlite3* db, int itemId, const SLimits& limits, std::string& error) {
     // A missing limit keys as 0 whatever value the item carried with it.
     const Key key{itemId, limits.bHasMin, limits.bHasMin ? limits.dMin : 0, limits.bHasMax,
                   limits.bHasMax ? limits.dMax : 0};

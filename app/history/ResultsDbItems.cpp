@@ -156,8 +156,7 @@ std::vector<SItemValue> CResultsDb::LatestValues(const std::string& product, int
 }
 
 bool CResultsDb::ForEachValue(const std::string& product, int itemId, std::int64_t fromMs,
-                              std::int64_t toMs,
-                              const std::function<bool(const SItemValue&)>& each,
+                              std::int64_t toMs, const std::function<bool(const SItemValue&)>& each,
                               std::int64_t* partsInRange) {
     sqlite3* handle = SqliteHandle(QSqlDatabase::database(m_strConnection, false));
     auto fail = [&](const CSqliteStatement& s) {
@@ -182,14 +181,13 @@ bool CResultsDb::ForEachValue(const std::string& product, int itemId, std::int64
     // parts of another product or outside the times in between are left out.
     const bool whole = lastId - firstId + 1 == count;
     CSqliteStatement q(
-        handle,
-        whole ? "SELECT part_id, value, verdict, limits, min, max FROM items"
-                " WHERE item_id = ?1 AND part_id BETWEEN ?2 AND ?3 AND value IS NOT NULL"
-                " ORDER BY part_id"
-              : "SELECT part_id, value, verdict, limits, min, max FROM items"
-                " WHERE item_id = ?1 AND part_id BETWEEN ?2 AND ?3 AND value IS NOT NULL"
-                " AND part_id NOT IN (SELECT id FROM parts WHERE id BETWEEN ?2 AND ?3"
-                " AND (product <> ?4 OR time_ms NOT BETWEEN ?5 AND ?6)) ORDER BY part_id");
+        handle, whole ? "SELECT part_id, value, verdict, limits, min, max FROM items"
+                        " WHERE item_id = ?1 AND part_id BETWEEN ?2 AND ?3 AND value IS NOT NULL"
+                        " ORDER BY part_id"
+                      : "SELECT part_id, value, verdict, limits, min, max FROM items"
+                        " WHERE item_id = ?1 AND part_id BETWEEN ?2 AND ?3 AND value IS NOT NULL"
+                        " AND part_id NOT IN (SELECT id FROM parts WHERE id BETWEEN ?2 AND ?3"
+                        " AND (product <> ?4 OR time_ms NOT BETWEEN ?5 AND ?6)) ORDER BY part_id");
     q.BindInt64(1, itemId);
     q.BindInt64(2, firstId);
     q.BindInt64(3, lastId);

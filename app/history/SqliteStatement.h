@@ -30,7 +30,9 @@ public:
     // Runs a statement that returns no rows to its end and resets it for the next bindings.
     bool Run();
     void Reset();
-    bool Failed() const { return m_nCode != SQLITE_OK && m_nCode != SQLITE_ROW && m_nCode != SQLITE_DONE; }
+    bool Failed() const {
+        return m_nCode != SQLITE_OK && m_nCode != SQLITE_ROW && m_nCode != SQLITE_DONE;
+    }
     std::string Error() const;
 
     bool IsNull(int column) const { return sqlite3_column_type(m_pStmt, column) == SQLITE_NULL; }

@@ -53,8 +53,8 @@ TEST_F(ItemStatsTest, ProgressCountsTowardsTheRangesParts) {
     ASSERT_TRUE(db.InsertParts(parts));
     const std::atomic<bool> cancel{false};
     std::vector<int> percents;
-    const SStatsResult r = ComputeItemStats(db, "P1", 1, 0, 1'000'000, cancel,
-                                            [&](int p) { percents.push_back(p); });
+    const SStatsResult r =
+        ComputeItemStats(db, "P1", 1, 0, 1'000'000, cancel, [&](int p) { percents.push_back(p); });
     EXPECT_EQ(r.nCount, 140'000);
     // One report per 65,536 values: 46 and 93 percent of the 140,000 parts.
     EXPECT_EQ(percents, (std::vector<int>{46, 93}));

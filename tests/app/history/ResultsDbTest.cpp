@@ -81,8 +81,7 @@ TEST_F(ResultsDbTest, VersionTwoFileIsMigratedKeepingItsLimitsAndNewPartsReferTo
              "INSERT INTO items VALUES (1, 1, 1, 1.5, 0, 1.0, 3.0, NULL)",
              "INSERT INTO items VALUES (1, 2, 1, 0.5, 1, NULL, 3.0, NULL)", // no lower limit
              "INSERT INTO item_names VALUES ('P1', 1, 1, '头径尺寸1')",
-             "INSERT INTO teach_saves VALUES (1, 900, 'bob', 'opacity')",
-             "PRAGMA user_version=2"});
+             "INSERT INTO teach_saves VALUES (1, 900, 'bob', 'opacity')", "PRAGMA user_version=2"});
     CResultsDb db;
     ASSERT_TRUE(db.Open(DbPath())) << db.LastError().toStdString();
     EXPECT_EQ(db.SchemaVersion(), CResultsDb::kSchemaVersion);
@@ -97,10 +96,10 @@ TEST_F(ResultsDbTest, VersionTwoFileIsMigratedKeepingItsLimitsAndNewPartsReferTo
     const Expected expected[] = {{1.5, true}, {0.5, false}, {1.25, true}, {1.25, false}};
     const std::vector<SItemValue> latest = db.LatestValues("P1", 1, 10);
     std::vector<SItemValue> range;
-    ASSERT_TRUE(db.ForEachValue("P1", 1, 0, 5000, [&](const SItemValue& v) {
-        return range.push_back(v), true;
-    }));
-    for (const std::vector<SItemValue>* read : {&latest, const_cast<const std::vector<SItemValue>*>(&range)}) {
+    ASSERT_TRUE(db.ForEachValue("P1", 1, 0, 5000,
+                                [&](const SItemValue& v) { return range.push_back(v), true; }));
+    for (const std::vector<SItemValue>* read :
+         {&latest, const_cast<const std::vector<SItemValue>*>(&range)}) {
         ASSERT_EQ(read->size(), 4u);
         for (std::size_t i = 0; i < 4; ++i) {
             EXPECT_DOUBLE_EQ((*read)[i].dValue, expected[i].value) << i;
@@ -152,7 +151,7 @@ TEST_F(ResultsDbTest, LimitsOfABatchThatRolledBackAreWrittenAgainWithTheNextBatc
     CResultsDb db;
     ASSERT_TRUE(db.Open(DbPath()));
     std::vector<SInspectedPart> failing{MakePart(1000, 0.5, 2), MakePart(1001, 0.5, 2)};
-    failing[0].items[0].dMax = 7; // new limits, added to the table in this batch
+    failing[0].items[0].dMax = 7;                    // new limits, added to the table in this batch
     failing[1].items.push_back(failing[1].items[0]); // one item twice: the batch fails
     EXPECT_FALSE(db.InsertParts(failing));
     EXPECT_EQ(db.PartCount(), 0);
