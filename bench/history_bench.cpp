@@ -130,6 +130,24 @@ void BM_LatestValues1000(benchmark::State& state) {
     state.counters["parts_in_db"] = static_cast<double>(Large().nParts);
 }
 
+// Takes the parts a benchmark appended out of the large database again.
+void TrimLarge() {
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "bench_trim");
+        raw.setDatabaseName(QString::fromStdString(Large().strPath));
+        raw.open();
+        QSqlQuery q(raw);
+        for (int item = 1; item <= 15; ++item)
+            q.exec(QStringLiteral("DELETE FROM items WHERE item_id = %1 AND part_id > %2")
+                       .arg(item)
+                       .arg(Large().nParts));
+        q.exec(QStringLiteral("DELETE FROM parts WHERE id > %1").arg(Large().nParts));
+        q.finish();
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase("bench_trim");
+}
+
 // Batches of 1,000 parts appended to the large database (taken out again afterwards).
 void BM_InsertPartsIntoLarge(benchmark::State& state) {
     const SLargeDb& large = Large();
@@ -147,20 +165,7 @@ void BM_InsertPartsIntoLarge(benchmark::State& state) {
     state.counters["parts_per_s"] =
         benchmark::Counter(static_cast<double>(next - large.nParts), benchmark::Counter::kIsRate);
     db.Close();
-    {
-        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "bench_trim");
-        raw.setDatabaseName(QString::fromStdString(large.strPath));
-        raw.open();
-        QSqlQuery q(raw);
-        for (int item = 1; item <= 15; ++item)
-            q.exec(QStringLiteral("DELETE FROM items WHERE item_id = %1 AND part_id > %2")
-                       .arg(item)
-                       .arg(large.nParts));
-        q.exec(QStringLiteral("DELETE FROM parts WHERE id > %1").arg(large.nParts));
-        q.finish();
-        raw.close();
-    }
-    QSqlDatabase::removeDatabase("bench_trim");
+    TrimLarge();
 }
 
 // The history window's figures of one item over the newest day (12 parts a second: 1,036,800
@@ -179,6 +184,34 @@ void BM_CpkOneDay(benchmark::State& state) {
     state.counters["values"] = static_cast<double>(result.nCount);
     state.counters["cpk"] = result.dCpk.value_or(0);
     state.counters["sigma"] = result.dSigma;
+}
+
+// The same after a product change within the day: one part of another product, then one more
+// of this product, appended (and taken out afterwards). The day's parts are no longer one range
+// of ids, so the other product's part is left out on the way.
+void BM_CpkOneDayAfterAProductChange(benchmark::State& state) {
+    const std::int64_t lastMs = kStartMs + (Large().nParts - 1) * kPartEveryMs;
+    {
+        CResultsDb db;
+        db.Open(Large().strPath);
+        std::mt19937 random(4);
+        std::vector<SInspectedPart> parts = Batch(Large().nParts, 2, random);
+        parts[0].strProduct = "616405_002";
+        parts[0].nTimeMs = parts[1].nTimeMs = lastMs + 1;
+        db.InsertParts(parts);
+    }
+    CResultsDb db;
+    db.Open(Large().strPath);
+    const std::atomic<bool> cancel{false};
+    SStatsResult result;
+    for (auto _ : state) {
+        result = ComputeItemStats(db, "616405_001", 7, lastMs + 1 - 86'400'000, lastMs + 1, cancel,
+                                  [](int) {});
+        benchmark::DoNotOptimize(result);
+    }
+    state.counters["values"] = static_cast<double>(result.nCount);
+    db.Close();
+    TrimLarge();
 }
 
 void BM_FileSizePerMillion(benchmark::State& state) {
@@ -200,6 +233,7 @@ BENCHMARK(BM_InsertParts)->Arg(100)->Arg(1000)->Iterations(50)->Unit(benchmark::
 BENCHMARK(BM_InsertPartsIntoLarge)->Iterations(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LatestValues1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CpkOneDay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CpkOneDayAfterAProductChange)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FileSizePerMillion)->Iterations(1);
 
 int main(int argc, char** argv) {

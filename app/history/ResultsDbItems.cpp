@@ -37,6 +37,28 @@ void ReadLimits(const CSqliteStatement& q, int first, sqlite3* db, CLimitSets& s
     v.dMax = limits.dMax;
 }
 
+// Part ids first to last, both included.
+struct SIdRun {
+    std::int64_t nFirst;
+    std::int64_t nLast;
+};
+
+// Up to this many runs are read one key range each.
+constexpr std::size_t kSeekRuns = 256;
+
+// Runs in any order, sorted and joined where they touch.
+std::vector<SIdRun> JoinedRuns(std::vector<SIdRun> runs) {
+    std::sort(runs.begin(), runs.end(),
+              [](const SIdRun& a, const SIdRun& b) { return a.nFirst < b.nFirst; });
+    std::vector<SIdRun> joined;
+    for (const SIdRun& run : runs)
+        if (!joined.empty() && run.nFirst <= joined.back().nLast + 1)
+            joined.back().nLast = std::max(joined.back().nLast, run.nLast);
+        else
+            joined.push_back(run);
+    return joined;
+}
+
 } // namespace
 
 bool CResultsDb::InsertParts(const std::vector<SInspectedPart>& parts) {
@@ -163,47 +185,66 @@ bool CResultsDb::ForEachValue(const std::string& product, int itemId, std::int64
         m_strError = QString::fromStdString(s.Error());
         return false;
     };
-    // The range of part ids first (index on product and time alone).
-    CSqliteStatement r(handle, "SELECT count(*), min(id), max(id) FROM parts WHERE product = ?"
-                               " AND time_ms BETWEEN ? AND ?");
+    // The range's parts as runs of consecutive ids, from the index on product and time alone:
+    // one run for a day of one product, one more per product change.
+    CSqliteStatement r(handle,
+                       "SELECT id FROM parts WHERE product = ? AND time_ms BETWEEN ? AND ?");
     r.BindText(1, product);
     r.BindInt64(2, fromMs);
     r.BindInt64(3, toMs);
-    if (!r.Next())
+    std::vector<SIdRun> runs;
+    std::int64_t count = 0;
+    bool ascending = true;
+    while (r.Next()) {
+        const std::int64_t id = r.Int64(0);
+        ++count;
+        if (!runs.empty() && id == runs.back().nLast + 1) {
+            runs.back().nLast = id;
+            continue;
+        }
+        ascending = ascending && (runs.empty() || id > runs.back().nLast);
+        runs.push_back({id, id});
+    }
+    if (r.Failed())
         return fail(r);
-    const std::int64_t count = r.Int64(0), firstId = r.Int64(1), lastId = r.Int64(2);
+    if (!ascending) // the clock went back while parts were written
+        runs = JoinedRuns(std::move(runs));
     if (partsInRange)
         *partsInRange = count;
-    if (count == 0)
+    if (runs.empty())
         return true;
-    // When every id between the first and the last is one of the range's parts (the usual
-    // case: one product all day), the values are one key range of the items. Otherwise the
-    // parts of another product or outside the times in between are left out.
-    const bool whole = lastId - firstId + 1 == count;
-    CSqliteStatement q(
-        handle, whole ? "SELECT part_id, value, verdict, limits, min, max FROM items"
-                        " WHERE item_id = ?1 AND part_id BETWEEN ?2 AND ?3 AND value IS NOT NULL"
-                        " ORDER BY part_id"
-                      : "SELECT part_id, value, verdict, limits, min, max FROM items"
-                        " WHERE item_id = ?1 AND part_id BETWEEN ?2 AND ?3 AND value IS NOT NULL"
-                        " AND part_id NOT IN (SELECT id FROM parts WHERE id BETWEEN ?2 AND ?3"
-                        " AND (product <> ?4 OR time_ms NOT BETWEEN ?5 AND ?6)) ORDER BY part_id");
-    q.BindInt64(1, itemId);
-    q.BindInt64(2, firstId);
-    q.BindInt64(3, lastId);
-    if (!whole) {
-        q.BindText(4, product);
-        q.BindInt64(5, fromMs);
-        q.BindInt64(6, toMs);
-    }
+    CSqliteStatement q(handle, "SELECT part_id, value, verdict, limits, min, max FROM items"
+                               " WHERE item_id = ? AND part_id BETWEEN ? AND ?"
+                               " AND value IS NOT NULL ORDER BY part_id");
+    // Few runs: one key range of the items each. Many (products taking turns part by part):
+    // one range over them all, the other products' values passed over here.
+    const bool seek = runs.size() <= kSeekRuns;
+    auto run = runs.begin();
     SItemValue v;
-    while (q.Next()) {
-        v.nPartId = q.Int64(0);
-        v.dValue = q.Double(1);
-        v.eVerdict = static_cast<EItemVerdict>(q.Int(2));
-        ReadLimits(q, 3, handle, *m_pLimits, v);
-        if (!each(v))
-            return true;
+    while (run != runs.end()) {
+        q.Reset();
+        q.BindInt64(1, itemId);
+        q.BindInt64(2, run->nFirst);
+        q.BindInt64(3, seek ? run->nLast : runs.back().nLast);
+        while (q.Next()) {
+            v.nPartId = q.Int64(0);
+            while (run != runs.end() && v.nPartId > run->nLast)
+                ++run;
+            if (run == runs.end())
+                break;
+            if (v.nPartId < run->nFirst)
+                continue;
+            v.dValue = q.Double(1);
+            v.eVerdict = static_cast<EItemVerdict>(q.Int(2));
+            ReadLimits(q, 3, handle, *m_pLimits, v);
+            if (!each(v))
+                return true;
+        }
+        if (q.Failed())
+            return fail(q);
+        if (!seek || run == runs.end())
+            break;
+        ++run;
     }
-    return q.Failed() ? fail(q) : true;
+    return true;
 }

@@ -211,14 +211,18 @@ TEST_F(ResultsDbTest, RangeOfOneProductLeavesOutAnotherProductsPartsBetween) {
     std::vector<SInspectedPart> parts;
     for (int i = 0; i < 40; ++i) // P1 and P2 take turns every 5 parts
         parts.push_back(MakePart(1000 + i, (i / 5) % 2 ? 9.0 : 0.5, 1, (i / 5) % 2 ? "P2" : "P1"));
+    parts.push_back(MakePart(1003, 0.5, 1)); // written last, with the clock set back
+    for (int i = 0; i < 600; ++i)            // then P3 and P4 taking turns part by part
+        parts.push_back(MakePart(2000 + i, i % 2 ? 9.0 : 0.5, 1, i % 2 ? "P4" : "P3"));
     ASSERT_TRUE(db.InsertParts(parts));
     struct Case {
         const char* product;
         std::int64_t from, to;
         int count;
     };
-    const Case cases[] = {
-        {"P1", 0, 5000, 20}, {"P2", 0, 5000, 20}, {"P1", 1002, 1012, 6}, {"P3", 0, 5000, 0}};
+    const Case cases[] = {{"P1", 0, 5000, 21},   {"P2", 0, 5000, 20},  {"P1", 1002, 1012, 7},
+                          {"P1", 1004, 1012, 4}, {"P3", 0, 5000, 300}, {"P4", 2100, 2199, 50},
+                          {"P5", 0, 5000, 0}};
     for (const Case& c : cases) {
         int count = 0;
         std::int64_t inRange = -1;
@@ -226,7 +230,7 @@ TEST_F(ResultsDbTest, RangeOfOneProductLeavesOutAnotherProductsPartsBetween) {
         ASSERT_TRUE(db.ForEachValue(
             c.product, 1, c.from, c.to,
             [&](const SItemValue& v) {
-                foreign |= (v.dValue > 5) != (std::string(c.product) == "P2");
+                foreign |= (v.dValue > 5) != (c.product[1] == '2' || c.product[1] == '4');
                 return ++count, true;
             },
             &inRange));
