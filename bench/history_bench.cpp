@@ -223,8 +223,25 @@ void BM_FileSizePerMillion(benchmark::State& state) {
     const double bytes =
         static_cast<double>(QFileInfo(QString::fromStdString(Large().strPath)).size() +
                             QFileInfo(QString::fromStdString(Large().strPath + "-wal")).size());
-    state.counters["MB_per_million_parts"] =
-        bytes / 1e6 / (static_cast<double>(Large().nParts) / 1e6);
+    const double millions = static_cast<double>(Large().nParts) / 1e6;
+    state.counters["MB_per_million_parts"] = bytes / 1e6 / millions;
+    // Without the free pages the parts appended and taken out again by the benchmarks above
+    // left in the file (a station's file reuses them for new parts).
+    double used = 0;
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "bench_size");
+        raw.setDatabaseName(QString::fromStdString(Large().strPath));
+        raw.open();
+        QSqlQuery q(raw);
+        if (q.exec("SELECT (page_count - freelist_count) * page_size FROM pragma_page_count,"
+                   " pragma_freelist_count, pragma_page_size") &&
+            q.next())
+            used = q.value(0).toDouble();
+        q.finish();
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase("bench_size");
+    state.counters["MB_in_use_per_million_parts"] = used / 1e6 / millions;
 }
 
 } // namespace
