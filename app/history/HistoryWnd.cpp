@@ -1,7 +1,7 @@
 #include "HistoryWnd.h"
 
 #include "CsvExport.h"
-#include "ProcessStats.h"
+#include "ItemStats.h"
 #include "ResultsDb.h"
 #include "TeachRecord.h"
 
@@ -32,20 +32,10 @@
 #include <optional>
 #include <vector>
 
-struct SStatsResult {
-    std::int64_t nCount = 0;
-    double dMean = 0;
-    double dSigma = 0;
-    std::optional<double> dCp, dCpk;
-    std::vector<int> bins;
-    double dBinFrom = 0, dBinWidth = 0;
-};
-
 namespace {
 
 constexpr int kTrendValues = 1000;
 constexpr int kLatestParts = 200;
-constexpr int kBins = 20;
 const QColor kOkColour(0, 160, 0);
 const QColor kNgColour(220, 0, 0);
 
@@ -55,49 +45,6 @@ QString TimeText(std::int64_t ms) {
 
 QString Figure(const std::optional<double>& value) {
     return value ? QString::number(*value, 'f', 3) : QStringLiteral("—");
-}
-
-// One pass over the range: the values kept for the histogram, the figures from them.
-SStatsResult ComputeStats(CResultsDb& db, const std::string& product, int item, std::int64_t fromMs,
-                          const std::atomic<bool>& cancel,
-                          const std::function<void(int)>& progress) {
-    SStatsResult result;
-    const std::int64_t toMs = QDateTime::currentMSecsSinceEpoch() + 86'400'000;
-    const std::int64_t total = std::max<std::int64_t>(1, db.CountParts(product, fromMs, toMs));
-    std::vector<double> values;
-    CProcessStats stats;
-    std::optional<double> min, max;
-    db.ForEachValue(product, item, fromMs, toMs, [&](const SItemValue& v) {
-        stats.Add(v.dValue);
-        values.push_back(v.dValue);
-        min = v.bHasMin ? std::optional<double>(v.dMin) : std::nullopt; // the limits of the newest
-        max = v.bHasMax ? std::optional<double>(v.dMax) : std::nullopt;
-        if (values.size() % 65536 == 0)
-            progress(static_cast<int>(100 * static_cast<std::int64_t>(values.size()) / total));
-        return !cancel.load();
-    });
-    result.nCount = stats.Count();
-    result.dMean = stats.Mean();
-    result.dSigma = stats.Sigma();
-    result.dCp = stats.Cp(min, max);
-    result.dCpk = stats.Cpk(min, max);
-    if (!values.empty()) {
-        auto [lo, hi] = std::minmax_element(values.begin(), values.end());
-        double from = *lo, to = *hi;
-        if (min)
-            from = std::min(from, *min);
-        if (max)
-            to = std::max(to, *max);
-        if (!(to > from))
-            to = from + 1;
-        result.dBinFrom = from;
-        result.dBinWidth = (to - from) / kBins;
-        result.bins.assign(kBins, 0);
-        for (double v : values)
-            ++result
-                  .bins[std::clamp(static_cast<int>((v - from) / result.dBinWidth), 0, kBins - 1)];
-    }
-    return result;
 }
 
 QLineSeries* Line(const QString& name, const QColor& colour, Qt::PenStyle style) {
@@ -280,15 +227,17 @@ void CHistoryWnd::StartStats() {
             CResultsDb db;
             SStatsResult result;
             if (db.Open(path))
-                result = ComputeStats(db, product, item, from, *cancel, [&](int percent) {
-                    QMetaObject::invokeMethod(
-                        self,
-                        [self, percent] {
-                            if (self)
-                                self->m_pProgress->setValue(percent);
-                        },
-                        Qt::QueuedConnection);
-                });
+                result = ComputeItemStats(db, product, item, from,
+                                          QDateTime::currentMSecsSinceEpoch() + 86'400'000, *cancel,
+                                          [&](int percent) {
+                                              QMetaObject::invokeMethod(
+                                                  self,
+                                                  [self, percent] {
+                                                      if (self)
+                                                          self->m_pProgress->setValue(percent);
+                                                  },
+                                                  Qt::QueuedConnection);
+                                          });
             if (cancel->load())
                 return;
             QMetaObject::invokeMethod(
@@ -335,7 +284,8 @@ void CHistoryWnd::ShowStats(const SStatsResult& r) {
             x->setCategories(labels);
             x->setVisible(false);
             auto* scale = new QValueAxis;
-            scale->setRange(r.dBinFrom, r.dBinFrom + kBins * r.dBinWidth);
+            scale->setRange(r.dBinFrom,
+                            r.dBinFrom + static_cast<double>(r.bins.size()) * r.dBinWidth);
             scale->setTickCount(5);
             chart->addAxis(scale, Qt::AlignBottom);
         }

@@ -1,6 +1,8 @@
 #include "ResultsDb.h"
 
 #include "AppUtil.h"
+#include "LimitSets.h"
+#include "PartFlags.h"
 
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -40,32 +42,14 @@ const char* const kSchemaV2[] = {
     "CREATE INDEX IF NOT EXISTS teach_changes_save ON teach_changes (save_id)",
 };
 
-enum EFlags {
-    kPresent = 1,
-    kTimedOut = 2,
-    kPartOk = 4,
-    kCamOk0 = 8,
-    kCamInspected0 = 64, // one bit per camera from these
+// Version 3: each item's limits once per change in limit_sets, referenced from the item rows
+// (the rows of older versions keep theirs inline, in min and max, with limits NULL).
+const char* const kSchemaV3[] = {
+    "CREATE TABLE IF NOT EXISTS limit_sets (id INTEGER PRIMARY KEY, item_id INTEGER NOT NULL,"
+    " min REAL, max REAL)",
+    "CREATE INDEX IF NOT EXISTS limit_sets_item ON limit_sets (item_id)",
+    "ALTER TABLE items ADD COLUMN limits INTEGER",
 };
-
-int PartFlags(const SInspectedPart& part) {
-    int flags = (part.bPartPresent ? kPresent : 0) | (part.bTimedOut ? kTimedOut : 0) |
-                (part.bPartOk ? kPartOk : 0);
-    for (int c = 0; c < 3; ++c)
-        flags |= (part.bCameraOk[c] ? kCamOk0 << c : 0) |
-                 (part.bCameraInspected[c] ? kCamInspected0 << c : 0);
-    return flags;
-}
-
-void ReadFlags(int flags, SPartRow& row) {
-    row.bPresent = flags & kPresent;
-    row.bTimedOut = flags & kTimedOut;
-    row.bPartOk = flags & kPartOk;
-    for (int c = 0; c < 3; ++c) {
-        row.bCameraOk[c] = flags & (kCamOk0 << c);
-        row.bCameraInspected[c] = flags & (kCamInspected0 << c);
-    }
-}
 
 QString Text(const std::string& s) {
     return QString::fromStdString(s);
@@ -87,7 +71,8 @@ SItemValue ReadValue(const QSqlQuery& q, int first) {
 } // namespace
 
 CResultsDb::CResultsDb()
-    : m_strConnection(QStringLiteral("torvane_results_%1").arg(++g_nConnections)) {}
+    : m_strConnection(QStringLiteral("torvane_results_%1").arg(++g_nConnections)),
+      m_pLimits(std::make_unique<CLimitSets>()) {}
 
 CResultsDb::~CResultsDb() {
     Close();
@@ -121,6 +106,7 @@ bool CResultsDb::Open(const std::string& path) {
 }
 
 void CResultsDb::Close() {
+    m_pLimits = std::make_unique<CLimitSets>(); // the ids are those of one file
     if (QSqlDatabase::contains(m_strConnection)) {
         QSqlDatabase::database(m_strConnection, false).close();
         QSqlDatabase::removeDatabase(m_strConnection);
@@ -177,76 +163,8 @@ bool CResultsDb::Migrate() {
         return false;
     if (version < 2 && !step(kSchemaV2, 2))
         return false;
-    return true;
-}
-
-bool CResultsDb::InsertParts(const std::vector<SInspectedPart>& parts) {
-    QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
-    if (!db.transaction()) {
-        m_strError = db.lastError().text();
+    if (version < 3 && !step(kSchemaV3, 3))
         return false;
-    }
-    QSqlQuery part(db), item(db), name(db);
-    part.prepare(QStringLiteral(
-        "INSERT INTO parts (time_ms, product, operator, trigger, frame1, frame2, part1, part2,"
-        " flags, inspect_ms) VALUES (?,?,?,?,?,?,?,?,?,?)"));
-    item.prepare(QStringLiteral(
-        "INSERT INTO items (item_id, part_id, camera, value, verdict, min, max, reason)"
-        " VALUES (?,?,?,?,?,?,?,?)"));
-    name.prepare(QStringLiteral(
-        "INSERT OR REPLACE INTO item_names (product, item_id, camera, name) VALUES (?,?,?,?)"));
-    auto fail = [&](const QSqlQuery& q) {
-        m_strError = q.lastError().text();
-        db.rollback();
-        return false;
-    };
-    std::string lastProduct;
-    std::vector<int> named;
-    for (const SInspectedPart& p : parts) {
-        part.addBindValue(QVariant::fromValue<qlonglong>(p.nTimeMs));
-        part.addBindValue(Text(p.strProduct));
-        part.addBindValue(Text(p.strOperator));
-        part.addBindValue(Text(p.strTrigger));
-        part.addBindValue(QVariant::fromValue<qlonglong>(p.nFrame[0]));
-        part.addBindValue(QVariant::fromValue<qlonglong>(p.nFrame[1]));
-        part.addBindValue(QVariant::fromValue<qlonglong>(p.nPartNumber[0]));
-        part.addBindValue(QVariant::fromValue<qlonglong>(p.nPartNumber[1]));
-        part.addBindValue(PartFlags(p));
-        part.addBindValue(p.dInspectMs);
-        if (!part.exec())
-            return fail(part);
-        const qlonglong id = part.lastInsertId().toLongLong();
-        if (p.strProduct != lastProduct) {
-            lastProduct = p.strProduct;
-            named.clear();
-        }
-        for (const SInspectedItem& i : p.items) {
-            item.addBindValue(i.nItemId);
-            item.addBindValue(id);
-            item.addBindValue(i.nCamera);
-            item.addBindValue(i.eVerdict == EItemVerdict::kError ? QVariant() : QVariant(i.dValue));
-            item.addBindValue(static_cast<int>(i.eVerdict));
-            item.addBindValue(i.bHasMin ? QVariant(i.dMin) : QVariant());
-            item.addBindValue(i.bHasMax ? QVariant(i.dMax) : QVariant());
-            item.addBindValue(i.strReason.empty() ? QVariant() : QVariant(Text(i.strReason)));
-            if (!item.exec())
-                return fail(item);
-            if (std::find(named.begin(), named.end(), i.nItemId) == named.end()) {
-                named.push_back(i.nItemId);
-                name.addBindValue(Text(p.strProduct));
-                name.addBindValue(i.nItemId);
-                name.addBindValue(i.nCamera);
-                name.addBindValue(Text(i.strName));
-                if (!name.exec())
-                    return fail(name);
-            }
-        }
-    }
-    if (!db.commit()) {
-        m_strError = db.lastError().text();
-        db.rollback();
-        return false;
-    }
     return true;
 }
 
@@ -329,80 +247,6 @@ std::vector<SItemName> CResultsDb::ItemNames(const std::string& product) {
     return names;
 }
 
-std::vector<SItemValue> CResultsDb::LatestValues(const std::string& product, int itemId,
-                                                 int count) {
-    std::vector<SItemValue> values;
-    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
-    q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT i.part_id, p.time_ms, i.value, i.verdict, i.min, i.max FROM items i"
-                       " JOIN parts p ON p.id = i.part_id WHERE i.item_id = ? AND p.product = ?"
-                       " AND i.value IS NOT NULL ORDER BY i.part_id DESC LIMIT ?"));
-    q.addBindValue(itemId);
-    q.addBindValue(Text(product));
-    q.addBindValue(count);
-    if (!q.exec()) {
-        m_strError = q.lastError().text();
-        return values;
-    }
-    while (q.next())
-        values.push_back(ReadValue(q, 0));
-    std::reverse(values.begin(), values.end());
-    return values;
-}
-
-bool CResultsDb::ForEachValue(const std::string& product, int itemId, std::int64_t fromMs,
-                              std::int64_t toMs,
-                              const std::function<bool(const SItemValue&)>& each) {
-    QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
-    // The range of part ids first (index on product and time), then one key range of items.
-    QSqlQuery r(db);
-    r.prepare(QStringLiteral(
-        "SELECT min(id), max(id) FROM parts WHERE product = ? AND time_ms BETWEEN ? AND ?"));
-    r.addBindValue(Text(product));
-    r.addBindValue(QVariant::fromValue<qlonglong>(fromMs));
-    r.addBindValue(QVariant::fromValue<qlonglong>(toMs));
-    if (!r.exec() || !r.next())
-        return m_strError = r.lastError().text(), false;
-    if (r.value(0).isNull())
-        return true;
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    q.prepare(
-        QStringLiteral("SELECT i.part_id, 0, i.value, i.verdict, i.min, i.max FROM items i"
-                       " WHERE i.item_id = ? AND i.part_id BETWEEN ? AND ? AND i.value IS NOT NULL"
-                       " AND i.part_id NOT IN (SELECT id FROM parts WHERE id BETWEEN ? AND ?"
-                       " AND (product <> ? OR time_ms NOT BETWEEN ? AND ?))"
-                       " ORDER BY i.part_id"));
-    // One key range of items; the parts of that id range that belong to another product or
-    // lie outside the times (rare: a product switched back and forth) are left out.
-    q.addBindValue(itemId);
-    q.addBindValue(r.value(0));
-    q.addBindValue(r.value(1));
-    q.addBindValue(r.value(0));
-    q.addBindValue(r.value(1));
-    q.addBindValue(Text(product));
-    q.addBindValue(QVariant::fromValue<qlonglong>(fromMs));
-    q.addBindValue(QVariant::fromValue<qlonglong>(toMs));
-    if (!q.exec())
-        return m_strError = q.lastError().text(), false;
-    // Columns read by index into one reused value: a million rows are read here.
-    SItemValue v;
-    while (q.next()) {
-        v.nPartId = q.value(0).toLongLong();
-        v.dValue = q.value(2).toDouble();
-        v.eVerdict = static_cast<EItemVerdict>(q.value(3).toInt());
-        const QVariant min = q.value(4), max = q.value(5);
-        v.bHasMin = !min.isNull();
-        v.dMin = v.bHasMin ? min.toDouble() : 0;
-        v.bHasMax = !max.isNull();
-        v.dMax = v.bHasMax ? max.toDouble() : 0;
-        if (!each(v))
-            return true;
-    }
-    return true;
-}
-
 std::int64_t CResultsDb::CountParts(const std::string& product, std::int64_t fromMs,
                                     std::int64_t toMs) {
     QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
@@ -423,7 +267,7 @@ SPartRow ReadPart(const QSqlQuery& q) {
     row.nTimeMs = q.value(1).toLongLong();
     row.strOperator = q.value(2).toString().toStdString();
     row.strTrigger = q.value(3).toString().toStdString();
-    ReadFlags(q.value(4).toInt(), row);
+    part_flags::ReadFlags(q.value(4).toInt(), row);
     return row;
 }
 } // namespace
@@ -456,8 +300,12 @@ bool CResultsDb::ForEachPart(
     if (!parts.exec())
         return m_strError = parts.lastError().text(), false;
     const std::vector<SItemName> names = ItemNames(product);
-    items.prepare(QStringLiteral("SELECT part_id, 0, value, verdict, min, max FROM items WHERE "
-                                 "item_id = ? AND part_id = ?"));
+    // The rows of schema 1 and 2 hold their limits inline; later ones refer to a limit set.
+    items.prepare(QStringLiteral("SELECT i.part_id, 0, i.value, i.verdict,"
+                                 " CASE WHEN i.limits IS NULL THEN i.min ELSE l.min END,"
+                                 " CASE WHEN i.limits IS NULL THEN i.max ELSE l.max END"
+                                 " FROM items i LEFT JOIN limit_sets l ON l.id = i.limits"
+                                 " WHERE i.item_id = ? AND i.part_id = ?"));
     std::vector<SItemValue> values;
     std::vector<int> ids;
     while (parts.next()) {

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,8 @@ struct SItemName {
 };
 
 // One recorded save, as the teach record page lists it.
+class CLimitSets;
+
 struct STeachSaveRow {
     std::int64_t nId = 0;
     STeachSave save;
@@ -55,8 +58,9 @@ struct STeachSaveRow {
 
 class CResultsDb {
 public:
-    // 1: parts and items; 2: adds the teach record and the item names.
-    static constexpr int kSchemaVersion = 2;
+    // 1: parts and items; 2: adds the teach record and the item names; 3: the items refer to
+    // their limits, stored once per change, instead of holding them.
+    static constexpr int kSchemaVersion = 3;
     static constexpr const char* kFileName = "Results.db";
 
     CResultsDb();
@@ -89,9 +93,11 @@ public:
     // The newest `count` values of one item, oldest first.
     std::vector<SItemValue> LatestValues(const std::string& product, int itemId, int count);
     // Values of one item in [fromMs, toMs], oldest first, passed to `each` (false stops); their
-    // nTimeMs is left 0 (one pass over the item alone, for the statistics).
+    // nTimeMs is left 0 (one pass over the item alone, for the statistics). `partsInRange`, when
+    // given, gets the number of the product's parts in the range before the first value.
     bool ForEachValue(const std::string& product, int itemId, std::int64_t fromMs,
-                      std::int64_t toMs, const std::function<bool(const SItemValue&)>& each);
+                      std::int64_t toMs, const std::function<bool(const SItemValue&)>& each,
+                      std::int64_t* partsInRange = nullptr);
     std::int64_t CountParts(const std::string& product, std::int64_t fromMs, std::int64_t toMs);
     // The newest `count` parts, newest first.
     std::vector<SPartRow> LatestParts(const std::string& product, int count);
@@ -111,4 +117,5 @@ private:
 
     QString m_strConnection;
     QString m_strError;
+    std::unique_ptr<CLimitSets> m_pLimits;
 };

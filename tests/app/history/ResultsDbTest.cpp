@@ -48,7 +48,7 @@ TEST_F(ResultsDbTest, VersionOneFileIsMigratedKeepingItsParts) {
              "PRAGMA user_version=1"});
     CResultsDb db;
     ASSERT_TRUE(db.Open(DbPath())) << db.LastError().toStdString();
-    EXPECT_EQ(db.SchemaVersion(), 2);
+    EXPECT_EQ(db.SchemaVersion(), CResultsDb::kSchemaVersion);
     const std::vector<SItemValue> values = db.LatestValues("P1", 3, 10);
     ASSERT_EQ(values.size(), 1u);
     EXPECT_DOUBLE_EQ(values[0].dValue, 4.25);
@@ -56,6 +56,113 @@ TEST_F(ResultsDbTest, VersionOneFileIsMigratedKeepingItsParts) {
     STeachSave save;
     save.strWhat = "opacity";
     EXPECT_GT(db.RecordTeachSave(save), 0); // the new tables exist
+}
+
+TEST_F(ResultsDbTest, VersionTwoFileIsMigratedKeepingItsLimitsAndNewPartsReferToLimitSets) {
+    std::filesystem::create_directories(m_folder / "Database");
+    RawExec({"CREATE TABLE parts (id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL,"
+             " product TEXT NOT NULL, operator TEXT NOT NULL, trigger TEXT NOT NULL,"
+             " frame1 INTEGER, frame2 INTEGER, part1 INTEGER, part2 INTEGER,"
+             " flags INTEGER NOT NULL, inspect_ms REAL)",
+             "CREATE INDEX parts_product_time ON parts (product, time_ms)",
+             "CREATE TABLE items (item_id INTEGER NOT NULL, part_id INTEGER NOT NULL,"
+             " camera INTEGER NOT NULL, value REAL, verdict INTEGER NOT NULL, min REAL, max REAL,"
+             " reason TEXT, PRIMARY KEY (item_id, part_id)) WITHOUT ROWID",
+             "CREATE TABLE item_names (product TEXT NOT NULL, item_id INTEGER NOT NULL,"
+             " camera INTEGER NOT NULL, name TEXT NOT NULL, PRIMARY KEY (product, item_id))",
+             "CREATE TABLE teach_saves (id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL,"
+             " operator TEXT NOT NULL, what TEXT NOT NULL)",
+             "CREATE TABLE teach_changes (save_id INTEGER NOT NULL, file TEXT NOT NULL,"
+             " section TEXT NOT NULL, key TEXT NOT NULL, old_value TEXT NOT NULL,"
+             " new_value TEXT NOT NULL)",
+             "CREATE INDEX teach_changes_save ON teach_changes (save_id)",
+             "INSERT INTO parts VALUES (1, 1000, 'P1', 'bob', 'lock', 1, 0, 0, 0, 13, 2.5)",
+             "INSERT INTO parts VALUES (2, 1001, 'P1', 'bob', 'lock', 2, 0, 0, 0, 13, 2.5)",
+             "INSERT INTO items VALUES (1, 1, 1, 1.5, 0, 1.0, 3.0, NULL)",
+             "INSERT INTO items VALUES (1, 2, 1, 0.5, 1, NULL, 3.0, NULL)", // no lower limit
+             "INSERT INTO item_names VALUES ('P1', 1, 1, '头径尺寸1')",
+             "INSERT INTO teach_saves VALUES (1, 900, 'bob', 'opacity')", "PRAGMA user_version=2"});
+    CResultsDb db;
+    ASSERT_TRUE(db.Open(DbPath())) << db.LastError().toStdString();
+    EXPECT_EQ(db.SchemaVersion(), CResultsDb::kSchemaVersion);
+    std::vector<SInspectedPart> parts{MakePart(1002, 0.25, 1)}; // limits [1, 3] as a set
+    parts.push_back(MakePart(1003, 0.25, 1));
+    parts.back().items[0].bHasMin = false; // the other old limits, as a set
+    ASSERT_TRUE(db.InsertParts(parts)) << db.LastError().toStdString();
+    struct Expected {
+        double value;
+        bool hasMin;
+    };
+    const Expected expected[] = {{1.5, true}, {0.5, false}, {1.25, true}, {1.25, false}};
+    const std::vector<SItemValue> latest = db.LatestValues("P1", 1, 10);
+    std::vector<SItemValue> range;
+    ASSERT_TRUE(db.ForEachValue("P1", 1, 0, 5000,
+                                [&](const SItemValue& v) { return range.push_back(v), true; }));
+    for (const std::vector<SItemValue>* read :
+         {&latest, const_cast<const std::vector<SItemValue>*>(&range)}) {
+        ASSERT_EQ(read->size(), 4u);
+        for (std::size_t i = 0; i < 4; ++i) {
+            EXPECT_DOUBLE_EQ((*read)[i].dValue, expected[i].value) << i;
+            EXPECT_EQ((*read)[i].bHasMin, expected[i].hasMin) << i;
+            EXPECT_DOUBLE_EQ((*read)[i].dMin, expected[i].hasMin ? 1 : 0) << i;
+            EXPECT_TRUE((*read)[i].bHasMax) << i;
+            EXPECT_DOUBLE_EQ((*read)[i].dMax, 3) << i;
+        }
+    }
+    EXPECT_EQ(db.TeachSaves(10).size(), 1u);
+}
+
+TEST_F(ResultsDbTest, LimitsAreStoredOncePerChangeAndReadBackAsTheyHeld) {
+    {
+        CResultsDb db;
+        ASSERT_TRUE(db.Open(DbPath()));
+        std::vector<SInspectedPart> parts;
+        for (int i = 0; i < 60; ++i) {
+            parts.push_back(MakePart(1000 + i, 0.5, 3));
+            if (i >= 40) // item 2's upper limit raised at the 41st part
+                parts.back().items[1].dMax = 4.5;
+        }
+        // Written in two batches: the second one finds item 2's new limits already stored.
+        ASSERT_TRUE(db.InsertParts({parts.begin(), parts.begin() + 45}));
+        ASSERT_TRUE(db.InsertParts({parts.begin() + 45, parts.end()}));
+    }
+    {
+        QSqlDatabase raw = QSqlDatabase::addDatabase("QSQLITE", "raw");
+        raw.setDatabaseName(QString::fromStdString(DbPath()));
+        ASSERT_TRUE(raw.open());
+        QSqlQuery q(raw);
+        ASSERT_TRUE(q.exec("SELECT count(*) FROM limit_sets") && q.next());
+        EXPECT_EQ(q.value(0).toInt(), 4); // three items, one change
+        q.finish();
+        raw.close();
+    }
+    QSqlDatabase::removeDatabase("raw");
+    CResultsDb db; // a connection that has not seen the sets being written
+    ASSERT_TRUE(db.Open(DbPath()));
+    const std::vector<SItemValue> values = db.LatestValues("P1", 2, 100);
+    ASSERT_EQ(values.size(), 60u);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        EXPECT_DOUBLE_EQ(values[i].dMin, 2) << i;
+        EXPECT_DOUBLE_EQ(values[i].dMax, i < 40 ? 4 : 4.5) << i;
+    }
+}
+
+TEST_F(ResultsDbTest, LimitsOfABatchThatRolledBackAreWrittenAgainWithTheNextBatch) {
+    CResultsDb db;
+    ASSERT_TRUE(db.Open(DbPath()));
+    std::vector<SInspectedPart> failing{MakePart(1000, 0.5, 2), MakePart(1001, 0.5, 2)};
+    failing[0].items[0].dMax = 7;                    // new limits, added to the table in this batch
+    failing[1].items.push_back(failing[1].items[0]); // one item twice: the batch fails
+    EXPECT_FALSE(db.InsertParts(failing));
+    EXPECT_EQ(db.PartCount(), 0);
+    std::vector<SInspectedPart> next{MakePart(1002, 0.5, 2)};
+    next[0].items[0].dMax = 7;
+    ASSERT_TRUE(db.InsertParts(next)) << db.LastError().toStdString();
+    const std::vector<SItemValue> values = db.LatestValues("P1", 1, 10);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_TRUE(values[0].bHasMax);
+    EXPECT_DOUBLE_EQ(values[0].dMax, 7);
+    EXPECT_DOUBLE_EQ(values[0].dMin, 1);
 }
 
 TEST_F(ResultsDbTest, FileOfANewerSchemaOrNoDatabaseIsRefused) {
@@ -104,22 +211,31 @@ TEST_F(ResultsDbTest, RangeOfOneProductLeavesOutAnotherProductsPartsBetween) {
     std::vector<SInspectedPart> parts;
     for (int i = 0; i < 40; ++i) // P1 and P2 take turns every 5 parts
         parts.push_back(MakePart(1000 + i, (i / 5) % 2 ? 9.0 : 0.5, 1, (i / 5) % 2 ? "P2" : "P1"));
+    parts.push_back(MakePart(1003, 0.5, 1)); // written last, with the clock set back
+    for (int i = 0; i < 600; ++i)            // then P3 and P4 taking turns part by part
+        parts.push_back(MakePart(2000 + i, i % 2 ? 9.0 : 0.5, 1, i % 2 ? "P4" : "P3"));
     ASSERT_TRUE(db.InsertParts(parts));
     struct Case {
         const char* product;
         std::int64_t from, to;
         int count;
     };
-    const Case cases[] = {
-        {"P1", 0, 5000, 20}, {"P2", 0, 5000, 20}, {"P1", 1002, 1012, 6}, {"P3", 0, 5000, 0}};
+    const Case cases[] = {{"P1", 0, 5000, 21},   {"P2", 0, 5000, 20},  {"P1", 1002, 1012, 7},
+                          {"P1", 1004, 1012, 4}, {"P3", 0, 5000, 300}, {"P4", 2100, 2199, 50},
+                          {"P5", 0, 5000, 0}};
     for (const Case& c : cases) {
         int count = 0;
+        std::int64_t inRange = -1;
         bool foreign = false;
-        ASSERT_TRUE(db.ForEachValue(c.product, 1, c.from, c.to, [&](const SItemValue& v) {
-            foreign |= (v.dValue > 5) != (std::string(c.product) == "P2");
-            return ++count, true;
-        }));
+        ASSERT_TRUE(db.ForEachValue(
+            c.product, 1, c.from, c.to,
+            [&](const SItemValue& v) {
+                foreign |= (v.dValue > 5) != (c.product[1] == '2' || c.product[1] == '4');
+                return ++count, true;
+            },
+            &inRange));
         EXPECT_EQ(count, c.count) << c.product << " " << c.from;
+        EXPECT_EQ(inRange, c.count) << c.product << " " << c.from; // one value per part here
         EXPECT_FALSE(foreign) << c.product;
     }
 }
