@@ -2,6 +2,7 @@
 // 5,000,000, 15 items each, 12 parts a second) is made once beside the benchmark
 // (history-bench-N.db) and reused by later runs; making it takes minutes and about 3 GB.
 #include "Baseline.h"
+#include "CsvExport.h"
 #include "ItemStats.h"
 #include "ResultsDb.h"
 
@@ -214,6 +215,29 @@ void BM_CpkOneDayAfterAProductChange(benchmark::State& state) {
     TrimLarge();
 }
 
+// The newest hour (43,200 parts with 15 items each) exported as the history window does.
+void BM_ExportCsvOneHour(benchmark::State& state) {
+    CResultsDb db;
+    db.Open(Large().strPath);
+    const std::int64_t lastMs = kStartMs + (Large().nParts - 1) * kPartEveryMs;
+    const std::string path = BesideTheBenchmark("history-bench-export.csv");
+    std::int64_t parts = 0;
+    for (auto _ : state) {
+        const ECsvResult result = ExportCsv(db, "616405_001", lastMs - 3'600'000, lastMs, path,
+                                            [&](std::int64_t done, std::int64_t) {
+                                                parts = done;
+                                                return true;
+                                            });
+        if (result != ECsvResult::kWritten)
+            state.SkipWithError("export failed");
+    }
+    state.counters["parts"] = static_cast<double>(parts);
+    state.counters["parts_per_s"] = benchmark::Counter(
+        static_cast<double>(parts) * static_cast<double>(state.iterations()),
+        benchmark::Counter::kIsRate);
+    std::filesystem::remove(path);
+}
+
 void BM_FileSizePerMillion(benchmark::State& state) {
     CResultsDb db;
     db.Open(Large().strPath);
@@ -251,6 +275,7 @@ BENCHMARK(BM_InsertPartsIntoLarge)->Iterations(50)->Unit(benchmark::kMillisecond
 BENCHMARK(BM_LatestValues1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CpkOneDay)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_CpkOneDayAfterAProductChange)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ExportCsvOneHour)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FileSizePerMillion)->Iterations(1);
 
 int main(int argc, char** argv) {

@@ -55,19 +55,6 @@ QString Text(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-SItemValue ReadValue(const QSqlQuery& q, int first) {
-    SItemValue v;
-    v.nPartId = q.value(first).toLongLong();
-    v.nTimeMs = q.value(first + 1).toLongLong();
-    v.dValue = q.value(first + 2).toDouble();
-    v.eVerdict = static_cast<EItemVerdict>(q.value(first + 3).toInt());
-    v.bHasMin = !q.value(first + 4).isNull();
-    v.dMin = q.value(first + 4).toDouble();
-    v.bHasMax = !q.value(first + 5).isNull();
-    v.dMax = q.value(first + 5).toDouble();
-    return v;
-}
-
 } // namespace
 
 CResultsDb::CResultsDb()
@@ -283,51 +270,6 @@ std::vector<SPartRow> CResultsDb::LatestParts(const std::string& product, int co
         while (q.next())
             rows.push_back(ReadPart(q));
     return rows;
-}
-
-bool CResultsDb::ForEachPart(
-    const std::string& product, std::int64_t fromMs, std::int64_t toMs,
-    const std::function<bool(const SPartRow&, const std::vector<SItemValue>&,
-                             const std::vector<int>&)>& each) {
-    QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
-    QSqlQuery parts(db), items(db);
-    parts.setForwardOnly(true);
-    parts.prepare(QStringLiteral("SELECT id, time_ms, operator, trigger, flags FROM parts"
-                                 " WHERE product = ? AND time_ms BETWEEN ? AND ? ORDER BY id"));
-    parts.addBindValue(Text(product));
-    parts.addBindValue(QVariant::fromValue<qlonglong>(fromMs));
-    parts.addBindValue(QVariant::fromValue<qlonglong>(toMs));
-    if (!parts.exec())
-        return m_strError = parts.lastError().text(), false;
-    const std::vector<SItemName> names = ItemNames(product);
-    // The rows of schema 1 and 2 hold their limits inline; later ones refer to a limit set.
-    items.prepare(QStringLiteral("SELECT i.part_id, 0, i.value, i.verdict,"
-                                 " CASE WHEN i.limits IS NULL THEN i.min ELSE l.min END,"
-                                 " CASE WHEN i.limits IS NULL THEN i.max ELSE l.max END"
-                                 " FROM items i LEFT JOIN limit_sets l ON l.id = i.limits"
-                                 " WHERE i.item_id = ? AND i.part_id = ?"));
-    std::vector<SItemValue> values;
-    std::vector<int> ids;
-    while (parts.next()) {
-        const SPartRow row = ReadPart(parts);
-        values.clear();
-        ids.clear();
-        for (const SItemName& name : names) {
-            items.addBindValue(name.nItemId);
-            items.addBindValue(QVariant::fromValue<qlonglong>(row.nId));
-            if (items.exec() && items.next()) {
-                SItemValue v = ReadValue(items, 0);
-                v.nTimeMs = row.nTimeMs;
-                if (items.value(2).isNull())
-                    v.eVerdict = EItemVerdict::kError;
-                values.push_back(v);
-                ids.push_back(name.nItemId);
-            }
-        }
-        if (!each(row, values, ids))
-            return true;
-    }
-    return true;
 }
 
 std::int64_t CResultsDb::RecordTeachSave(const STeachSave& save) {

@@ -1,6 +1,6 @@
 // The part log's paths that touch a row per part or per value (a batch of parts written, an
-// item's latest values, a day of one item's values) through SQLite's own interface: Qt SQL's
-// cost per row and column was most of their time.
+// item's latest values, a day of one item's values, a range of parts with their items for the
+// export) through SQLite's own interface: Qt SQL's cost per row and column was most of their time.
 #include "LimitSets.h"
 #include "PartFlags.h"
 #include "ResultsDb.h"
@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -247,4 +248,108 @@ bool CResultsDb::ForEachValue(const std::string& product, int itemId, std::int64
         ++run;
     }
     return true;
+}
+
+namespace {
+
+// One item's rows over a range of part ids, in part order, read along beside the parts.
+class CItemCursor {
+public:
+    CItemCursor(sqlite3* db, int itemId, std::int64_t firstPart, std::int64_t lastPart)
+        : m_nItemId(itemId),
+          m_query(db, "SELECT part_id, value, verdict, limits, min, max FROM items"
+                      " WHERE item_id = ? AND part_id BETWEEN ? AND ? ORDER BY part_id") {
+        m_query.BindInt64(1, itemId);
+        m_query.BindInt64(2, firstPart);
+        m_query.BindInt64(3, lastPart);
+        m_bRow = m_query.Next();
+    }
+    int ItemId() const { return m_nItemId; }
+    const CSqliteStatement& Query() const { return m_query; }
+
+    // Moves past the rows of parts before `partId` (other products' parts); true when the
+    // cursor then stands on the row of `partId`.
+    bool SeekPart(std::int64_t partId) {
+        while (m_bRow && m_query.Int64(0) < partId)
+            m_bRow = m_query.Next();
+        return m_bRow && m_query.Int64(0) == partId;
+    }
+    void ReadInto(SItemValue& v, sqlite3* db, CLimitSets& sets) const {
+        v.nPartId = m_query.Int64(0);
+        v.eVerdict = static_cast<EItemVerdict>(m_query.Int(2));
+        v.dValue = m_query.IsNull(1) ? 0 : m_query.Double(1);
+        if (m_query.IsNull(1))
+            v.eVerdict = EItemVerdict::kError;
+        ReadLimits(m_query, 3, db, sets, v);
+    }
+
+private:
+    int m_nItemId;
+    CSqliteStatement m_query;
+    bool m_bRow = false;
+};
+
+} // namespace
+
+// The parts in id order, and beside them one cursor per item over the same ids: a day of parts
+// is one pass over each item's key range instead of a lookup per part and item.
+bool CResultsDb::ForEachPart(
+    const std::string& product, std::int64_t fromMs, std::int64_t toMs,
+    const std::function<bool(const SPartRow&, const std::vector<SItemValue>&,
+                             const std::vector<int>&)>& each) {
+    sqlite3* handle = SqliteHandle(QSqlDatabase::database(m_strConnection, false));
+    auto fail = [&](const CSqliteStatement& s) {
+        m_strError = QString::fromStdString(s.Error());
+        return false;
+    };
+    CSqliteStatement span(handle, "SELECT min(id), max(id) FROM parts"
+                                  " WHERE product = ? AND time_ms BETWEEN ? AND ?");
+    span.BindText(1, product);
+    span.BindInt64(2, fromMs);
+    span.BindInt64(3, toMs);
+    if (!span.Next())
+        return span.Failed() ? fail(span) : true;
+    if (span.IsNull(0))
+        return true; // no part in the range
+    const std::int64_t firstPart = span.Int64(0), lastPart = span.Int64(1);
+    CSqliteStatement parts(handle,
+                           "SELECT id, time_ms, operator, trigger, flags FROM parts"
+                           " WHERE product = ? AND time_ms BETWEEN ? AND ? ORDER BY id");
+    parts.BindText(1, product);
+    parts.BindInt64(2, fromMs);
+    parts.BindInt64(3, toMs);
+    std::vector<std::unique_ptr<CItemCursor>> cursors;
+    for (const SItemName& name : ItemNames(product)) {
+        cursors.push_back(
+            std::make_unique<CItemCursor>(handle, name.nItemId, firstPart, lastPart));
+        if (cursors.back()->Query().Failed())
+            return fail(cursors.back()->Query());
+    }
+    std::vector<SItemValue> values;
+    std::vector<int> ids;
+    SPartRow row;
+    while (parts.Next()) {
+        row.nId = parts.Int64(0);
+        row.nTimeMs = parts.Int64(1);
+        row.strOperator = parts.Text(2);
+        row.strTrigger = parts.Text(3);
+        part_flags::ReadFlags(parts.Int(4), row);
+        values.clear();
+        ids.clear();
+        for (const auto& cursor : cursors) {
+            if (!cursor->SeekPart(row.nId)) {
+                if (cursor->Query().Failed())
+                    return fail(cursor->Query());
+                continue;
+            }
+            SItemValue v;
+            cursor->ReadInto(v, handle, *m_pLimits);
+            v.nTimeMs = row.nTimeMs;
+            values.push_back(v);
+            ids.push_back(cursor->ItemId());
+        }
+        if (!each(row, values, ids))
+            return true;
+    }
+    return parts.Failed() ? fail(parts) : true;
 }

@@ -39,6 +39,12 @@ public:
     std::int64_t Int64(int column) const { return sqlite3_column_int64(m_pStmt, column); }
     int Int(int column) const { return sqlite3_column_int(m_pStmt, column); }
     double Double(int column) const { return sqlite3_column_double(m_pStmt, column); }
+    std::string Text(int column) const {
+        const unsigned char* text = sqlite3_column_text(m_pStmt, column);
+        return text ? std::string(reinterpret_cast<const char*>(text),
+                                  static_cast<std::size_t>(sqlite3_column_bytes(m_pStmt, column)))
+                    : std::string();
+    }
 
 private:
     sqlite3* m_pDb = nullptr;

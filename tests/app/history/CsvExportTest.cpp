@@ -47,6 +47,36 @@ TEST_F(CsvExportTest, ExportReadsBackWithChineseHeaderAndPointDecimals) {
     EXPECT_EQ(reported.back(), 3);
 }
 
+// Two products taking turns part by part, a part that measured fewer items and an item that
+// could not be measured: each line carries its own part's values in its item's columns.
+TEST_F(CsvExportTest, LinesKeepTheirOwnValuesAmongAnotherProductsParts) {
+    {
+        CResultsDb db;
+        ASSERT_TRUE(db.Open(DbPath()));
+        std::vector<SInspectedPart> list;
+        for (int i = 0; i < 4; ++i) {
+            list.push_back(MakePart(1'700'000'000'000 + i * 1000, 0.5 + i * 0.125, 3));
+            list.push_back(MakePart(1'700'000'000'000 + i * 1000 + 1, 70, 3, "P2"));
+        }
+        list[2].items.resize(2);                              // P1's second part: items 1, 2
+        list[4].items[1].eVerdict = EItemVerdict::kError; // P1's third part: item 2 failed
+        list[4].items[1].dValue = 0;
+        ASSERT_TRUE(db.InsertParts(list));
+    }
+    CResultsDb db;
+    ASSERT_TRUE(db.Open(DbPath()));
+    const std::string path = m_folder / "out.csv";
+    ASSERT_EQ(ExportCsv(db, "P1", 0, 2'000'000'000'000, path, nullptr), ECsvResult::kWritten);
+    const QStringList lines =
+        QString::fromUtf8(ReadFileText(path).c_str()).split("\r\n", Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), 5);
+    EXPECT_TRUE(lines[1].endsWith(",1.5,OK,2.5,OK,3.5,OK")) << lines[1].toStdString();
+    EXPECT_TRUE(lines[2].endsWith(",1.625,OK,2.625,OK,,")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[3].endsWith(",1.75,OK,,ERR,3.75,OK")) << lines[3].toStdString();
+    EXPECT_TRUE(lines[4].endsWith(",1.875,OK,2.875,OK,3.875,OK")) << lines[4].toStdString();
+    EXPECT_EQ(ReadFileText(path).find(",71,"), std::string::npos); // nothing of P2
+}
+
 TEST_F(CsvExportTest, CancelLeavesTheEarlierFileAsItWas) {
     Fill(1000);
     CResultsDb db;
