@@ -72,8 +72,8 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 
-ticks() { # utime + stime of a process, in clock ticks
-    sed 's/.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'
+ticks() { # utime + stime of a process, in clock ticks; empty when it is gone
+    { sed 's/.*) //' "/proc/$1/stat" 2>/dev/null || true; } | awk '{print $12 + $13}'
 }
 threads() { # "tid ticks name" for each thread of a process; its first thread is "(main)"
     local t name
@@ -112,10 +112,14 @@ for round in $(seq "$rounds"); do
         "$app/Torvane_E.exe" >"$app/station-$mode-$round.log" 2>&1 &
         station=$!
         sleep "$warmup"
-        lens=$(pgrep -x -P "$station" Lensway.exe | head -1 || true)
-        [ -n "$lens" ] || lens=$(pgrep -x Lensway.exe | head -1 || true)
-        if ! kill -0 "$station" 2>/dev/null || [ -z "$lens" ]; then
-            echo "station_cpu: the station or its capture service did not start:" >&2
+        # The window starts once parts are judged (a loaded machine starts slowly).
+        for _ in $(seq 60); do
+            [ "$(parts)" -gt 0 ] && break
+            sleep 1
+        done
+        lens=$(pgrep -x Lensway.exe | head -1 || true)
+        if ! kill -0 "$station" 2>/dev/null || [ -z "$lens" ] || [ "$(parts)" -eq 0 ]; then
+            echo "station_cpu: the station did not start inspecting or has no capture service:" >&2
             tail -5 "$app/station-$mode-$round.log" >&2
             exit 1
         fi
@@ -129,7 +133,14 @@ for round in $(seq "$rounds"); do
         rss=$(awk '/^VmRSS/{print $2}' "/proc/$station/status")
         hwm=$(awk '/^VmHWM/{print $2}' "/proc/$station/status")
         st=$(percent $(( s1 - s0 )) "$window")
-        ls_=$(percent $(( l1 - l0 )) "$window")
+        # A capture service restarted meanwhile has no figure of its own.
+        if [ -n "$l1" ] && [ "$lens" = "$(pgrep -x Lensway.exe | head -1)" ]; then
+            ls_=$(percent $(( l1 - l0 )) "$window")
+        else
+            ls_=n/a
+            echo "    the capture service $lens ended during the window; the station said:"
+            grep -i 'lensway\|capture service\|restart' "$app/station-$mode-$round.log" | tail -5 | sed 's/^/      /'
+        fi
         machine=$(awk -v b=$(( b1 - b0 )) -v t=$(( t1 - t0 )) 'BEGIN{printf "%.0f", t ? 100 * b / t : 0}')
         rate=$(awk -v n=$(( p1 - p0 )) -v s="$window" 'BEGIN{printf "%.1f", n / s}')
         sent=$(( r1 - r0 ))
@@ -148,6 +159,7 @@ for round in $(seq "$rounds"); do
         fi
         kill -TERM "$station"; wait "$station" 2>/dev/null || true
         station=
+        mv "$app/Log" "$app/Log-$mode-$round" 2>/dev/null || true
     done
 done
 
