@@ -11,13 +11,21 @@
 # busy share of all cores from /proc/stat), since the figures are CPU time, not wall time, but
 # a loaded machine still slows caches and timers.
 #
-# Run it inside a PID and mount namespace of its own (the station ends capture services by
-# name), on a build that has the station programs:
+# Run it inside a PID and mount namespace of its own with a private /dev/shm (the station ends
+# capture services by name), on a build that has the station programs (targets Torvane_E
+# Lensway torvane_users_tool), e.g.
 #   /work/ns-run bench/station_cpu.sh [BUILD_DIR]
 # Settings through the environment: SECONDS_PER_RUN (window, default 30), ROUNDS (default 3),
-# WARMUP (seconds between the station's start and the window, default 12), TRIGGER (default
-# every:100), MODES (default "off on"). Everything runs in a temporary folder on a private
-# Xvfb; the broker, the station and the server are ended by their pids.
+# WARMUP (seconds between the station's start and the window, default 12; the window waits
+# for the first judged part as well), TRIGGER (default every:100), MODES (default "off on"),
+# KEEP (a folder to copy the run's files and logs to). Everything runs in a temporary folder on
+# a private Xvfb; the broker, the station and the server are ended by their pids. A capture
+# service that was restarted during a window (a program outside the namespace that ends
+# Lensway.exe by name can do it) gets "n/a" instead of a figure.
+#
+# The run's differences between "off" and "on" are within the rounds' spread on a shared
+# machine; the publishing's own share is the "publishing threads" figure plus the message
+# building on the GUI thread, which build/bench/plant_bench measures per part.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 root=$(cd "$(dirname "$0")/.." && pwd)
