@@ -494,8 +494,8 @@
         <translation>未连接消息服务器</translation>
     </message>
     <message>
-        <source>%1 stations, %2 online</source>
-        <translation>%1 台工位, %2 台在线</translation>
+        <source>Stations: %1, online: %2</source>
+        <translation>工位: %1 台, 在线: %2 台</translation>
     </message>
     <message>
         <source>Station %1</source>

@@ -4,6 +4,7 @@
 #include "PlantQueue.h"
 
 #include <mosquitto.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <chrono>
@@ -35,6 +36,7 @@ CPlantPublisher::CPlantPublisher(SPlantSettings settings, Notice notice)
       m_notice(std::move(notice)) {
     static SLibrary library;
     m_thread = std::thread([this] { Run(); });
+    pthread_setname_np(m_thread.native_handle(), "plant-publish"); // seen in top -H, perf
 }
 
 CPlantPublisher::~CPlantPublisher() {

@@ -67,7 +67,7 @@ void CPlantWindow::Refresh() {
     for (const SPlantTile* t : sorted)
         online += t->bOnline ? 1 : 0;
     m_pSummary->setText((m_bConnected ? tr("Broker connected") : tr("Broker not connected")) +
-                        "  " + tr("%1 stations, %2 online").arg(sorted.size()).arg(online));
+                        "  " + tr("Stations: %1, online: %2").arg(sorted.size()).arg(online));
     m_bDirty = false;
 }
 
