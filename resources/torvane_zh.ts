@@ -413,6 +413,77 @@
     </message>
 </context>
 <context>
+    <name>CPlantLines</name>
+    <message>
+        <source>Targets locked</source>
+        <translation>目标已锁定</translation>
+    </message>
+    <message>
+        <source>Targets cleared</source>
+        <translation>目标已清除</translation>
+    </message>
+    <message>
+        <source>Login</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Logout</source>
+        <translation>注销</translation>
+    </message>
+    <message>
+        <source>Camera lost</source>
+        <translation>相机丢失</translation>
+    </message>
+    <message>
+        <source>Camera live</source>
+        <translation>相机恢复</translation>
+    </message>
+    <message>
+        <source>Capture service restarted</source>
+        <translation>采集服务已重启</translation>
+    </message>
+    <message>
+        <source>Teach saved</source>
+        <translation>示教已保存</translation>
+    </message>
+    <message>
+        <source>Statistics reset</source>
+        <translation>统计已清除</translation>
+    </message>
+    <message>
+        <source>NO SIGNAL</source>
+        <translation>无信号</translation>
+    </message>
+    <message>
+        <source>capture service down</source>
+        <translation>采集服务未运行</translation>
+    </message>
+    <message>
+        <source>operator %1</source>
+        <translation>操作员 %1</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>合格</translation>
+    </message>
+    <message>
+        <source>NG</source>
+        <translation>不合格</translation>
+    </message>
+    <message>
+        <source>(time-out)</source>
+        <translation>(超时)</translation>
+    </message>
+    <message>
+        <source>(no part)</source>
+        <translation>(无工件)</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
+</context>
+<context>
     <name>CPlantTileWidget</name>
     <message>
         <source>%1 s ago</source>

@@ -1,4 +1,5 @@
 #include "PlantWindow.h"
+#include "PlantLines.h"
 
 #include "PlantTileWidget.h"
 
@@ -71,16 +72,6 @@ void CPlantWindow::Refresh() {
     m_bDirty = false;
 }
 
-static QString Line(const QJsonObject& o) {
-    const QString time =
-        QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(o.value("time_ms").toDouble()))
-            .toString("HH:mm:ss.zzz");
-    QJsonObject rest = o;
-    for (const char* key : {"v", "station", "time_ms", "run"})
-        rest.remove(key);
-    return time + "  " + QString::fromUtf8(QJsonDocument(rest).toJson(QJsonDocument::Compact));
-}
-
 void CPlantWindow::OpenStation(const QString& station) {
     const SPlantTile* tile = m_board.Tile(station);
     if (!tile)
@@ -91,10 +82,10 @@ void CPlantWindow::OpenStation(const QString& station) {
     auto* tabs = new QTabWidget(dialog);
     auto* events = new QListWidget;
     for (auto it = tile->events.rbegin(); it != tile->events.rend(); ++it)
-        events->addItem(Line(*it));
+        events->addItem(CPlantLines::Event(*it));
     auto* parts = new QListWidget;
     for (auto it = tile->parts.rbegin(); it != tile->parts.rend(); ++it)
-        parts->addItem(Line(*it));
+        parts->addItem(CPlantLines::Part(*it));
     tabs->addTab(events, tr("Recent events"));
     tabs->addTab(parts, tr("Recent parts"));
     auto* layout = new QVBoxLayout(dialog);

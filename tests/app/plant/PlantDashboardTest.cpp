@@ -2,6 +2,7 @@
 // NO SIGNAL), and against a real broker with 20 simulated stations, one of which dies.
 #include "BrokerFixture.h"
 #include "PlantBoard.h"
+#include "PlantLines.h"
 #include "PlantMessages.h"
 #include "PlantSubscriber.h"
 #include "PlantTileWidget.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QJsonDocument>
 
 #include <gtest/gtest.h>
 
@@ -48,6 +50,51 @@ bool Pump(const std::function<bool()>& done, std::chrono::milliseconds limit) {
     return true;
 }
 } // namespace
+
+QJsonObject Json(const std::string& message) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(message)).object();
+}
+
+// The station window's lines from messages as stations send them: words instead of the JSON,
+// the time first, a kind this dashboard does not know shown as it came.
+TEST(PlantLines, EventsAndPartsReadAsWords) {
+    const SPlantStamp stamp{"s1", 100, 1, 0};
+    STeachSave save;
+    save.strOperator = "alice";
+    save.strWhat = "teach page";
+    save.changes.push_back({"Data/Check.ini", "Head", "Min", "5.9", "5.95"});
+    const struct {
+        std::string message;
+        const char* line;
+    } kCases[] = {
+        {EventMessage(stamp, "target_lock"), "Targets locked"},
+        {EventMessage(stamp, "camera_lost", {{"camera", "CCD2"}, {"state", "no_signal"}}),
+         "Camera lost · CCD2 NO SIGNAL"},
+        {EventMessage(stamp, "login", {{"operator", "alice"}}), "Login · operator alice"},
+        {TeachSavedMessage(stamp, save),
+         "Teach saved · operator alice · teach page · Data/Check.ini [Head] Min: 5.9 → 5.95"},
+        {EventMessage(stamp, "door_opened"), "door_opened"},
+    };
+    for (const auto& c : kCases) {
+        const QString line = CPlantLines::Event(Json(c.message));
+        EXPECT_TRUE(line.endsWith("  " + QString::fromUtf8(c.line))) << line.toStdString();
+        EXPECT_EQ(line.indexOf(':'), 2) << "time first: " << line.toStdString();
+    }
+    SInspectedPart part;
+    part.bPartOk = false;
+    part.items.push_back({});
+    part.items.back().strName = "头径尺寸";
+    part.items.back().dValue = 6.25;
+    part.items.back().eVerdict = EItemVerdict::kTooLarge;
+    part.items.push_back({});
+    part.items.back().strName = "槽深";
+    part.items.back().eVerdict = EItemVerdict::kError;
+    part.items.push_back({});
+    part.items.back().strName = "全长";
+    const QString line = CPlantLines::Part(Json(PartMessage(stamp, part)));
+    EXPECT_TRUE(line.endsWith(QString::fromUtf8("  NG  头径尺寸 6.25, 槽深 error")))
+        << line.toStdString();
+}
 
 TEST(PlantBoard, TilesFollowMessagesRepeatsAreDroppedProblemsComeFirst) {
     CPlantBoard board;
