@@ -304,6 +304,17 @@
     </message>
 </context>
 <context>
+    <name>CInspectionOverlay</name>
+    <message>
+        <source>NO PART</source>
+        <translation>无料</translation>
+    </message>
+    <message>
+        <source>TIME-OUT</source>
+        <translation>超时</translation>
+    </message>
+</context>
+<context>
     <name>CLoginDlg</name>
     <message>
         <source>用户登录</source>

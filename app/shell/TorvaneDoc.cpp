@@ -117,13 +117,17 @@ void CTorvaneDoc::StartInspection() {
     m_pInspection->SetOutputsSuspended(m_bPortDlgOpen);
     connect(m_pInspection.get(), &CStationInspection::PartInspected, this,
             &CTorvaneDoc::PartInspected);
+    connect(m_pInspection.get(), &CStationInspection::PartMeasured, this,
+            &CTorvaneDoc::PartFiguresChanged);
     m_pPlant->OnInspectingChanged(true);
 }
 
 void CTorvaneDoc::StopInspection() {
-    if (m_pInspection)
-        m_pPlant->OnInspectingChanged(false);
+    if (!m_pInspection)
+        return;
+    m_pPlant->OnInspectingChanged(false);
     m_pInspection.reset();
+    emit PartFiguresChanged(SPartFigures()); // the last part's figures go with it
 }
 
 void CTorvaneDoc::OnTargetsLocked(bool locked) {

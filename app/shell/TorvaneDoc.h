@@ -7,6 +7,7 @@
 #include "InspectedPart.h"
 #include "OutputCard.h"
 #include "ParallelPort.h"
+#include "PartFigures.h"
 #include "PlantLink.h"
 #include "ProductSettings.h"
 #include "SerialSettings.h"
@@ -112,6 +113,9 @@ signals:
     // A part was inspected (routed from the inspection runner to the results view, the part
     // log and the plant publisher).
     void PartInspected(const SInspectedPart& part);
+    // What the last part's inspection measured, for the live views to draw (after
+    // PartInspected); figures with bShown false when inspection stops.
+    void PartFiguresChanged(const SPartFigures& figures);
     // "Reset Statistics": the results view zeroes every count.
     void StatisticsResetRequested();
     // A save changed stored settings (routed to the teach record and the plant publisher).
