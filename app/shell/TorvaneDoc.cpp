@@ -8,6 +8,7 @@
 #include "FlipDlg.h"
 #include "Globals.h"
 #include "HistoryWnd.h"
+#include "LiveItemMeasurer.h"
 #include "LoginDlg.h"
 #include "PartLogWriter.h"
 #include "PortDlg.h"
@@ -128,6 +129,12 @@ void CTorvaneDoc::StopInspection() {
     m_pPlant->OnInspectingChanged(false);
     m_pInspection.reset();
     emit PartFiguresChanged(SPartFigures()); // the last part's figures go with it
+}
+
+std::unique_ptr<CItemMeasurer> CTorvaneDoc::NewTeachMeasurer() const {
+    if (!m_pInspection)
+        return nullptr; // inspection off: "测试" and "校正" stay inert
+    return std::make_unique<CLiveItemMeasurer>(m_productSettings);
 }
 
 void CTorvaneDoc::OnTargetsLocked(bool locked) {
@@ -286,7 +293,7 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_TEACH:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bTeachOpen,
-                           NewTeachSheet(&m_productSettings, m_pDialogParent));
+                           NewTeachSheet(&m_productSettings, m_pDialogParent, NewTeachMeasurer()));
         return true;
     default:
         return false;

@@ -23,6 +23,7 @@
 
 class CCameraView;
 class CHistoryWnd;
+class CItemMeasurer;
 class CPartLogWriter;
 class CTargetWnd;
 class CStationInspection;
@@ -146,6 +147,8 @@ private:
     // The part log and teach record (Results.db) and its window while open.
     void StartPartLog();
     void OnTeachSaved(STeachSave save);
+    // The teach sheet's live measuring while inspection is on; null while it is off.
+    std::unique_ptr<CItemMeasurer> NewTeachMeasurer() const;
     void OpenHistory();
     std::unique_ptr<CPartLogWriter> m_pPartLog;
     QPointer<CHistoryWnd> m_pHistory;
