@@ -131,19 +131,43 @@ TEST_F(InspectionOverlayTest, FiguresFollowTheViewsZoomAndScroll) {
     EXPECT_FALSE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 230, 150), EColour::kRed));
 }
 
-TEST_F(InspectionOverlayTest, PartNotFoundShowsNoPartInsteadOfTheLastFigures) {
-    ReportMeasuredPart();
-    SInspectedPart part;
-    part.bPartPresent = false;
-    Report(part, SInspectionResult());
-    EXPECT_FALSE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 260, 150), EColour::kRed));
-    EXPECT_FALSE(ColourNear(g_pCCDView2, ViewportPoint(g_pCCDView2, 300, 300), EColour::kGreen));
-    // The mark: a red-framed box with red text in the middle of each shown frame.
-    for (CCameraView* view : {static_cast<CCameraView*>(g_pCCDView1),
-                              static_cast<CCameraView*>(g_pCCDView2)}) {
-        const QRect middle(ShownPicture(view).center() - QPoint(40, 20), QSize(80, 40));
-        EXPECT_TRUE(ColourIn(view, middle, EColour::kRed)) << view->objectName().toStdString();
+// A part not found ("NO PART") or timed out ("TIME-OUT"): a mark instead of the last figures.
+TEST_F(InspectionOverlayTest, PartNotFoundOrTimedOutShowsItsMarkInsteadOfTheLastFigures) {
+    for (const bool timedOut : {false, true}) {
+        ReportMeasuredPart();
+        SInspectedPart part;
+        part.bPartPresent = timedOut; // a time-out reports the part present
+        part.bTimedOut = timedOut;
+        Report(part, SInspectionResult());
+        EXPECT_FALSE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 260, 150), EColour::kRed));
+        EXPECT_FALSE(
+            ColourNear(g_pCCDView2, ViewportPoint(g_pCCDView2, 300, 300), EColour::kGreen));
+        // The mark: a red-framed box with red text in the middle of each shown frame.
+        for (CCameraView* view : {static_cast<CCameraView*>(g_pCCDView1),
+                                  static_cast<CCameraView*>(g_pCCDView2)}) {
+            const QRect middle(ShownPicture(view).center() - QPoint(40, 20), QSize(80, 40));
+            EXPECT_TRUE(ColourIn(view, middle, EColour::kRed))
+                << view->objectName().toStdString() << (timedOut ? " time-out" : " no part");
+        }
     }
+}
+
+// The figures lie where the view shows the feature: mirrored with the camera's flip, and on
+// CCD3 for the side frame in the up-down layout.
+TEST_F(InspectionOverlayTest, FiguresFollowTheCamerasFlipsAndTheLayoutsSlotTable) {
+    m_doc->m_productSettings.m_bIsHrnFlip[0] = true;
+    ReportMeasuredPart();
+    const int width = g_pCCDView1->ImageSize().width();
+    EXPECT_TRUE(
+        ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, width - 1 - 260, 150), EColour::kRed));
+    EXPECT_FALSE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 260, 150), EColour::kRed));
+
+    m_doc->ApplyLayout(DisplayMode::UpDown);
+    EXPECT_FALSE(HasFigures(g_pCCDView1)); // another layout: figures of the old places go
+    EXPECT_FALSE(HasFigures(g_pCCDView2));
+    ReportMeasuredPart();
+    EXPECT_TRUE(HasFigures(g_pCCDView3));
+    EXPECT_FALSE(HasFigures(g_pCCDView2));
 }
 
 TEST_F(InspectionOverlayTest, NextPartReplacesTheFiguresAndStoppingInspectionClearsThem) {
