@@ -94,8 +94,11 @@ void CInspectionOverlay::paintEvent(QPaintEvent*) {
         PaintMark(painter);
         return;
     }
-    for (const SItemFigure& figure : m_figures)
-        PaintItem(painter, figure);
+    // Items share figures (the head circle serves several): the failed ones go on top.
+    for (const bool pass : {true, false})
+        for (const SItemFigure& figure : m_figures)
+            if (figure.bPass == pass)
+                PaintItem(painter, figure);
     PaintFailedNames(painter);
 }
 

@@ -80,15 +80,18 @@ protected:
     void Report(const SInspectedPart& part, const SInspectionResult& result) {
         emit m_doc->Inspection()->PartMeasured(MakePartFigures(part, result));
     }
-    // A head diameter failing (a circle round (200, 150), radius 60, on CCD1's frame) and a
-    // total length passing (a line along y = 300 on the side frame).
+    // A head diameter failing (a circle round (200, 150), radius 60, on CCD1's frame), the
+    // roundness passing on the same circle, and a total length passing (a line along y = 300
+    // on the side frame).
     void ReportMeasuredPart() {
         SInspectedPart part;
         part.items = {Item(1, 0, EItemVerdict::kTooLarge, "头径尺寸"),
+                      Item(3, 0, EItemVerdict::kPass, "真圆度"),
                       Item(12, 2, EItemVerdict::kPass, "总长")};
         SInspectionResult result;
         result.bPartPresent = true;
         result.items[0].geometry.circles.push_back({{200, 150}, 60});
+        result.items[2].geometry.circles.push_back({{200, 150}, 60});
         result.items[11].geometry.lines.push_back({{100, 300}, {500, 300}});
         Report(part, result);
     }
@@ -102,7 +105,8 @@ protected:
 
 TEST_F(InspectionOverlayTest, MeasuredPartIsDrawnInItsVerdictsColourWhereItWasMeasured) {
     ReportMeasuredPart();
-    // CCD1: the failed circle in red on its rim, not at its centre; its name top right.
+    // CCD1: the failed circle in red on its rim (over the passed item's circle there), not at
+    // its centre; its name top right.
     EXPECT_TRUE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 260, 150), EColour::kRed));
     EXPECT_TRUE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 200, 90), EColour::kRed));
     EXPECT_FALSE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 200, 150), EColour::kRed));
