@@ -19,5 +19,6 @@ public:
     // Measures the latest live pictures with `items` (the teach page's values, saved or not);
     // the regions and the head pattern are the product's stored ones. Returns within a few
     // frame periods.
-    virtual SLiveMeasurement MeasureLive(const std::array<SItemSetting, kInspectItemCount>& items) = 0;
+    virtual SLiveMeasurement
+    MeasureLive(const std::array<SItemSetting, kInspectItemCount>& items) = 0;
 };

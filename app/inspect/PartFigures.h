@@ -10,7 +10,7 @@
 #include <vector>
 
 struct SItemFigure {
-    std::string strName;       // the item's stored name, shown when it failed
+    std::string strName; // the item's stored name, shown when it failed
     bool bPass = true;
     SInspectGeometry geometry; // in the pixels of the frame the item was measured on
 };

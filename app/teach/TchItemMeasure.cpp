@@ -158,7 +158,6 @@ void CTchItemPage::OnCalibrate(int row) {
     EnableApplyOk();
     ShowNote(tr("%1: %2 mm / %3 pixels = %4 mm per pixel (stored when the page is applied).")
                  .arg(name, QString::number(actual, 'f', 3),
-                      QString::number(result.dValuePx, 'f', 1),
-                      QString::number(pixelSize, 'g', 4)),
+                      QString::number(result.dValuePx, 'f', 1), QString::number(pixelSize, 'g', 4)),
              false);
 }

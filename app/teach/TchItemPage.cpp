@@ -234,8 +234,8 @@ std::array<SItemSetting, kInspectItemCount> CTchItemPage::PageItems() const {
     std::array<SItemSetting, kInspectItemCount> items{};
     for (int i = 0; i < kInspectItemCount && i < kItemCount; ++i) {
         const InspectionItem& item = m_pSettings->Item(static_cast<ItemId>(i));
-        items[i] = SItemSetting{false, item.MinValue, item.MaxValue, item.OffsetValue,
-                                item.ScaleValue};
+        items[i] =
+            SItemSetting{false, item.MinValue, item.MaxValue, item.OffsetValue, item.ScaleValue};
     }
     for (const Row& row : m_rows) {
         SItemSetting& item = items[static_cast<std::size_t>(row.item.id)];

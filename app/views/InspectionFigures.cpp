@@ -20,8 +20,8 @@ CInspectionOverlay* InspectionOverlayOf(CCameraView* view, bool make) {
 }
 
 void ClearInspectionFigures() {
-    for (CCameraView* view : std::initializer_list<CCameraView*>{g_pCCDView1, g_pCCDView2,
-                                                                 g_pCCDView3}) {
+    for (CCameraView* view :
+         std::initializer_list<CCameraView*>{g_pCCDView1, g_pCCDView2, g_pCCDView3}) {
         if (CInspectionOverlay* overlay = InspectionOverlayOf(view, false))
             overlay->Clear();
     }

@@ -112,8 +112,8 @@ TEST_F(InspectionOverlayTest, MeasuredPartIsDrawnInItsVerdictsColourWhereItWasMe
     EXPECT_FALSE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 200, 150), EColour::kRed));
     EXPECT_FALSE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 260, 150), EColour::kGreen));
     const QRect shown = ShownPicture(g_pCCDView1);
-    EXPECT_TRUE(ColourIn(g_pCCDView1, QRect(shown.right() - 90, shown.top(), 90, 26),
-                         EColour::kRed));
+    EXPECT_TRUE(
+        ColourIn(g_pCCDView1, QRect(shown.right() - 90, shown.top(), 90, 26), EColour::kRed));
     // The side frame's figure on the view slot 1 feeds (CCD2 beside CCD1), in green.
     EXPECT_TRUE(ColourNear(g_pCCDView2, ViewportPoint(g_pCCDView2, 300, 300), EColour::kGreen));
     EXPECT_FALSE(ColourNear(g_pCCDView2, ViewportPoint(g_pCCDView2, 300, 300), EColour::kRed));
@@ -147,8 +147,8 @@ TEST_F(InspectionOverlayTest, PartNotFoundOrTimedOutShowsItsMarkInsteadOfTheLast
         EXPECT_FALSE(
             ColourNear(g_pCCDView2, ViewportPoint(g_pCCDView2, 300, 300), EColour::kGreen));
         // The mark: a red-framed box with red text in the middle of each shown frame.
-        for (CCameraView* view : {static_cast<CCameraView*>(g_pCCDView1),
-                                  static_cast<CCameraView*>(g_pCCDView2)}) {
+        for (CCameraView* view :
+             {static_cast<CCameraView*>(g_pCCDView1), static_cast<CCameraView*>(g_pCCDView2)}) {
             const QRect middle(ShownPicture(view).center() - QPoint(40, 20), QSize(80, 40));
             EXPECT_TRUE(ColourIn(view, middle, EColour::kRed))
                 << view->objectName().toStdString() << (timedOut ? " time-out" : " no part");

@@ -21,7 +21,8 @@ constexpr std::size_t Index(EInspectItem item) {
 // Answers with the measurement the test scripts and keeps the items it was asked with.
 class CFakeMeasurer : public CItemMeasurer {
 public:
-    SLiveMeasurement MeasureLive(const std::array<SItemSetting, kInspectItemCount>& items) override {
+    SLiveMeasurement
+    MeasureLive(const std::array<SItemSetting, kInspectItemCount>& items) override {
         m_asked = items;
         ++m_nCalls;
         return m_answer;
@@ -55,9 +56,9 @@ protected:
         m_settings.LoadAll();
         auto measurer = std::make_unique<CFakeMeasurer>();
         m_pMeasurer = measuring ? measurer.get() : nullptr;
-        m_sheet = std::make_unique<CTchSheet>(
-            &m_settings, std::make_unique<CFakeTeachViews>(&m_log, 0, QRect()), nullptr,
-            measuring ? std::move(measurer) : nullptr);
+        m_sheet = std::make_unique<CTchSheet>(&m_settings,
+                                              std::make_unique<CFakeTeachViews>(&m_log, 0, QRect()),
+                                              nullptr, measuring ? std::move(measurer) : nullptr);
         m_sheet->show();
         return *m_sheet;
     }
