@@ -13,6 +13,8 @@ find "$build/station" -maxdepth 1 -type f -exec cp -f {} "$app/" \;
 mkdir -p "$app/Data" "$app/Prod/616405_001"
 cp "$root"/resources/demo-product/*.ini "$app/Prod/616405_001/"
 head -c 1024 /dev/zero > "$app/port"
+# The operators' table: without it the station stops at "cannot connect to the database".
+head -c 12 /dev/urandom | base64 | "$app/torvane-users" add admin >/dev/null
 disp=$(( 150 + $$ % 80 ))
 Xvfb :$disp -screen 0 1024x768x24 -nolisten tcp -noreset >/dev/null 2>&1 & xvfb=$!
 sleep 1

@@ -149,8 +149,8 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& name) 
     closedir(dir);
 }
 
-// Called under the folder lock.
-bool WriteLocked(const std::string& path, const std::string& content) {
+// Called under the folder lock. `sync`: the content and the rename reach the disk first.
+bool WriteLocked(const std::string& path, const std::string& content, bool sync = true) {
     const std::string tmpl = path + std::string(kTempInfix) + "XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
@@ -175,7 +175,7 @@ bool WriteLocked(const std::string& path, const std::string& content) {
             left -= static_cast<std::size_t>(n);
         }
     }
-    ok = ok && fsync(fd) == 0;
+    ok = ok && (!sync || fsync(fd) == 0);
     ok = (close(fd) == 0) && ok;
     if (ok)
         ok = rename(name.data(), path.c_str()) == 0;
@@ -184,7 +184,7 @@ bool WriteLocked(const std::string& path, const std::string& content) {
         unlink(name.data());
         return false;
     }
-    int dirFd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirFd = sync ? open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (dirFd >= 0) {
         fsync(dirFd);
         close(dirFd);
@@ -249,6 +249,10 @@ bool UnderFolderLock(const std::string& path, const std::function<bool()>& write
 
 bool WriteFileAtomically(const std::string& path, const std::string& content) {
     return UnderFolderLock(path, [&] { return WriteLocked(path, content); });
+}
+
+bool WriteFileAtomicallyUnsynced(const std::string& path, const std::string& content) {
+    return UnderFolderLock(path, [&] { return WriteLocked(path, content, false); });
 }
 
 bool UpdateFileAtomically(

@@ -27,6 +27,12 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& content);
 // mode of an existing file is kept. False on any failure; the old file is then untouched.
 bool WriteFileAtomically(const std::string& path, const std::string& content);
 
+// As WriteFileAtomically, without waiting for the disk (no fsync): a reader still sees the old
+// or the new content whole, but after a power cut the file may hold either. For files that show
+// a live state many times a second (a simulated device's outputs), where a flush to the disk
+// would cost milliseconds on the thread that writes.
+bool WriteFileAtomicallyUnsynced(const std::string& path, const std::string& content);
+
 // Read-modify-write under the folder lock: reads the file (empty when missing), passes its
 // content to `change` and writes the result atomically. Refused (false, file untouched) when
 // an existing file cannot be read, or when `change` returns false.

@@ -304,6 +304,17 @@
     </message>
 </context>
 <context>
+    <name>CInspectionOverlay</name>
+    <message>
+        <source>NO PART</source>
+        <translation>无料</translation>
+    </message>
+    <message>
+        <source>TIME-OUT</source>
+        <translation>超时</translation>
+    </message>
+</context>
+<context>
     <name>CLoginDlg</name>
     <message>
         <source>用户登录</source>
@@ -936,6 +947,58 @@
     <message>
         <source>旋转印记</source>
         <translation>旋转印记</translation>
+    </message>
+    <message>
+        <source>Check the items to test first.</source>
+        <translation>请先选中要测试的项目。</translation>
+    </message>
+    <message>
+        <source>No live pictures from the cameras: nothing was measured.</source>
+        <translation>没有相机的实时图像: 未测量。</translation>
+    </message>
+    <message>
+        <source>No part: the head pattern was not found.</source>
+        <translation>无料: 未找到头部图案。</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Items measured: %1, all pass.</source>
+        <translation>已测量项目: %1, 全部合格。</translation>
+    </message>
+    <message>
+        <source>Items measured: %1, failing: %2.</source>
+        <translation>已测量项目: %1, 不合格: %2。</translation>
+    </message>
+    <message>
+        <source>%1: enter the reference part&apos;s actual size in mm first.</source>
+        <translation>%1: 请先输入标准件的实际尺寸 (mm)。</translation>
+    </message>
+    <message>
+        <source>%1: &quot;%2&quot; is not a size; enter the actual size in mm, e.g. 9.000.</source>
+        <translation>%1: &quot;%2&quot; 不是尺寸, 请输入以 mm 为单位的实际尺寸, 例如 9.000。</translation>
+    </message>
+    <message>
+        <source>%1: the actual size must be greater than 0 mm.</source>
+        <translation>%1: 实际尺寸必须大于 0 mm。</translation>
+    </message>
+    <message>
+        <source>%1 could not be measured: %2</source>
+        <translation>%1 无法测量: %2</translation>
+    </message>
+    <message>
+        <source>no length found</source>
+        <translation>未找到长度</translation>
+    </message>
+    <message>
+        <source>%1: %2 mm per pixel is below the 0.001 the pixel size is stored with.</source>
+        <translation>%1: 每像素 %2 mm 小于图素尺寸保存的最小单位 0.001。</translation>
+    </message>
+    <message>
+        <source>%1: %2 mm / %3 pixels = %4 mm per pixel (stored when the page is applied).</source>
+        <translation>%1: %2 mm / %3 像素 = 每像素 %4 mm (应用时保存)。</translation>
     </message>
 </context>
 <context>

@@ -25,3 +25,23 @@ const char* ItemFileName(int camera) {
     static const char* const names[] = {"HdMs.ini", "WlyHd.ini", "WlyRr.ini"};
     return camera >= 0 && camera < 3 ? names[camera] : "";
 }
+
+int ItemValueDecimals(ItemId id) {
+    switch (id) {
+    case ItemId::HeadD:
+    case ItemId::ZenYuanD:
+    case ItemId::ZenTongX:
+    case ItemId::HeadHeight:
+    case ItemId::HeadWidth:
+    case ItemId::HeadXiaLen:
+    case ItemId::TotalLen:
+    case ItemId::YaWaiJin:
+    case ItemId::WeiBuXinZhang:
+        return 3;
+    case ItemId::BiaoM1:
+    case ItemId::BiaoM2:
+        return 0;
+    default:
+        return 1;
+    }
+}

@@ -53,3 +53,6 @@ struct ItemDescription {
 const std::array<ItemDescription, kItemCount>& ItemTable();
 // The item file of a camera: "HdMs.ini", "WlyHd.ini", "WlyRr.ini".
 const char* ItemFileName(int camera);
+// Decimals a measured value of the item is shown with (results view, teach sheet): lengths in
+// mm to the micrometre, counts whole, the rest (grey, percent, score) to a tenth.
+int ItemValueDecimals(ItemId id);

@@ -105,5 +105,5 @@ void CStationInspection::OnPartDone(const SInspectedPart& part, const SInspectio
     if (m_settings.bLogParts)
         LogPart(part);
     emit PartInspected(part);
-    emit PartMeasured(result);
+    emit PartMeasured(MakePartFigures(part, result));
 }

@@ -5,7 +5,7 @@
 // only.
 #include "InspectSettings.h"
 #include "InspectedPart.h"
-#include "InspectionTypes.h"
+#include "PartFigures.h"
 
 #include <QObject>
 #include <QTimer>
@@ -44,8 +44,9 @@ public:
 
 signals:
     void PartInspected(const SInspectedPart& part);
-    // What the engine measured for the part (empty items for a time-out), for drawing.
-    void PartMeasured(const SInspectionResult& result);
+    // What the engine measured of the part, for drawing over the live views (right after
+    // PartInspected).
+    void PartMeasured(const SPartFigures& figures);
 
 private:
     void PollInput();

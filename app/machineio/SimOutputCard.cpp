@@ -10,7 +10,10 @@ CSimOutputCard::CSimOutputCard(std::string strWordFile) : m_strWordFile(std::mov
 std::int32_t CSimOutputCard::Write(std::uint32_t word) {
     if (m_bClosed)
         return kCardFailure;
-    if (!m_strWordFile.empty() && !WriteFileAtomically(m_strWordFile, FormatOutputWord(word)))
+    // The file shows the outputs as they are now; waiting for the disk would hold every write
+    // (and the inspection's output pulse) for milliseconds.
+    if (!m_strWordFile.empty() &&
+        !WriteFileAtomicallyUnsynced(m_strWordFile, FormatOutputWord(word)))
         return kCardFailure;
     return kCardSuccess;
 }

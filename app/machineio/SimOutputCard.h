@@ -1,8 +1,8 @@
 #pragma once
 // An output card without hardware. Every write succeeds while the card is open; with a file
-// ("Device=sim:FILE") each written word also replaces that file atomically as one line of text
-// ("0x0028\n"), and a write whose file cannot be written fails. After Close every call fails.
-// Its inputs are all off unless SetInputs says otherwise.
+// ("Device=sim:FILE") each written word also replaces that file atomically (not flushed to the
+// disk) as one line of text ("0x0028\n"), and a write whose file cannot be written fails.
+// After Close every call fails. Its inputs are all off unless SetInputs says otherwise.
 #include "OutputCardDevice.h"
 
 #include <string>

@@ -170,26 +170,8 @@ void CRstView::BuildResultGrid() {
 
 namespace {
 
-// Decimals of an item's measured value: lengths in mm to the micrometre, counts whole, the
-// rest (grey, percent, score) to a tenth.
 int ItemDecimals(int itemId) {
-    switch (static_cast<ItemId>(itemId - 1)) {
-    case ItemId::HeadD:
-    case ItemId::ZenYuanD:
-    case ItemId::ZenTongX:
-    case ItemId::HeadHeight:
-    case ItemId::HeadWidth:
-    case ItemId::HeadXiaLen:
-    case ItemId::TotalLen:
-    case ItemId::YaWaiJin:
-    case ItemId::WeiBuXinZhang:
-        return 3;
-    case ItemId::BiaoM1:
-    case ItemId::BiaoM2:
-        return 0;
-    default:
-        return 1;
-    }
+    return ItemValueDecimals(static_cast<ItemId>(itemId - 1));
 }
 
 const QColor kPassColor(0x00, 0xFF, 0x00);

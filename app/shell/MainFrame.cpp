@@ -5,6 +5,7 @@
 #include "CommandIds.h"
 #include "Globals.h"
 #include "ImageToolBar.h"
+#include "InspectionFigures.h"
 #include "PaneLayout.h"
 #include "Prokill.h"
 #include "RstView.h"
@@ -195,6 +196,11 @@ bool CMainFrame::CreateClient() {
     connect(m_pDoc, &CTorvaneDoc::StatisticsResetRequested, m_pResultView,
             &CRstView::ResetStatistics);
     m_wndResultSplitter->SetPane(0, 1, m_pResultView);
+    // ... and the live views draw what it measured, until the next part or inspection stops.
+    connect(m_pDoc, &CTorvaneDoc::PartFiguresChanged, this, [this](const SPartFigures& figures) {
+        ShowInspectionFigures(figures, m_pDoc->Layout(), m_pDoc->m_productSettings);
+    });
+    connect(m_pDoc, &CTorvaneDoc::LayoutChanged, this, [] { ClearInspectionFigures(); });
 
     m_wndGridSplitter = new CThinSplitterWnd(2, 3);
     m_wndGridSplitter->setObjectName("GridSplitter");

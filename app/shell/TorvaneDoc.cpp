@@ -8,6 +8,7 @@
 #include "FlipDlg.h"
 #include "Globals.h"
 #include "HistoryWnd.h"
+#include "LiveItemMeasurer.h"
 #include "LoginDlg.h"
 #include "PartLogWriter.h"
 #include "PortDlg.h"
@@ -117,13 +118,23 @@ void CTorvaneDoc::StartInspection() {
     m_pInspection->SetOutputsSuspended(m_bPortDlgOpen);
     connect(m_pInspection.get(), &CStationInspection::PartInspected, this,
             &CTorvaneDoc::PartInspected);
+    connect(m_pInspection.get(), &CStationInspection::PartMeasured, this,
+            &CTorvaneDoc::PartFiguresChanged);
     m_pPlant->OnInspectingChanged(true);
 }
 
 void CTorvaneDoc::StopInspection() {
-    if (m_pInspection)
-        m_pPlant->OnInspectingChanged(false);
+    if (!m_pInspection)
+        return;
+    m_pPlant->OnInspectingChanged(false);
     m_pInspection.reset();
+    emit PartFiguresChanged(SPartFigures()); // the last part's figures go with it
+}
+
+std::unique_ptr<CItemMeasurer> CTorvaneDoc::NewTeachMeasurer() const {
+    if (!m_pInspection)
+        return nullptr; // inspection off: "测试" and "校正" stay inert
+    return std::make_unique<CLiveItemMeasurer>(m_productSettings);
 }
 
 void CTorvaneDoc::OnTargetsLocked(bool locked) {
@@ -282,7 +293,7 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_TEACH:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bTeachOpen,
-                           NewTeachSheet(&m_productSettings, m_pDialogParent));
+                           NewTeachSheet(&m_productSettings, m_pDialogParent, NewTeachMeasurer()));
         return true;
     default:
         return false;

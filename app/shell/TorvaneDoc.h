@@ -7,6 +7,7 @@
 #include "InspectedPart.h"
 #include "OutputCard.h"
 #include "ParallelPort.h"
+#include "PartFigures.h"
 #include "PlantLink.h"
 #include "ProductSettings.h"
 #include "SerialSettings.h"
@@ -22,6 +23,7 @@
 
 class CCameraView;
 class CHistoryWnd;
+class CItemMeasurer;
 class CPartLogWriter;
 class CTargetWnd;
 class CStationInspection;
@@ -112,6 +114,9 @@ signals:
     // A part was inspected (routed from the inspection runner to the results view, the part
     // log and the plant publisher).
     void PartInspected(const SInspectedPart& part);
+    // What the last part's inspection measured, for the live views to draw (after
+    // PartInspected); figures with bShown false when inspection stops.
+    void PartFiguresChanged(const SPartFigures& figures);
     // "Reset Statistics": the results view zeroes every count.
     void StatisticsResetRequested();
     // A save changed stored settings (routed to the teach record and the plant publisher).
@@ -142,6 +147,8 @@ private:
     // The part log and teach record (Results.db) and its window while open.
     void StartPartLog();
     void OnTeachSaved(STeachSave save);
+    // The teach sheet's live measuring while inspection is on; null while it is off.
+    std::unique_ptr<CItemMeasurer> NewTeachMeasurer() const;
     void OpenHistory();
     std::unique_ptr<CPartLogWriter> m_pPartLog;
     QPointer<CHistoryWnd> m_pHistory;

@@ -1,6 +1,7 @@
 #include "StationTeachViews.h"
 
 #include "CCDViews.h"
+#include "ItemMeasurer.h"
 #include "TchSheet.h"
 #include "ViewGlobals.h"
 #include "imaging/Imaging.h"
@@ -96,6 +97,8 @@ long CStationTeachViews::HeadImage() const {
     return g_pCCDView1 ? g_pCCDView1->m_imlux.m_lImage : 0;
 }
 
-QDialog* NewTeachSheet(CProductSettings* settings, QWidget* parent) {
-    return new CTchSheet(settings, std::make_unique<CStationTeachViews>(), parent);
+QDialog* NewTeachSheet(CProductSettings* settings, QWidget* parent,
+                       std::unique_ptr<CItemMeasurer> measurer) {
+    return new CTchSheet(settings, std::make_unique<CStationTeachViews>(), parent,
+                         std::move(measurer));
 }

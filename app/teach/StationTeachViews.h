@@ -4,8 +4,10 @@
 #include "TeachViews.h"
 
 #include <initializer_list>
+#include <memory>
 
 class CCameraView;
+class CItemMeasurer;
 class CProductSettings;
 class QDialog;
 class QWidget;
@@ -27,5 +29,7 @@ private:
     static void ClearOverlay(CCameraView* view);
 };
 
-// The teach sheet over the product settings and the station's views.
-QDialog* NewTeachSheet(CProductSettings* settings, QWidget* parent);
+// The teach sheet over the product settings and the station's views; `measurer` (null while
+// inspection is off) measures the live pictures for "测试" and "校正".
+QDialog* NewTeachSheet(CProductSettings* settings, QWidget* parent,
+                       std::unique_ptr<CItemMeasurer> measurer = nullptr);

@@ -78,8 +78,16 @@ CTchItemPage::CTchItemPage(int camera, CProductSettings* settings, CTeachViews* 
     BuildRows(grid);
     left->addLayout(grid);
     auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(NewInertButton(tr("测试")));
+    m_pNote = new QLabel;
+    m_pNote->setObjectName("measureNote");
+    m_pNote->setWordWrap(true);
+    buttons->addWidget(m_pNote, 1);
+    m_pTestButton = NewInertButton(tr("测试"));
+    connect(m_pTestButton, &QPushButton::clicked, this, [this] {
+        if (m_pMeasurer)
+            OnTest();
+    });
+    buttons->addWidget(m_pTestButton);
     left->addLayout(buttons);
     left->addStretch();
     layout->addLayout(left);
@@ -110,12 +118,19 @@ void CTchItemPage::BuildRows(QGridLayout* grid) {
             if (IsNumberColumn(kColumns[c])) {
                 grid->addWidget(NewSpinCell(edit), line, 1 + c);
             } else {
-                edit->setReadOnly(true); // results of a measurement that is never made
+                edit->setReadOnly(true); // filled by "测试"; "实际尺寸" typed with inspection on
                 grid->addWidget(edit, line, 1 + c);
             }
         }
-        if (item.cols & kColScale)
-            grid->addWidget(NewInertButton(tr("校正")), line, 7);
+        if (item.cols & kColScale) {
+            row.calibrate = NewInertButton(tr("校正"));
+            const int index = static_cast<int>(m_rows.size());
+            connect(row.calibrate, &QPushButton::clicked, this, [this, index] {
+                if (m_pMeasurer)
+                    OnCalibrate(index);
+            });
+            grid->addWidget(row.calibrate, line, 7);
+        }
         m_rows.push_back(row);
         ++line;
     }
@@ -213,6 +228,33 @@ void CTchItemPage::OnOK() {
 
 void CTchItemPage::OnCancel() {
     SendPageDone();
+}
+
+std::array<SItemSetting, kInspectItemCount> CTchItemPage::PageItems() const {
+    std::array<SItemSetting, kInspectItemCount> items{};
+    for (int i = 0; i < kInspectItemCount && i < kItemCount; ++i) {
+        const InspectionItem& item = m_pSettings->Item(static_cast<ItemId>(i));
+        items[i] =
+            SItemSetting{false, item.MinValue, item.MaxValue, item.OffsetValue, item.ScaleValue};
+    }
+    for (const Row& row : m_rows) {
+        SItemSetting& item = items[static_cast<std::size_t>(row.item.id)];
+        item.bCheck = row.check->isChecked();
+        InspectionItem edited;
+        edited.MinValue = item.dMin;
+        edited.MaxValue = item.dMax;
+        edited.OffsetValue = item.dOffset;
+        edited.ScaleValue = item.dScale;
+        for (int c = 0; c < 6; ++c) {
+            if (double* field = Field(edited, kColumns[c]); field && row.edits[c])
+                *field = ReadNumber(row.edits[c]->text());
+        }
+        item.dMin = edited.MinValue;
+        item.dMax = edited.MaxValue;
+        item.dOffset = edited.OffsetValue;
+        item.dScale = edited.ScaleValue;
+    }
+    return items;
 }
 
 CTchPage1::CTchPage1(CProductSettings* settings, CTeachViews* views)

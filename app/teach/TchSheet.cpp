@@ -16,8 +16,8 @@
 #include <QVBoxLayout>
 
 CTchSheet::CTchSheet(CProductSettings* settings, std::unique_ptr<CTeachViews> views,
-                     QWidget* parent)
-    : QDialog(parent), m_pViews(std::move(views)) {
+                     QWidget* parent, std::unique_ptr<CItemMeasurer> measurer)
+    : QDialog(parent), m_pViews(std::move(views)), m_pMeasurer(std::move(measurer)) {
     setWindowTitle(tr("教导"));
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
     auto* layout = new QVBoxLayout(this);
@@ -29,6 +29,9 @@ CTchSheet::CTchSheet(CProductSettings* settings, std::unique_ptr<CTeachViews> vi
     AddPage(new CTchPage2(settings, m_pViews.get()));
     AddPage(new CTchPage3(settings, m_pViews.get()));
     AddPage(new CTchPageOther(settings, m_pViews.get()));
+    for (int page = 0; page < 3; ++page)
+        static_cast<CTchItemPage*>(m_pages[static_cast<std::size_t>(page)])
+            ->SetMeasurer(m_pMeasurer.get());
 
     // "确定", "取消", "应用" at the right, 10 pixels apart, all of the size of "确定".
     m_pOk = new QPushButton(tr("确定"));

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class CItemMeasurer;
 class CProductSettings;
 class CTchPage;
 class CTeachViews;
@@ -24,8 +25,10 @@ class CTchSheet : public QDialog {
 public:
     enum Command { kIdOk = 1, kIdCancel = 2, kIdApply = 0x3021 };
 
-    // The sheet with its four pages; takes the views over.
-    CTchSheet(CProductSettings* settings, std::unique_ptr<CTeachViews> views, QWidget* parent);
+    // The sheet with its four pages; takes the views over, and the measurer of the item pages'
+    // "测试" and "校正" (null while inspection is off: those buttons do nothing).
+    CTchSheet(CProductSettings* settings, std::unique_ptr<CTeachViews> views, QWidget* parent,
+              std::unique_ptr<CItemMeasurer> measurer = nullptr);
     ~CTchSheet() override;
 
     // A sheet button: sets the pressed flags, then lets every page apply (or cancel).
@@ -63,6 +66,7 @@ private:
     void OnPageDone();
 
     std::unique_ptr<CTeachViews> m_pViews;
+    std::unique_ptr<CItemMeasurer> m_pMeasurer;
     std::vector<CTchPage*> m_pages;
     QTabWidget* m_pTabs = nullptr;
     QPushButton* m_pOk = nullptr;

@@ -222,3 +222,30 @@ TEST_F(StationTeach, ApplyKeepsARegionThatWasNeverEdited) {
         EXPECT_EQ(Roi("Cammera_3", keys[i]), ccd3[i]) << keys[i];
     }
 }
+
+// With inspection on, the sheet opened by the teach command measures the live pictures (none
+// come here: it says so); with inspection off its "测试" does nothing.
+TEST_F(StationTeach, TestButtonMeasuresLivePicturesOnlyWithInspectionOn) {
+    for (const bool inspecting : {false, true}) {
+        Setup(inspecting ? "[Inspect]\nEnabled=1\nTrigger=lock\n" : "");
+        Start();
+        m_doc->StartInspection(); // as the deferred start-up does
+        ASSERT_EQ(m_doc->Inspection() != nullptr, inspecting);
+        m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+        m_doc->OnCommand(ID_TEACH);
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = qobject_cast<CTchSheet*>(widget); found && found->isVisible())
+                m_sheet = found;
+        }
+        ASSERT_FALSE(m_sheet.isNull());
+        CTchItemPage& page = ItemPage(0);
+        EXPECT_EQ(page.Edit(0, kColActual)->isReadOnly(), !inspecting);
+        page.CheckBox(0)->click();
+        page.TestButton()->click();
+        EXPECT_EQ(page.MeasureNote(),
+                  inspecting ? "No live pictures from the cameras: nothing was measured." : "");
+        m_sheet->close();
+        ProcessEventsUntil([this] { return m_sheet.isNull(); });
+        Stop();
+    }
+}

@@ -1,0 +1,37 @@
+#pragma once
+// What the live views draw of the last inspected part: for each frame (0: the head from the
+// top, 1: the screw from the side) the geometry each checked item measured, passed or failed,
+// and a mark when nothing was measured. A plain value built on the GUI thread from the part
+// and the engine's result; the views only read it.
+#include "InspectedPart.h"
+#include "InspectionTypes.h"
+
+#include <string>
+#include <vector>
+
+struct SItemFigure {
+    std::string strName; // the item's stored name, shown when it failed
+    bool bPass = true;
+    SInspectGeometry geometry; // in the pixels of the frame the item was measured on
+};
+
+enum class EPartMark {
+    kNone,     // the part was measured: draw the figures
+    kNoPart,   // the head pattern was not found
+    kTimedOut, // the inspection did not finish in time
+};
+
+struct SPartFigures {
+    bool bShown = false; // false: nothing to draw (no part yet, or inspection is off)
+    EPartMark eMark = EPartMark::kNone;
+    std::vector<SItemFigure> frames[2];
+};
+
+// The frame an item's camera looks at: CCD1 the head frame (0), CCD2 and CCD3 the side frame.
+inline int FrameOfCamera(int camera) {
+    return camera == 0 ? 0 : 1;
+}
+
+// The figures of `part` (as FillInspectedPart made it from `result`): one per checked item,
+// green or red by the item's verdict. A part not present or timed out gives only its mark.
+SPartFigures MakePartFigures(const SInspectedPart& part, const SInspectionResult& result);

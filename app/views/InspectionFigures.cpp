@@ -1,0 +1,44 @@
+#include "InspectionFigures.h"
+
+#include "CCDViews.h"
+#include "DisplayCtrl.h"
+#include "InspectionOverlay.h"
+#include "ProductSettings.h"
+#include "SlotFeeds.h"
+#include "ViewGlobals.h"
+
+#include <initializer_list>
+
+CInspectionOverlay* InspectionOverlayOf(CCameraView* view, bool make) {
+    if (!view || !view->m_imlux.m_lDisplay)
+        return nullptr;
+    QWidget* control = view->DisplayControl();
+    if (auto* overlay =
+            control->findChild<CInspectionOverlay*>(QString(), Qt::FindDirectChildrenOnly))
+        return overlay;
+    return make ? new CInspectionOverlay(control) : nullptr;
+}
+
+void ClearInspectionFigures() {
+    for (CCameraView* view :
+         std::initializer_list<CCameraView*>{g_pCCDView1, g_pCCDView2, g_pCCDView3}) {
+        if (CInspectionOverlay* overlay = InspectionOverlayOf(view, false))
+            overlay->Clear();
+    }
+}
+
+void ShowInspectionFigures(const SPartFigures& figures, DisplayMode mode,
+                           const CProductSettings& settings) {
+    ClearInspectionFigures();
+    if (!figures.bShown)
+        return;
+    for (int slot = 0; slot < kFedSlots; ++slot) {
+        const SSlotFeed feed = SlotFeed(mode, slot);
+        CInspectionOverlay* overlay = InspectionOverlayOf(feed.pView);
+        if (!overlay)
+            continue;
+        const auto camera = static_cast<std::size_t>(feed.nCamera);
+        overlay->ShowFigures(figures.frames[slot], figures.eMark, feed.pView->ImageSize(),
+                             settings.m_bIsHrnFlip.at(camera), settings.m_bIsVrtFlip.at(camera));
+    }
+}

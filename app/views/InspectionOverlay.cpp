@@ -1,0 +1,170 @@
+#include "InspectionOverlay.h"
+
+#include <QEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace {
+
+// Points beyond this many are an edge's samples: drawn as dots, not crosses.
+constexpr std::size_t kMaxCrossedPoints = 4;
+constexpr int kCrossArmPx = 5;
+
+} // namespace
+
+CInspectionOverlay::CInspectionOverlay(QWidget* displayControl) : QWidget(displayControl) {
+    setObjectName("InspectionOverlay");
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setGeometry(displayControl->rect());
+    displayControl->installEventFilter(this);
+    hide();
+}
+
+const QColor& CInspectionOverlay::PassColor() {
+    static const QColor color(0x00, 0xE0, 0x00);
+    return color;
+}
+
+const QColor& CInspectionOverlay::FailColor() {
+    static const QColor color(0xFF, 0x20, 0x20);
+    return color;
+}
+
+void CInspectionOverlay::ShowFigures(const std::vector<SItemFigure>& figures, EPartMark mark,
+                                     QSize imageSize, bool flipHorizontal, bool flipVertical) {
+    if (figures.empty() && mark == EPartMark::kNone) { // nothing measured on this frame
+        Clear();
+        return;
+    }
+    m_figures = figures;
+    m_eMark = mark;
+    if (!imageSize.isEmpty())
+        m_imageSize = imageSize;
+    m_bFlipH = flipHorizontal;
+    m_bFlipV = flipVertical;
+    m_bShown = true;
+    setGeometry(parentWidget()->rect());
+    raise(); // above the picture widget the display library placed in the control
+    show();
+    update();
+}
+
+void CInspectionOverlay::Clear() {
+    if (!m_bShown)
+        return;
+    m_bShown = false;
+    m_figures.clear();
+    m_eMark = EPartMark::kNone;
+    hide();
+}
+
+QPointF CInspectionOverlay::ToWidget(double x, double y) const {
+    const double w = m_imageSize.width(), h = m_imageSize.height();
+    if (m_bFlipH)
+        x = w - 1 - x;
+    if (m_bFlipV)
+        y = h - 1 - y;
+    return {(x + 0.5) * width() / w, (y + 0.5) * height() / h};
+}
+
+bool CInspectionOverlay::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize)
+        setGeometry(parentWidget()->rect()); // a zoom step resizes the control
+    else if (watched == parentWidget() && event->type() == QEvent::Move && m_bShown)
+        update(); // scrolled: the names and the mark keep to the visible part
+    return QWidget::eventFilter(watched, event);
+}
+
+QRect CInspectionOverlay::VisibleRect() const {
+    const QWidget* control = parentWidget();
+    const QWidget* pane = control ? control->parentWidget() : nullptr;
+    if (!pane)
+        return rect();
+    const QRect visible = rect() & QRect(mapFrom(pane, QPoint(0, 0)), pane->size());
+    return visible.isEmpty() ? rect() : visible;
+}
+
+void CInspectionOverlay::paintEvent(QPaintEvent*) {
+    if (!m_bShown)
+        return;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_eMark != EPartMark::kNone) {
+        PaintMark(painter);
+        return;
+    }
+    // Items share figures (the head circle serves several): the failed ones go on top.
+    for (const bool pass : {true, false})
+        for (const SItemFigure& figure : m_figures)
+            if (figure.bPass == pass)
+                PaintItem(painter, figure);
+    PaintFailedNames(painter);
+}
+
+void CInspectionOverlay::PaintItem(QPainter& painter, const SItemFigure& figure) const {
+    const QColor& color = figure.bPass ? PassColor() : FailColor();
+    painter.setPen(QPen(color, 2));
+    painter.setBrush(Qt::NoBrush);
+    const double scaleX = width() / double(m_imageSize.width());
+    const double scaleY = height() / double(m_imageSize.height());
+    for (const SInspectCircle& circle : figure.geometry.circles) {
+        const QPointF centre = ToWidget(circle.centre.x, circle.centre.y);
+        painter.drawEllipse(centre, circle.dRadius * scaleX, circle.dRadius * scaleY);
+    }
+    for (const SInspectLine& line : figure.geometry.lines)
+        painter.drawLine(ToWidget(line.from.x, line.from.y), ToWidget(line.to.x, line.to.y));
+    const std::vector<cv::Point2d>& points = figure.geometry.points;
+    if (points.size() > kMaxCrossedPoints) {
+        painter.setPen(QPen(color, 1.5));
+        for (const cv::Point2d& p : points)
+            painter.drawPoint(ToWidget(p.x, p.y));
+        return;
+    }
+    for (const cv::Point2d& p : points) { // centres: a cross of fixed size at every zoom
+        const QPointF at = ToWidget(p.x, p.y);
+        painter.drawLine(at - QPointF(kCrossArmPx, 0), at + QPointF(kCrossArmPx, 0));
+        painter.drawLine(at - QPointF(0, kCrossArmPx), at + QPointF(0, kCrossArmPx));
+    }
+}
+
+void CInspectionOverlay::PaintFailedNames(QPainter& painter) const {
+    QStringList names;
+    for (const SItemFigure& figure : m_figures)
+        if (!figure.bPass)
+            names << QString::fromStdString(figure.strName);
+    if (names.isEmpty())
+        return;
+    QFont font = painter.font();
+    font.setPixelSize(16);
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QRect visible = VisibleRect();
+    int y = visible.top() + 4;
+    for (const QString& name : names) {
+        const QRect box(visible.right() - metrics.horizontalAdvance(name) - 12, y,
+                        metrics.horizontalAdvance(name) + 8, metrics.height() + 2);
+        painter.fillRect(box, QColor(0, 0, 0, 160));
+        painter.setPen(FailColor());
+        painter.drawText(box, Qt::AlignCenter, name);
+        y += box.height() + 2;
+    }
+}
+
+void CInspectionOverlay::PaintMark(QPainter& painter) const {
+    const QString text = m_eMark == EPartMark::kNoPart ? tr("NO PART") : tr("TIME-OUT");
+    QFont font = painter.font();
+    const QRect visible = VisibleRect();
+    font.setPixelSize(std::max(14, std::min(48, visible.height() / 8)));
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QSize size(metrics.horizontalAdvance(text) + 24, metrics.height() + 12);
+    QRect box(QPoint(), size);
+    box.moveCenter(visible.center());
+    painter.fillRect(box, QColor(0, 0, 0, 160));
+    painter.setPen(QPen(FailColor(), 3));
+    painter.drawRect(box);
+    painter.drawText(box, Qt::AlignCenter, text);
+}
