@@ -19,10 +19,22 @@ bool AnyChecked(const SInspectionInput& input, int camera) {
     return false;
 }
 
+cv::Mat AsShown(const cv::Mat& frame, SFrameFlip flip) {
+    if (frame.empty() || (!flip.bHorizontal && !flip.bVertical))
+        return frame;
+    cv::Mat shown;
+    cv::flip(frame, shown, flip.bHorizontal ? (flip.bVertical ? -1 : 1) : 0);
+    return shown;
+}
+
 } // namespace
 
-SInspectionResult Inspect(const SInspectionInput& input) {
+SInspectionResult Inspect(const SInspectionInput& given) {
     const auto start = std::chrono::steady_clock::now();
+    SInspectionInput input = given; // shares the pixels; only turned frames are new
+    input.headFrame = AsShown(given.headFrame, given.flips[0]);
+    input.sideFrame = AsShown(given.sideFrame, given.flips[1]);
+    input.flips = {};
     SInspectionResult result;
     const bool headWanted = AnyChecked(input, 0) || !input.pattern.grey.empty();
     const cv::Mat headGrey = headWanted ? ToGrey(input.headFrame) : cv::Mat();

@@ -61,9 +61,18 @@ struct SHeadPatternInput {
     double dMinScore = 0.0;
 };
 
+// How the operator sees a camera's picture: mirrored left-right and/or turned upside down.
+struct SFrameFlip {
+    bool bHorizontal = false;
+    bool bVertical = false;
+};
+
 struct SInspectionInput {
     cv::Mat headFrame; // camera 1, head from the top: 8-bit BGR (or grey)
     cv::Mat sideFrame; // camera 2, the whole screw from the side on a backlit background
+    // The regions and the pattern are taught on the pictures as shown, so the frames are turned
+    // as shown before anything is measured, and the geometry comes back in shown pixels.
+    std::array<SFrameFlip, 2> flips{}; // head frame, side frame
     std::array<SItemSetting, kInspectItemCount> items{};
     SInspectRegions regions;
     SHeadPatternInput pattern;

@@ -31,6 +31,8 @@ cv::Mat PatternGrey(const CProductSettings& settings) {
 
 SInspectionInput ProductInspectionInput(const CProductSettings& settings) {
     SInspectionInput input;
+    for (std::size_t camera = 0; camera < input.flips.size(); ++camera)
+        input.flips[camera] = {settings.m_bIsHrnFlip.at(camera), settings.m_bIsVrtFlip.at(camera)};
     for (int i = 0; i < kInspectItemCount; ++i) {
         const InspectionItem& item = settings.Item(static_cast<ItemId>(i));
         input.items[i] = SItemSetting{item.IsCheck, item.MinValue, item.MaxValue, item.OffsetValue,

@@ -1,7 +1,7 @@
 #pragma once
 // What the engine needs of the current product, taken on the GUI thread at a trigger so the
 // worker never reads settings the teach sheet may be saving: the item table, the regions of
-// "ROI.ini" and the taught head pattern as a grey picture.
+// "ROI.ini", the taught head pattern as a grey picture, and how the views turn the frames.
 #include "InspectionTypes.h"
 
 class CProductSettings;

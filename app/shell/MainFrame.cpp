@@ -198,7 +198,7 @@ bool CMainFrame::CreateClient() {
     m_wndResultSplitter->SetPane(0, 1, m_pResultView);
     // ... and the live views draw what it measured, until the next part or inspection stops.
     connect(m_pDoc, &CTorvaneDoc::PartFiguresChanged, this, [this](const SPartFigures& figures) {
-        ShowInspectionFigures(figures, m_pDoc->Layout(), m_pDoc->m_productSettings);
+        ShowInspectionFigures(figures, m_pDoc->Layout());
     });
     connect(m_pDoc, &CTorvaneDoc::LayoutChanged, this, [] { ClearInspectionFigures(); });
 

@@ -3,7 +3,6 @@
 #include "CCDViews.h"
 #include "DisplayCtrl.h"
 #include "InspectionOverlay.h"
-#include "ProductSettings.h"
 #include "SlotFeeds.h"
 #include "ViewGlobals.h"
 
@@ -27,8 +26,7 @@ void ClearInspectionFigures() {
     }
 }
 
-void ShowInspectionFigures(const SPartFigures& figures, DisplayMode mode,
-                           const CProductSettings& settings) {
+void ShowInspectionFigures(const SPartFigures& figures, DisplayMode mode) {
     ClearInspectionFigures();
     if (!figures.bShown)
         return;
@@ -37,8 +35,6 @@ void ShowInspectionFigures(const SPartFigures& figures, DisplayMode mode,
         CInspectionOverlay* overlay = InspectionOverlayOf(feed.pView);
         if (!overlay)
             continue;
-        const auto camera = static_cast<std::size_t>(feed.nCamera);
-        overlay->ShowFigures(figures.frames[slot], figures.eMark, feed.pView->ImageSize(),
-                             settings.m_bIsHrnFlip.at(camera), settings.m_bIsVrtFlip.at(camera));
+        overlay->ShowFigures(figures.frames[slot], figures.eMark, feed.pView->ImageSize());
     }
 }

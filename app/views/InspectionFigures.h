@@ -1,17 +1,15 @@
 #pragma once
 // Which live view draws which frame's figures of the last inspected part: the views that the
-// capture slots feed in the layout (SlotFeed), each with its camera's flips. GUI thread only.
+// capture slots feed in the layout (SlotFeed). GUI thread only.
 #include "DisplayMode.h"
 #include "PartFigures.h"
 
 class CCameraView;
 class CInspectionOverlay;
-class CProductSettings;
 
 // Replaces the figures on the camera views: slot 0's view gets the head frame's, slot 1's the
 // side frame's; every other view's figures go. Figures with bShown false clear them all.
-void ShowInspectionFigures(const SPartFigures& figures, DisplayMode mode,
-                           const CProductSettings& settings);
+void ShowInspectionFigures(const SPartFigures& figures, DisplayMode mode);
 // Removes the figures from every camera view (inspection off, another layout).
 void ClearInspectionFigures();
 // The view's overlay, made on first use; null for a view without a display.

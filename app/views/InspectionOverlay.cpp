@@ -32,7 +32,7 @@ const QColor& CInspectionOverlay::FailColor() {
 }
 
 void CInspectionOverlay::ShowFigures(const std::vector<SItemFigure>& figures, EPartMark mark,
-                                     QSize imageSize, bool flipHorizontal, bool flipVertical) {
+                                     QSize imageSize) {
     if (figures.empty() && mark == EPartMark::kNone) { // nothing measured on this frame
         Clear();
         return;
@@ -41,8 +41,6 @@ void CInspectionOverlay::ShowFigures(const std::vector<SItemFigure>& figures, EP
     m_eMark = mark;
     if (!imageSize.isEmpty())
         m_imageSize = imageSize;
-    m_bFlipH = flipHorizontal;
-    m_bFlipV = flipVertical;
     m_bShown = true;
     setGeometry(parentWidget()->rect());
     raise(); // above the picture widget the display library placed in the control
@@ -61,10 +59,6 @@ void CInspectionOverlay::Clear() {
 
 QPointF CInspectionOverlay::ToWidget(double x, double y) const {
     const double w = m_imageSize.width(), h = m_imageSize.height();
-    if (m_bFlipH)
-        x = w - 1 - x;
-    if (m_bFlipV)
-        y = h - 1 - y;
     return {(x + 0.5) * width() / w, (y + 0.5) * height() / h};
 }
 

@@ -19,10 +19,9 @@ public:
     // `displayControl`: the control the picture is painted in (the overlay's parent).
     explicit CInspectionOverlay(QWidget* displayControl);
 
-    // The figures of the frame this view shows; `imageSize` is the picture's size in pixels,
-    // the flips those the view shows the camera's frames with.
-    void ShowFigures(const std::vector<SItemFigure>& figures, EPartMark mark, QSize imageSize,
-                     bool flipHorizontal, bool flipVertical);
+    // The figures of the frame this view shows, in pixels of the picture as shown (the engine
+    // measures frames turned as the view shows them); `imageSize` is the picture's size.
+    void ShowFigures(const std::vector<SItemFigure>& figures, EPartMark mark, QSize imageSize);
     void Clear();
     bool HasFigures() const { return m_bShown; }
 
@@ -47,6 +46,4 @@ private:
     std::vector<SItemFigure> m_figures;
     EPartMark m_eMark = EPartMark::kNone;
     QSize m_imageSize{640, 480};
-    bool m_bFlipH = false;
-    bool m_bFlipV = false;
 };

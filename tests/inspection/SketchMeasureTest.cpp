@@ -77,6 +77,40 @@ TEST_P(SketchMeasure, SideItemsMatchTheirTruth) {
     EXPECT_NEAR(Value(result, E::kTailShape), side.dPointLength, 1.0);
 }
 
+// A camera whose picture the views turn: the regions are taught on the shown picture, the
+// frames come as the camera gives them. Measured with the flips, values and figures are those
+// of the shown picture; without them the head lies outside its region.
+TEST(SketchMeasureFlipped, FramesAreMeasuredAsTheViewsShowThem) {
+    SSketchHead head;
+    head.centre += cv::Point2d(30, 20);
+    head.dRadius = 110;
+    SSketchSide side;
+    const cv::Mat shownHead = SketchHead(head), shownSide = SketchSide(side);
+    cv::Mat cameraHead, cameraSide;
+    cv::flip(shownHead, cameraHead, -1);
+    cv::flip(shownSide, cameraSide, 1);
+    SInspectionInput input = AllChecked(cameraHead, cameraSide);
+    input.regions.headEdge = {head.centre, 110};
+    input.regions.recess = {head.centre, 60};
+    input.flips[0] = {true, true};
+    input.flips[1] = {true, false};
+    const SInspectionResult shown = Inspect(AllChecked(shownHead, shownSide));
+    const SInspectionResult turned = Inspect(input);
+    EXPECT_NEAR(Value(turned, E::kHeadDiameter), 220, 0.1);
+    EXPECT_NEAR(Value(turned, E::kTotalLength), Value(shown, E::kTotalLength), 0.01);
+    const auto& circles = turned.items[static_cast<int>(E::kHeadDiameter)].geometry.circles;
+    ASSERT_FALSE(circles.empty());
+    EXPECT_NEAR(circles[0].centre.x, head.centre.x, 0.5);
+    EXPECT_NEAR(circles[0].centre.y, head.centre.y, 0.5);
+
+    input.flips = {};
+    const SInspectionResult mirrored = Inspect(input);
+    const SItemResult& unturned = mirrored.items[static_cast<int>(E::kTotalLength)];
+    EXPECT_FALSE(unturned.bHasValue &&
+                 std::abs(unturned.dValue - Value(shown, E::kTotalLength)) < 1)
+        << "the side frame mirrored must not measure like the shown one";
+}
+
 INSTANTIATE_TEST_SUITE_P(Poses, SketchMeasure,
                          ::testing::Values(SPose{0, 0, 0}, SPose{7.3, -4.6, 3.5},
                                            SPose{-9.5, 6.25, -5.8}));

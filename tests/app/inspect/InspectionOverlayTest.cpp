@@ -156,15 +156,16 @@ TEST_F(InspectionOverlayTest, PartNotFoundOrTimedOutShowsItsMarkInsteadOfTheLast
     }
 }
 
-// The figures lie where the view shows the feature: mirrored with the camera's flip, and on
-// CCD3 for the side frame in the up-down layout.
-TEST_F(InspectionOverlayTest, FiguresFollowTheCamerasFlipsAndTheLayoutsSlotTable) {
+// The engine measures frames turned as shown, so with a camera's flip the figures are drawn
+// where they say (not mirrored a second time), and on CCD3 for the side frame in the up-down
+// layout.
+TEST_F(InspectionOverlayTest, FiguresLieInShownPixelsAndFollowTheLayoutsSlotTable) {
     m_doc->m_productSettings.m_bIsHrnFlip[0] = true;
     ReportMeasuredPart();
     const int width = g_pCCDView1->ImageSize().width();
-    EXPECT_TRUE(
+    EXPECT_TRUE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 260, 150), EColour::kRed));
+    EXPECT_FALSE(
         ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, width - 1 - 260, 150), EColour::kRed));
-    EXPECT_FALSE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 260, 150), EColour::kRed));
 
     m_doc->ApplyLayout(DisplayMode::UpDown);
     EXPECT_FALSE(HasFigures(g_pCCDView1)); // another layout: figures of the old places go
