@@ -46,5 +46,7 @@ SettingKey IsQxUse(int camera);
 SettingKey IsHrnFlip(int camera);
 SettingKey IsVrtFlip(int camera);
 SettingKey Magnify(int camera); // View1..View3 for cameras 0..2
+// View1Fit..View3Fit: 1 while the view fits its pane (the zoom above is then the fitted one).
+SettingKey MagnifyFit(int camera);
 SettingKey InPin(int pin);      // 0..17
 } // namespace setup
