@@ -122,8 +122,7 @@ void CCameraView::OnInitialUpdate() {
     if (m_traits.magnifyKey >= 0) {
         // A stored factor outside the zoom range is taken as its nearest limit.
         const int stored = ReadSettingInteger(setup::Magnify(m_traits.magnifyKey));
-        m_nMagnify = std::clamp(stored, kMinMagnify, kMaxMagnify) - 1;
-        StepMagnify(true);
+        ZoomFrom(std::clamp(stored, kMinMagnify, kMaxMagnify) - 1);
         if (ReadSettingInteger(setup::MagnifyFit(m_traits.magnifyKey)) == 1)
             FitToPane();
     }
@@ -147,6 +146,15 @@ void CCameraView::InitDisplay() {
 }
 
 void CCameraView::StepMagnify(bool zoomIn) {
+    Step(zoomIn, CentreImagePoint());
+}
+
+void CCameraView::ZoomFrom(int start) {
+    m_nMagnify = start;
+    Step(true, QPointF(0, 0)); // a fresh start: the picture's top-left corner at the pane's
+}
+
+void CCameraView::Step(bool zoomIn, QPointF anchor) {
     if ((zoomIn && m_nMagnify >= kMaxMagnify) || (!zoomIn && m_nMagnify <= kMinMagnify))
         return;
     m_bFitToPane = false;
@@ -160,12 +168,7 @@ void CCameraView::StepMagnify(bool zoomIn) {
         if (magnify == 0)
             magnify = -2;
     }
-    ApplyMagnify(magnify, CentreImagePoint());
-}
-
-void CCameraView::ZoomFrom(int start) {
-    m_nMagnify = start;
-    StepMagnify(true);
+    ApplyMagnify(magnify, anchor);
 }
 
 void CCameraView::FitToPane() {

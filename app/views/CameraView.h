@@ -42,7 +42,8 @@ public:
     // image point under the pane's centre stays there; a picture smaller than the pane is
     // centred in it. Ends fitting the pane.
     void StepMagnify(bool zoomIn);
-    // One step in from `start` (0: to 1:1). Ends fitting the pane.
+    // One step in from `start` (0: to 1:1), the picture's top-left corner at the pane's where it
+    // is larger than the pane (a layout's start, "Original Size"). Ends fitting the pane.
     void ZoomFrom(int start);
     // The largest zoom that shows the whole picture in the pane; the view keeps fitting its
     // pane (a new layout or pane size fits again) until another zoom is chosen.
@@ -107,6 +108,8 @@ protected:
     // zoom, keeping the image point `anchor` (image pixels) under the pane's centre where the
     // picture is larger than the pane.
     void ApplyMagnify(int magnify, QPointF anchor);
+    // One zoom step (refused beyond the limits) about `anchor`.
+    void Step(bool zoomIn, QPointF anchor);
     // The pane without scroll bars.
     QSize WholePane() const;
     // The image point under the pane's centre, kept inside the image.

@@ -108,6 +108,27 @@ TEST_F(StationTest, PicturesAreCentredInThePaneAboveTheStatusStrip) {
     EXPECT_EQ(m_frame->m_pView2->DisplayControl()->geometry(), QRect(192, 133, 640, 480));
 }
 
+// A layout's zoom and "Original Size" start at the picture's top-left corner (where the
+// operator's zoom keeps the centre), so image column x shows at the pane's column x.
+TEST_F(StationTest, ALayoutStartsAtThePicturesCorner) {
+    Start();
+    m_doc->OnCommand(ID_LAYOUT_LEFT_RIGHT);
+    CCameraView* view = m_frame->m_pView2;
+    m_doc->SetActiveView(view);
+    m_doc->OnCommand(ID_ZOOM_IN);
+    view->horizontalScrollBar()->setValue(300);
+    m_doc->OnCommand(ID_LAYOUT_UP_DOWN);
+    m_doc->OnCommand(ID_LAYOUT_LEFT_RIGHT);
+    for (CCameraView* shown : std::initializer_list<CCameraView*>{m_frame->m_pView1, view}) {
+        EXPECT_EQ(shown->ScrollPosition(), QPoint(0, 0)) << shown->objectName().toStdString();
+        EXPECT_EQ(shown->DisplayControl()->x(), 0) << shown->objectName().toStdString();
+    }
+    m_doc->OnCommand(ID_ZOOM_IN);
+    view->horizontalScrollBar()->setValue(300);
+    m_doc->OnCommand(ID_ORIGINAL_SIZE);
+    EXPECT_EQ(view->ScrollPosition(), QPoint(0, 0));
+}
+
 // The fit lasts: a new layout fits the new pane, a restart fits again, a chosen zoom ends it.
 TEST_F(StationTest, FitToPaneIsRememberedPerViewUntilAnotherZoom) {
     Setup("[BMPDisplay]\nMode=左右\n");
