@@ -20,7 +20,7 @@ inline const SettingKey kTransparentVal1{"CurrentProduct", "TransparentVal1", "2
 inline const SettingKey kTransparentVal2{"CurrentProduct", "TransparentVal2", "200"};
 inline const SettingKey kExecLanguage{"CurrentProduct", "ExecLanguage", "0"};
 inline const SettingKey kDisplayMode{"BMPDisplay", "Mode", "左右"};
-// 0 hides the banner, which in the single and up-down layouts lies over a live picture.
+// 0 hides the banner always; otherwise it shows where a corner of the grid is clear.
 inline const SettingKey kShowBanner{"BMPDisplay", "ShowBanner", "1", 10};
 inline const SettingKey kTmpPath{"RamDisk", "TmpPath", "E:\\"};
 inline const SettingKey kPortNo{"RS232COM", "PortNo", "1"};
