@@ -1275,6 +1275,10 @@
         <translation>缩小</translation>
     </message>
     <message>
+        <source>Fit to Pane</source>
+        <translation>适合窗口</translation>
+    </message>
+    <message>
         <source>Original Size</source>
         <translation>原始大小</translation>
     </message>

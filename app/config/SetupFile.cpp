@@ -27,6 +27,9 @@ SettingKey InPin(int pin) {
 SettingKey Magnify(int camera) {
     return Numbered("Magnify", "View" + std::to_string(camera + 1), camera == 1 ? "-2" : "1");
 }
+SettingKey MagnifyFit(int camera) {
+    return Numbered("Magnify", "View" + std::to_string(camera + 1) + "Fit", "0");
+}
 
 } // namespace setup
 

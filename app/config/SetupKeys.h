@@ -20,7 +20,7 @@ inline const SettingKey kTransparentVal1{"CurrentProduct", "TransparentVal1", "2
 inline const SettingKey kTransparentVal2{"CurrentProduct", "TransparentVal2", "200"};
 inline const SettingKey kExecLanguage{"CurrentProduct", "ExecLanguage", "0"};
 inline const SettingKey kDisplayMode{"BMPDisplay", "Mode", "左右"};
-// 0 hides the banner, which in the single and up-down layouts lies over a live picture.
+// 0 hides the banner always; otherwise it shows where a corner of the grid is clear.
 inline const SettingKey kShowBanner{"BMPDisplay", "ShowBanner", "1", 10};
 inline const SettingKey kTmpPath{"RamDisk", "TmpPath", "E:\\"};
 inline const SettingKey kPortNo{"RS232COM", "PortNo", "1"};
@@ -46,5 +46,7 @@ SettingKey IsQxUse(int camera);
 SettingKey IsHrnFlip(int camera);
 SettingKey IsVrtFlip(int camera);
 SettingKey Magnify(int camera); // View1..View3 for cameras 0..2
+// View1Fit..View3Fit: 1 while the view fits its pane (the zoom above is then the fitted one).
+SettingKey MagnifyFit(int camera);
 SettingKey InPin(int pin);      // 0..17
 } // namespace setup

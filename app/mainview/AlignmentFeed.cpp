@@ -6,6 +6,7 @@
 #include "FrameSection.h"
 #include "ProductSettings.h"
 #include "StationTargets.h"
+#include "TargetWnd.h"
 
 #include <cstring>
 
@@ -44,6 +45,16 @@ void CAlignmentFeed::OnFrame(int slot, CCameraView* view, int camera, bool newFr
         return;
     }
     m_bLocked = true;
+    if (m_nLockSeen != m_targets.m_nLocks) {
+        // A new lock (also one taken over hidden targets): new pictures, new targets.
+        m_nLockSeen = m_targets.m_nLocks;
+        m_worker.ClearTargets();
+        for (int s = 0; s < 2; ++s) {
+            m_bHasTarget[s] = false;
+            if (m_pBadges[s])
+                m_pBadges[s]->ShowNone();
+        }
+    }
     if (view != m_pViews[slot] || camera != m_nCameras[slot]) {
         // Another view shows the slot now (layout): the old badge and target go with it.
         delete m_pBadges[slot].data();
@@ -58,9 +69,12 @@ void CAlignmentFeed::OnFrame(int slot, CCameraView* view, int camera, bool newFr
         auto* badge = new CAlignmentBadge(view->viewport(), Qt::BottomLeftCorner);
         badge->SetTolerance(m_tolerance);
         badge->ShowNone();
-        badge->show();
         m_pBadges[slot] = badge;
     }
+    // The figures follow what is shown: a hidden target (or one without a picture yet) hides
+    // its figures.
+    const CTargetWnd* target = m_targets.TargetOver(view);
+    m_pBadges[slot]->setVisible(target && target->IsShowingPicture());
     if (!m_bHasTarget[slot]) {
         // The lock has just begun (or the view changed): the slot's frame now is its target.
         if (CopyFrame(slot, status)) {

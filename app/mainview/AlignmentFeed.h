@@ -2,8 +2,9 @@
 // Alignment figures while the targets are locked: when the lock begins, each shown camera's
 // current frame becomes its target; afterwards every new frame of a shown camera is offered to
 // the estimator (it takes a few a second, off the GUI thread), and each result is shown in a
-// badge in the view's corner, in the axes the operator sees after the view's flips. When the
-// lock ends the badges go. GUI thread only.
+// badge in the view's corner, in the axes the operator sees after the view's flips. A badge
+// shows while its view's target shows its picture; when the lock ends the badges go, and a new
+// lock takes new targets. GUI thread only.
 #include "AlignTolerance.h"
 #include "AlignmentBadge.h"
 #include "AlignmentWorker.h"
@@ -43,6 +44,7 @@ private:
     const CStationTargets& m_targets;
     SAlignTolerance m_tolerance;
     bool m_bLocked = false;
+    int m_nLockSeen = 0; // the targets' lock count the targets below were taken at
     bool m_bHasTarget[2] = {false, false};
     QPointer<CCameraView> m_pViews[2];
     int m_nCameras[2] = {0, 1};

@@ -3,6 +3,7 @@
 #include "AlignmentFeed.h"
 #include "AppUtil.h"
 #include "BannerDlg.h"
+#include "BannerPlace.h"
 #include "CCDViews.h"
 #include "ClockText.h"
 #include "Diagnostics.h"
@@ -16,7 +17,6 @@
 #include "SignalMark.h"
 #include "Skin.h"
 #include "SlotFeeds.h"
-#include "StatusStrip.h"
 #include "TargetWnd.h"
 #include "TimerTable.h"
 #include "TorvaneDoc.h"
@@ -119,6 +119,9 @@ void CTorvaneView::TransferFrames() {
         const SSlotFeed feed = SlotFeed(mode, slot);
         m_pAlignment->OnFrame(slot, feed.pView, feed.nCamera, taken[slot], status);
     }
+    // Figures that came or went may meet the banner.
+    if (m_pBannerDlg && BadgeRects() != m_badgeRects)
+        PlaceBannerClear();
 }
 
 void CTorvaneView::OnFeedFailed() {
@@ -235,6 +238,36 @@ void CTorvaneView::PollCarrier() {
     }
 }
 
+void CTorvaneView::PlaceBanner(const QRect& area, const std::vector<QRect>& avoid) {
+    m_bannerArea = area;
+    m_bannerAvoid = avoid;
+    PlaceBannerClear();
+}
+
+std::vector<QRect> CTorvaneView::BadgeRects() const {
+    std::vector<QRect> rects;
+    for (int slot = 0; m_pAlignment && slot < kFedSlots; ++slot) {
+        const QWidget* badge = m_pAlignment->Badge(slot);
+        if (badge && badge->isVisible())
+            rects.emplace_back(badge->mapToGlobal(QPoint(0, 0)), badge->size());
+    }
+    return rects;
+}
+
+void CTorvaneView::PlaceBannerClear() {
+    if (!m_pBannerDlg)
+        return;
+    m_badgeRects = BadgeRects();
+    std::vector<QRect> avoid = m_bannerAvoid;
+    avoid.insert(avoid.end(), m_badgeRects.begin(), m_badgeRects.end());
+    const std::optional<QPoint> corner = BannerCorner(m_bannerArea, m_pBannerDlg->size(), avoid);
+    if (corner)
+        m_pBannerDlg->move(m_pBannerDlg->parentWidget()->mapFromGlobal(*corner));
+    m_pBannerDlg->setVisible(m_bBannerWanted && corner);
+    if (m_pBannerDlg->isVisible())
+        m_pBannerDlg->raise();
+}
+
 void CTorvaneView::UpdateClock() {
     emit ClockChanged(FormatClockText(QDateTime::currentDateTime()));
 }
@@ -251,12 +284,9 @@ void CTorvaneView::DeferredStartUp() {
     banner->show();
 
     emit FullScreenRequested();
-    // In the screen's bottom-right corner above the status strip: below the pictures of the
-    // left-right layout, and clear of the alignment figures in CCD1's bottom-left corner.
-    const QPoint corner(g_nScreenWidth - 10 - banner->width(),
-                        g_nScreenHeight - CStatusStrip::kHeight - 8 - banner->height());
-    banner->move(frame->mapFromGlobal(corner));
-    banner->setVisible(ReadSettingInteger(setup::kShowBanner) != 0);
+    // Its corner comes with the layout (PlaceBanner), once the pictures have their places.
+    m_bBannerWanted = ReadSettingInteger(setup::kShowBanner) != 0;
+    PlaceBannerClear();
     m_pDoc->m_targets.CreateTargets(g_pCCDView1, g_pCCDView2, g_pCCDView3);
     for (int number = 1; number <= 3; ++number) {
         if (CTargetWnd* target = m_pDoc->m_targets.Target(number))

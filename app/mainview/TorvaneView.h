@@ -10,8 +10,10 @@
 #include "HealthMonitor.h"
 #include "SerialLine.h"
 
+#include <QRect>
 #include <QWidget>
 #include <memory>
+#include <vector>
 
 class CAlignmentFeed;
 class CCameraView;
@@ -42,6 +44,10 @@ public:
     void SetCaptureServiceEnded() { m_feed.SetServiceEnded(); }
     // The banner shown at the deferred start-up, or null before.
     QWidget* Banner() const { return m_pBannerDlg; }
+    // Lays the banner in a corner of `area` (screen coordinates) clear of `avoid` (the live
+    // pictures and results grids on the screen) and of the alignment figures; hidden where no
+    // corner is clear, or by "[BMPDisplay] ShowBanner=0". Kept for later figures.
+    void PlaceBanner(const QRect& area, const std::vector<QRect>& avoid);
 
     // False when the skin could not be loaded: the main window has been asked to close.
     bool OnInitialUpdate();
@@ -93,6 +99,12 @@ private:
     CTorvaneDoc* m_pDoc;
     CTimerTable* m_pTimers;
     QWidget* m_pBannerDlg = nullptr;
+    bool m_bBannerWanted = false;
+    QRect m_bannerArea;
+    std::vector<QRect> m_bannerAvoid;
+    std::vector<QRect> m_badgeRects; // the alignment figures the banner was last placed clear of
+    std::vector<QRect> BadgeRects() const;
+    void PlaceBannerClear();
     bool m_bClosing = false;
     // The frame section could not be mapped: the views show m_eFeedFailure, no frames.
     bool m_bFeedFailed = false;

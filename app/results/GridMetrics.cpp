@@ -1,6 +1,7 @@
 #include "GridMetrics.h"
 
 #include <algorithm>
+#include <cmath>
 
 double PixelsToTwips(double pixels, double dpi) {
     if (dpi <= 0.0)
@@ -69,4 +70,26 @@ std::vector<CMergeRun> MergeRuns(const QStringList& texts) {
         first = c;
     }
     return runs;
+}
+
+namespace {
+double RelativeLuminance(const QColor& colour) {
+    auto linear = [](int channel) {
+        const double c = channel / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(colour.red()) + 0.7152 * linear(colour.green()) +
+           0.0722 * linear(colour.blue());
+}
+} // namespace
+
+double ContrastRatio(const QColor& a, const QColor& b) {
+    const double la = RelativeLuminance(a);
+    const double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableTextColor(const QColor& background) {
+    const QColor black(Qt::black), white(Qt::white);
+    return ContrastRatio(black, background) >= ContrastRatio(white, background) ? black : white;
 }

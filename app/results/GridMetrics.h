@@ -2,6 +2,7 @@
 // Sizes of the results grids as plain numbers: pixels to twips, row heights, column widths and
 // font sizes from a grid's window size, and the runs of equal texts that merge in a row.
 // No widgets, so tests can call them directly.
+#include <QColor>
 #include <QString>
 #include <QStringList>
 
@@ -39,5 +40,11 @@ struct CMergeRun {
     int count; // columns in the run, 2 or more
     bool operator==(const CMergeRun& o) const { return first == o.first && count == o.count; }
 };
+// Contrast ratio of two colours by their relative luminance (1 for equal, 21 for black on
+// white), as readability guidelines for text measure it.
+double ContrastRatio(const QColor& a, const QColor& b);
+// Black or white, whichever reads better on `background`.
+QColor ReadableTextColor(const QColor& background);
+
 // Runs of equal neighbouring non-empty texts in one row, left to right.
 std::vector<CMergeRun> MergeRuns(const QStringList& texts);

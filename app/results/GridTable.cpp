@@ -77,8 +77,12 @@ void CGridTable::ColorHeaders(const QColor& color) {
 }
 
 void CGridTable::SetCellColor(int row, int column, const QColor& color) {
-    if (QTableWidgetItem* item = Cell(row, column))
+    if (QTableWidgetItem* item = Cell(row, column)) {
         item->setBackground(color);
+        // The skin's text colour is meant for its own dark cells; a coloured cell carries text
+        // that reads on it.
+        item->setForeground(ReadableTextColor(color));
+    }
 }
 
 void CGridTable::SetCellText(int row, int column, const QString& text) {

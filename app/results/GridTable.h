@@ -28,6 +28,7 @@ public:
     void CenterCells();
     // Background of row 0 from column 1 on and of all of column 0.
     void ColorHeaders(const QColor& color);
+    // Background of a cell, with black or white text, whichever reads on it.
     void SetCellColor(int row, int column, const QColor& color);
     void SetCellText(int row, int column, const QString& text);
     // Shows equal neighbouring texts of the row as one cell.

@@ -59,6 +59,7 @@ void BuildCameraMenu(QMenu* menu, CTorvaneDoc* doc) {
     menu->addSeparator();
     AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Zoom In")), ID_ZOOM_IN);
     AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Zoom Out")), ID_ZOOM_OUT);
+    AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Fit to Pane")), ID_FIT_TO_PANE);
     AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Original Size")), ID_ORIGINAL_SIZE);
     menu->addSeparator();
     AddCommand(menu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Clear Mark")), ID_CLEAR_MARK);

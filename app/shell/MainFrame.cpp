@@ -3,6 +3,7 @@
 #include "AppUtil.h"
 #include "CCDViews.h"
 #include "CommandIds.h"
+#include "DisplayCtrl.h"
 #include "Globals.h"
 #include "ImageToolBar.h"
 #include "InspectionFigures.h"
@@ -25,6 +26,7 @@
 #include <QLayout>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <algorithm>
 
 namespace {
@@ -245,6 +247,7 @@ void CMainFrame::ConnectCameraView(CCameraView* view) {
             Qt::DirectConnection);
     connect(view, &CCameraView::MenuRequested, m_pDoc,
             [this, view](QPoint globalPos) { m_pDoc->ShowCameraMenu(globalPos, view); });
+    connect(view, &CCameraView::DisplayPlaced, this, &CMainFrame::PlaceBanner);
 }
 
 void CMainFrame::PushEditAllowed() {
@@ -257,22 +260,45 @@ void CMainFrame::PushEditAllowed() {
 void CMainFrame::ApplyPaneLayout(DisplayMode mode) {
     SetGridLayout(mode, g_nScreenWidth, GridHeight(), *m_wndOuterSplitter, *m_wndResultSplitter,
                   *m_wndGridSplitter);
-    m_pResultView->FitToPane(mode == DisplayMode::ResultsView
-                                 ? QSize(g_nScreenWidth - ResultsViewCamerasWidth(g_nScreenWidth),
-                                         g_nScreenHeight)
-                                 : QSize());
+    m_pResultView->FitToPane(
+        mode == DisplayMode::ResultsView
+            ? QSize(g_nScreenWidth - ResultsViewCamerasWidth(g_nScreenWidth), GridHeight())
+            : QSize());
     ZoomForLayout(mode);
+    PlaceBanner();
+}
+
+void CMainFrame::PlaceBanner() {
+    if (!m_pMainView)
+        return;
+    std::vector<QRect> avoid;
+    for (CCameraView* view : std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3}) {
+        if (!view || !view->isVisible())
+            continue;
+        const QWidget* port = view->viewport();
+        const QRect picture = view->DisplayControl()->geometry() & port->rect();
+        if (!picture.isEmpty())
+            avoid.emplace_back(port->mapToGlobal(picture.topLeft()), picture.size());
+    }
+    if (m_pResultView) {
+        for (const QWidget* grid : {static_cast<QWidget*>(m_pResultView->StatGrid()),
+                                    static_cast<QWidget*>(m_pResultView->ResultGrid())}) {
+            if (grid && grid->isVisible())
+                avoid.emplace_back(grid->mapToGlobal(QPoint(0, 0)), grid->size());
+        }
+    }
+    m_pMainView->PlaceBanner(QRect(0, 0, g_nScreenWidth, GridHeight()), avoid);
 }
 
 void CMainFrame::ZoomForLayout(DisplayMode mode) {
     for (CCameraView* view :
          std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3, m_pView4})
         view->SetLayout(mode);
-    // The shown views start at 1:1, a single view at 2:1 (one step in from 1); views before
-    // their initial update are left alone.
+    // The shown views start at 1:1, a single view at 2:1 (one step in from 1), a view that
+    // fits its pane fits the new one; views before their initial update are left alone.
     auto zoomFrom = [](CCameraView* view, int start) {
         if (view)
-            view->ZoomFrom(start);
+            view->LayoutZoomFrom(start);
     };
     switch (mode) {
     case DisplayMode::LeftRight:

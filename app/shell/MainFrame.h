@@ -43,6 +43,9 @@ public:
     void EnterFullScreen();
     // The splitters and the views' zoom of a layout (on the document's LayoutChanged).
     void ApplyPaneLayout(DisplayMode mode);
+    // The banner to a corner of the grid clear of the pictures and results grids on the
+    // screen (after a layout, and whenever a view places its picture).
+    void PlaceBanner();
     // Listens for messages to the window title (close); false when no endpoint could be made.
     bool ListenOnTitle(const QString& title);
 

@@ -206,6 +206,10 @@ bool CTorvaneDoc::OnViewCommand(int id) {
         if (view)
             view->StepMagnify(id == ID_ZOOM_IN);
         return true;
+    case ID_FIT_TO_PANE:
+        if (view)
+            view->FitToPane();
+        return true;
     case ID_ORIGINAL_SIZE:
         if (view)
             view->ZoomFrom(0);

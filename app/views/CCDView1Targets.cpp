@@ -54,14 +54,20 @@ void CCDView1::ShowTargets(bool lock) {
 void CCDView1::StartToggleTargets() {
     if (m_bToggleRunning)
         return;
-    if (!m_targets.m_bTargetsShown && !CanSavePictures()) // this toggle locks
+    // Locked with none of the targets on the screen ("Hide Target", a right double-click):
+    // nothing shows the lock, so the double-click takes a new one instead of clearing a lock
+    // the operator cannot see.
+    const bool relock = m_targets.m_bTargetsShown && !m_targets.AnyShowingPicture();
+    if ((relock || !m_targets.m_bTargetsShown) && !CanSavePictures()) // this toggle locks
         return;
     m_bToggleRunning = true;
-    LockOrClear(m_targets.ToggleShown());
+    LockOrClear(relock ? true : m_targets.ToggleShown()); // a new lock keeps the flag set
 }
 
 void CCDView1::LockOrClear(bool lock) {
     m_targets.SetAllVisible(lock);
+    if (lock)
+        m_targets.CountLock();
     emit TargetsLocked(lock);
     if (lock) {
         // An old picture must never stand in for one that could not be saved now; each slot's

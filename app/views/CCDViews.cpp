@@ -9,10 +9,10 @@
 #include <QMessageBox>
 
 namespace {
-const CCameraView::Traits kView1{1, 0, 1, "CCD1", ID_PANE_CCD1, true, true, true};
-const CCameraView::Traits kView2{2, 1, 1, "CCD2", ID_PANE_CCD2, false, true, true};
-const CCameraView::Traits kView3{3, 2, 1, "CCD3", ID_PANE_CCD3, true, true, true};
-const CCameraView::Traits kView4{4, -1, -2, "CCD3", ID_PANE_CCD3, false, false, false};
+const CCameraView::Traits kView1{1, 0, 1, "CCD1", ID_PANE_CCD1, true, true};
+const CCameraView::Traits kView2{2, 1, 1, "CCD2", ID_PANE_CCD2, true, true};
+const CCameraView::Traits kView3{3, 2, 1, "CCD3", ID_PANE_CCD3, true, true};
+const CCameraView::Traits kView4{4, -1, -2, "CCD3", ID_PANE_CCD3, false, false};
 } // namespace
 
 CCDView1::CCDView1(const CProductSettings& settings, CStationTargets& targets, QWidget* parent)

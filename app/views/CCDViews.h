@@ -18,7 +18,9 @@ public:
     // Locks (true) or clears the targets; the targets-shown flag is inverted first.
     void ShowTargets(bool lock);
     // Inverts the targets-shown flag and locks or clears after it, unless a lock or clear is
-    // still running (then it does nothing). Runs on the GUI thread as a short timed sequence.
+    // still running (then it does nothing). Locked with no target showing its picture, it
+    // locks anew instead (the flag stays set). Runs on the GUI thread as a short timed
+    // sequence.
     void StartToggleTargets();
     bool IsToggleRunning() const { return m_bToggleRunning; }
 

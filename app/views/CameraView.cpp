@@ -39,8 +39,10 @@ CCameraView::~CCameraView() {
         g_pCCDView3 = nullptr;
     if (g_pCCDView4 && static_cast<CCameraView*>(g_pCCDView4) == this)
         g_pCCDView4 = nullptr;
-    if (m_traits.magnifyKey >= 0)
+    if (m_traits.magnifyKey >= 0) {
         WriteSetting(setup::Magnify(m_traits.magnifyKey), FormatInteger(m_nMagnify));
+        WriteSetting(setup::MagnifyFit(m_traits.magnifyKey), m_bFitToPane ? "1" : "0");
+    }
     if (m_lStage)
         img::Release(static_cast<img::Id>(m_lStage));
     m_lStage = 0;
@@ -51,25 +53,59 @@ QSize CCameraView::ImageSize() const {
 }
 
 QSize CCameraView::ShownSize() const {
-    QSize image = ImageSize();
-    if (m_nMagnify > 0)
-        return image * m_nMagnify;
-    return {image.width() / -m_nMagnify, image.height() / -m_nMagnify};
+    return ShownSize(ImageSize(), m_nMagnify);
+}
+
+QSize CCameraView::ShownSize(QSize image, int magnify) {
+    if (magnify > 0)
+        return image * magnify;
+    return {image.width() / -magnify, image.height() / -magnify};
+}
+
+int CCameraView::FitMagnify(QSize image, QSize pane) {
+    if (image.isEmpty())
+        return 1;
+    auto fits = [&](int magnify) {
+        const QSize shown = ShownSize(image, magnify);
+        return shown.width() <= pane.width() && shown.height() <= pane.height();
+    };
+    if (fits(1)) {
+        const int times = std::min(pane.width() / image.width(), pane.height() / image.height());
+        return std::clamp(times, 1, kMaxMagnify);
+    }
+    for (int magnify = -2; magnify > kMinMagnify; --magnify) {
+        if (fits(magnify))
+            return magnify;
+    }
+    return kMinMagnify;
 }
 
 QPoint CCameraView::ScrollPosition() const {
     return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
 }
 
-void CCameraView::SetScrollSizes(QSize size) {
+QSize CCameraView::SetScrollSizes(QSize size) {
     m_scrollSize = size;
-    const QSize view = viewport()->size();
-    horizontalScrollBar()->setRange(0, std::max(0, size.width() - view.width()));
-    verticalScrollBar()->setRange(0, std::max(0, size.height() - view.height()));
-    horizontalScrollBar()->setPageStep(std::max(1, view.width()));
-    verticalScrollBar()->setPageStep(std::max(1, view.height()));
+    // The bars the shown size needs are decided here, each taking room from the other axis,
+    // so the pane has its final size at once (Qt would show or hide them later, queued).
+    const QSize whole = WholePane();
+    const int barHeight = horizontalScrollBar()->sizeHint().height();
+    const int barWidth = verticalScrollBar()->sizeHint().width();
+    bool across = size.width() > whole.width();
+    const bool upright = size.height() > whole.height() - (across ? barHeight : 0);
+    across = size.width() > whole.width() - (upright ? barWidth : 0);
+    setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(upright ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_paneSize = QSize(std::max(0, whole.width() - (upright ? barWidth : 0)),
+                       std::max(0, whole.height() - (across ? barHeight : 0)));
+
+    horizontalScrollBar()->setRange(0, std::max(0, size.width() - m_paneSize.width()));
+    verticalScrollBar()->setRange(0, std::max(0, size.height() - m_paneSize.height()));
+    horizontalScrollBar()->setPageStep(std::max(1, m_paneSize.width()));
+    verticalScrollBar()->setPageStep(std::max(1, m_paneSize.height()));
     horizontalScrollBar()->setSingleStep(std::max(1, size.width() / 100));
     verticalScrollBar()->setSingleStep(std::max(1, size.height() / 100));
+    return m_paneSize;
 }
 
 void CCameraView::OnInitialUpdate() {
@@ -86,8 +122,9 @@ void CCameraView::OnInitialUpdate() {
     if (m_traits.magnifyKey >= 0) {
         // A stored factor outside the zoom range is taken as its nearest limit.
         const int stored = ReadSettingInteger(setup::Magnify(m_traits.magnifyKey));
-        m_nMagnify = std::clamp(stored, kMinMagnify, kMaxMagnify) - 1;
-        StepMagnify(true);
+        ZoomFrom(std::clamp(stored, kMinMagnify, kMaxMagnify) - 1);
+        if (ReadSettingInteger(setup::MagnifyFit(m_traits.magnifyKey)) == 1)
+            FitToPane();
     }
 }
 
@@ -105,53 +142,94 @@ void CCameraView::InitDisplay() {
         child->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     m_rcDisplay = m_pDisplayCtrl->geometry();
-    QRect rect = m_rcDisplay;
-    const QSize shown = ShownSize();
-    const int dx = g_nScreenWidth / 2 - shown.width();
-    const int dy = g_nScreenHeight - shown.height();
-    if (dx > 0)
-        rect.translate(dx / 2, 0);
-    if (dy > 0)
-        rect.translate(0, dy / 2);
-    rect.setSize(shown);
-    m_pDisplayCtrl->setGeometry(rect);
+    PlaceDisplay();
 }
 
 void CCameraView::StepMagnify(bool zoomIn) {
+    Step(zoomIn, CentreImagePoint());
+}
+
+void CCameraView::ZoomFrom(int start) {
+    m_nMagnify = start;
+    Step(true, QPointF(0, 0)); // a fresh start: the picture's top-left corner at the pane's
+}
+
+void CCameraView::Step(bool zoomIn, QPointF anchor) {
     if ((zoomIn && m_nMagnify >= kMaxMagnify) || (!zoomIn && m_nMagnify <= kMinMagnify))
         return;
+    m_bFitToPane = false;
+    int magnify = m_nMagnify;
     if (zoomIn) {
-        m_nMagnify += 1;
-        if (m_nMagnify == 0)
-            m_nMagnify = 2;
+        magnify += 1;
+        if (magnify == 0)
+            magnify = 2;
     } else {
-        m_nMagnify -= 1;
-        if (m_nMagnify == 0)
-            m_nMagnify = -2;
+        magnify -= 1;
+        if (magnify == 0)
+            magnify = -2;
     }
-    const QSize shown = ShownSize();
-    SetScrollSizes(shown);
-    const QPoint scroll = ScrollPosition();
+    ApplyMagnify(magnify, anchor);
+}
 
-    QRect rect(-scroll.x(), -scroll.y(), shown.width(), shown.height());
-    if (shown.width() <= m_rcDisplay.width() || shown.height() <= m_rcDisplay.height()) {
-        QSize area(g_nScreenWidth / 2, g_nScreenHeight);
-        if (m_traits.fullWidthInUpDown && m_eLayout == DisplayMode::UpDown)
-            area = QSize(g_nScreenWidth, g_nScreenHeight / 2);
-        if (area.width() > shown.width())
-            rect.moveLeft((area.width() - shown.width()) / 2);
-        if (area.height() > shown.height())
-            rect.moveTop((area.height() - shown.height()) / 2);
+void CCameraView::FitToPane() {
+    m_bFitToPane = true;
+    // The pane as it is without scroll bars: a picture that fits needs none.
+    ApplyMagnify(FitMagnify(ImageSize(), WholePane()), CentreImagePoint());
+}
+
+void CCameraView::LayoutZoomFrom(int start) {
+    if (m_bFitToPane)
+        FitToPane();
+    else
+        ZoomFrom(start);
+}
+
+QSize CCameraView::WholePane() const {
+    return contentsRect().size();
+}
+
+QPointF CCameraView::CentreImagePoint() const {
+    const QSize image = ImageSize();
+    const QSize shown = m_pDisplayCtrl->size();
+    if (shown.isEmpty())
+        return QPointF(image.width() / 2.0, image.height() / 2.0);
+    const QPointF centre(m_paneSize.width() / 2.0, m_paneSize.height() / 2.0);
+    const QPointF offset = centre - QPointF(m_pDisplayCtrl->pos());
+    return QPointF(
+        std::clamp(offset.x() * image.width() / shown.width(), 0.0, double(image.width())),
+        std::clamp(offset.y() * image.height() / shown.height(), 0.0, double(image.height())));
+}
+
+void CCameraView::ApplyMagnify(int magnify, QPointF anchor) {
+    m_nMagnify = std::clamp(magnify, kMinMagnify, kMaxMagnify);
+    const QSize image = ImageSize();
+    const QSize shown = ShownSize();
+    const QSize pane = SetScrollSizes(shown);
+    // Scroll so that the anchor lands under the pane's centre; the scroll bars keep the value
+    // in range, and an axis that fits the pane has none to keep.
+    if (!image.isEmpty()) {
+        horizontalScrollBar()->setValue(
+            qRound(anchor.x() * shown.width() / image.width() - pane.width() / 2.0));
+        verticalScrollBar()->setValue(
+            qRound(anchor.y() * shown.height() / image.height() - pane.height() / 2.0));
     }
-    m_pDisplayCtrl->setGeometry(rect);
+    PlaceDisplay();
     m_pDisplayCtrl->update();
     if (m_imlux.m_lDisplay)
         img::ZoomDisplay(static_cast<img::Id>(m_imlux.m_lDisplay), m_nMagnify, m_nMagnify);
 }
 
-void CCameraView::ZoomFrom(int start) {
-    m_nMagnify = start;
-    StepMagnify(true);
+void CCameraView::PlaceDisplay() {
+    const QSize shown = ShownSize();
+    const QSize pane = SetScrollSizes(shown);
+    const QPoint scroll = ScrollPosition();
+    QRect rect(-scroll.x(), -scroll.y(), shown.width(), shown.height());
+    if (shown.width() <= pane.width())
+        rect.moveLeft((pane.width() - shown.width()) / 2);
+    if (shown.height() <= pane.height())
+        rect.moveTop((pane.height() - shown.height()) / 2);
+    m_pDisplayCtrl->setGeometry(rect);
+    emit DisplayPlaced();
 }
 
 QPoint CCameraView::ImagePoint(QPoint viewportPoint, bool* inside) const {
@@ -300,6 +378,12 @@ void CCameraView::scrollContentsBy(int dx, int dy) {
 
 void CCameraView::resizeEvent(QResizeEvent* event) {
     QAbstractScrollArea::resizeEvent(event);
-    if (m_scrollSize.isValid())
-        SetScrollSizes(m_scrollSize);
+    if (!m_scrollSize.isValid())
+        return;
+    // A new pane size: a fitting view fits again, the others are centred in it again.
+    const int fit = FitMagnify(ImageSize(), WholePane());
+    if (m_bFitToPane && fit != m_nMagnify)
+        ApplyMagnify(fit, CentreImagePoint());
+    else
+        PlaceDisplay();
 }

@@ -26,7 +26,6 @@ public:
         int initialMagnify;      // before the stored value is read
         const char* readoutName; // "CCD1" ... in the status text
         int readoutPane;         // status pane id
-        bool fullWidthInUpDown;  // centring area in the up-down layout is full width, half height
         bool hasDisplay;         // initialises its CImlux
         bool hasStage;           // allocates the staging buffer
     };
@@ -39,10 +38,19 @@ public:
     // Display, zoom and stored magnification; called once after the frame exists.
     virtual void OnInitialUpdate();
 
-    // One zoom step in or out (refused beyond 16 / -16), then lays the display out again.
+    // One zoom step in or out (refused beyond 16 / -16), then lays the display out again. The
+    // image point under the pane's centre stays there; a picture smaller than the pane is
+    // centred in it. Ends fitting the pane.
     void StepMagnify(bool zoomIn);
-    // One step in from `start` (0: to 1:1 at the layout's centring).
+    // One step in from `start` (0: to 1:1), the picture's top-left corner at the pane's where it
+    // is larger than the pane (a layout's start, "Original Size"). Ends fitting the pane.
     void ZoomFrom(int start);
+    // The largest zoom that shows the whole picture in the pane; the view keeps fitting its
+    // pane (a new layout or pane size fits again) until another zoom is chosen.
+    void FitToPane();
+    bool IsFittingPane() const { return m_bFitToPane; }
+    // The layout's zoom: a view that fits its pane fits the new one, the others ZoomFrom(start).
+    void LayoutZoomFrom(int start);
     void SetLive(bool live) { m_bLive = live; }
     // The grid's layout; it decides the centring area of a view that fills the width in
     // up-down. Set before the layout's zoom.
@@ -52,6 +60,11 @@ public:
 
     // Image size times the magnification rule.
     QSize ShownSize() const;
+    // Image size times `magnify` (divided by |magnify| when it is negative).
+    static QSize ShownSize(QSize image, int magnify);
+    // The largest factor in -16..16 at which `image` is shown whole in `pane` (1 for 1:1,
+    // never -1); -16 when not even that fits, 1 for an empty image.
+    static int FitMagnify(QSize image, QSize pane);
     // Status text for a point of the viewport, or an empty string outside the image.
     QString ReadoutText(QPoint viewportPoint) const;
     // The image pixel under a point of the viewport, as the readout finds it (scroll added,
@@ -84,10 +97,26 @@ signals:
     void DoubleClicked();
     // Right double-click anywhere in the view.
     void RightDoubleClicked();
+    // The picture has a new place or size in the pane (a zoom, a new pane size).
+    void DisplayPlaced();
 
 protected:
     void InitDisplay();
-    void SetScrollSizes(QSize size);
+    // Scroll ranges and bars for a picture of `size`; answers the pane left beside the bars.
+    QSize SetScrollSizes(QSize size);
+    // Applies `magnify` (in range) to the scroll sizes, the control's place and the display
+    // zoom, keeping the image point `anchor` (image pixels) under the pane's centre where the
+    // picture is larger than the pane.
+    void ApplyMagnify(int magnify, QPointF anchor);
+    // One zoom step (refused beyond the limits) about `anchor`.
+    void Step(bool zoomIn, QPointF anchor);
+    // The pane without scroll bars.
+    QSize WholePane() const;
+    // The image point under the pane's centre, kept inside the image.
+    QPointF CentreImagePoint() const;
+    // Places the control: centred on each axis where the shown picture fits the visible pane,
+    // at the scroll position on the others.
+    void PlaceDisplay();
     bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -108,6 +137,8 @@ protected:
     bool m_bEditAllowed = false;
     CDisplayCtrl* m_pDisplayCtrl;
     QSize m_scrollSize;
+    QSize m_paneSize; // the viewport beside the scroll bars, as SetScrollSizes settled it
+    bool m_bFitToPane = false;
 
     // The regions of interest's mouse input, in image coordinates (ImagePoint); the views with
     // regions override them. A move comes after the readout.

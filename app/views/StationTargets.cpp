@@ -43,6 +43,22 @@ CTargetWnd* CStationTargets::Target(int number) const {
     }
 }
 
+CTargetWnd* CStationTargets::TargetOver(const CCameraView* view) const {
+    for (CTargetWnd* target : {m_pTarget1.data(), m_pTarget2.data(), m_pTarget3.data()}) {
+        if (target && view && target->View() == view)
+            return target;
+    }
+    return nullptr;
+}
+
+bool CStationTargets::AnyShowingPicture() const {
+    for (const CTargetWnd* target : {m_pTarget1.data(), m_pTarget2.data(), m_pTarget3.data()}) {
+        if (target && target->IsShowingPicture())
+            return true;
+    }
+    return false;
+}
+
 void CStationTargets::HideAll() {
     SetAllVisible(false);
 }

@@ -30,6 +30,12 @@ public:
     void FlashNotice(const QString& text);
     // Inverts the locked flag and answers the new value.
     bool ToggleShown() { return m_bTargetsShown = !m_bTargetsShown; }
+    // A lock takes new pictures (also one taken while already locked).
+    void CountLock() { ++m_nLocks; }
+    // The target laid over `view`, or null.
+    CTargetWnd* TargetOver(const CCameraView* view) const;
+    // Whether any target shows its picture on the screen.
+    bool AnyShowingPicture() const;
 
     QPointer<CTargetWnd> m_pTarget1;
     QPointer<CTargetWnd> m_pTarget2;
@@ -38,4 +44,5 @@ public:
     // Ends with "/"; empty when the user has no private runtime folder.
     std::string m_strTempFolder;
     bool m_bTargetsShown = false;
+    int m_nLocks = 0; // locks so far
 };

@@ -36,6 +36,8 @@ bool CTargetPicture::event(QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton && IsSecondClick(mouse))
+            return ForwardMouse(event, QEvent::MouseButtonDblClick);
         if (mouse->button() != Qt::RightButton || m_pTarget->Picture().isNull())
             return ForwardMouse(event);
         if (m_pTarget->HasMenuReceiver()) {
@@ -47,8 +49,10 @@ bool CTargetPicture::event(QEvent* event) {
         menu.exec(mouse->globalPosition().toPoint());
         return true;
     }
-    case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+        m_lastLeftPress.invalidate(); // one double-click, not a second from the next press
+        return ForwardMouse(event);
+    case QEvent::MouseButtonRelease:
     case QEvent::MouseMove:
         return ForwardMouse(event);
     case QEvent::ContextMenu: // the menu opened on the press
@@ -59,12 +63,28 @@ bool CTargetPicture::event(QEvent* event) {
     }
 }
 
-bool CTargetPicture::ForwardMouse(QEvent* event) {
+bool CTargetPicture::IsSecondClick(const QMouseEvent* press) {
+    const QPoint at = press->globalPosition().toPoint();
+    const bool second =
+        m_lastLeftPress.isValid() &&
+        m_lastLeftPress.elapsed() < QApplication::doubleClickInterval() &&
+        (at - m_lastLeftPressAt).manhattanLength() <= QApplication::startDragDistance();
+    if (second) {
+        m_lastLeftPress.invalidate();
+    } else {
+        m_lastLeftPress.start();
+        m_lastLeftPressAt = at;
+    }
+    return second;
+}
+
+bool CTargetPicture::ForwardMouse(QEvent* event, QEvent::Type type) {
     auto* mouse = static_cast<QMouseEvent*>(event);
     QWidget* control = m_pTarget->View()->DisplayControl();
     const QPointF global = mouse->globalPosition();
-    QMouseEvent forwarded(mouse->type(), control->mapFromGlobal(global), global, mouse->button(),
-                          mouse->buttons(), mouse->modifiers());
+    QMouseEvent forwarded(type == QEvent::None ? mouse->type() : type,
+                          control->mapFromGlobal(global), global, mouse->button(), mouse->buttons(),
+                          mouse->modifiers());
     QApplication::sendEvent(control, &forwarded);
     return true;
 }

@@ -41,6 +41,8 @@ public:
     // The opacity being shown (m_nAlpha unless a preview is on).
     int ShownAlpha() const { return m_nShownAlpha; }
     const QImage& Picture() const { return m_picture; }
+    // On the screen with a picture: what the operator sees of a lock.
+    bool IsShowingPicture() const { return isVisible() && !m_picture.isNull(); }
     // "CCD1.BMP" ... in the transient folder.
     QString PictureFileName() const;
     // Opens the opacity dialog modally.

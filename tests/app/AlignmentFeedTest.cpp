@@ -6,7 +6,11 @@
 #include "AlignmentBadge.h"
 #include "AlignmentFeed.h"
 #include "CCDViews.h"
+#include "CommandIds.h"
 #include "Globals.h"
+#include "NoticeDlg.h"
+#include "StationTargets.h"
+#include "TargetWnd.h"
 
 #include <opencv2/imgproc.hpp>
 
@@ -71,6 +75,79 @@ TEST_F(AlignmentFeedTest, LockedTargetsShowHowFarThePartIsAsTheOperatorSeesIt) {
         EXPECT_EQ(Badge(), nullptr);
     }
     m_doc->m_productSettings.m_bIsHrnFlip[0] = false;
+}
+
+} // namespace
+
+namespace {
+
+// The figures follow what is shown: "Hide Target" hides its view's figures and "Show Target"
+// brings them back; with every target hidden the next double-click takes a new lock (new
+// pictures, figures against them) instead of clearing a lock that nothing on screen shows.
+TEST_F(AlignmentFeedTest, FiguresFollowTheShownTargetsAndADoubleClickOverHiddenOnesLocksAnew) {
+    m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerStartUp);
+    m_frame->MainView()->DeferredStartUp();
+    CStationTargets& targets = m_doc->m_targets;
+    CCDView1* view1 = m_frame->m_pView1;
+    auto doubleClick = [&](double dx) {
+        view1->StartToggleTargets();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !view1->IsToggleRunning(); }));
+        Publish(dx);
+    };
+    auto figuresBecome = [&](CAlignmentBadge::EState state, double dx) {
+        return ProcessEventsUntil([&] {
+            if (Badge()->State() != state)
+                Publish(dx); // the estimator takes a few frames a second
+            return Badge()->State() == state;
+        });
+    };
+    auto badgeShown = [&](int slot) {
+        CAlignmentBadge* badge = m_frame->MainView()->Alignment()->Badge(slot);
+        return badge && badge->isVisible();
+    };
+    Publish(0);
+    doubleClick(0);
+    ASSERT_TRUE(targets.m_bTargetsShown);
+    ASSERT_TRUE(targets.m_pTarget1->IsShowingPicture());
+    EXPECT_TRUE(badgeShown(0));
+    EXPECT_TRUE(badgeShown(1));
+    // The part moves 6 pixels away from its target.
+    Publish(6.0);
+    EXPECT_TRUE(figuresBecome(CAlignmentBadge::EState::kOutside, 6.0));
+
+    m_doc->SetActiveView(view1);
+    m_doc->OnCommand(ID_HIDE_TARGET);
+    Publish(6.0);
+    EXPECT_FALSE(badgeShown(0));
+    EXPECT_TRUE(badgeShown(1));
+    m_doc->OnCommand(ID_SHOW_TARGET);
+    Publish(6.0);
+    EXPECT_TRUE(badgeShown(0));
+
+    // Both hidden: nothing shows the lock. The double-click locks again and says so.
+    m_doc->OnCommand(ID_HIDE_TARGET);
+    m_doc->SetActiveView(m_frame->m_pView2);
+    m_doc->OnCommand(ID_HIDE_TARGET);
+    Publish(6.0);
+    EXPECT_FALSE(badgeShown(0) || badgeShown(1));
+    const int locks = targets.m_nLocks;
+    std::filesystem::remove(targets.m_strTempFolder + "CCD1.BMP");
+    doubleClick(6.0);
+    EXPECT_TRUE(targets.m_bTargetsShown);
+    EXPECT_EQ(targets.m_nLocks, locks + 1);
+    EXPECT_TRUE(std::filesystem::exists(targets.m_strTempFolder + "CCD1.BMP"));
+    EXPECT_EQ(targets.m_pNoticeDlg->Text(), "Lock Target");
+    EXPECT_TRUE(targets.m_pTarget1->IsShowingPicture());
+    EXPECT_TRUE(badgeShown(0));
+    // Measured against the new lock's picture: the part is where it was locked.
+    EXPECT_TRUE(figuresBecome(CAlignmentBadge::EState::kWithin, 6.0))
+        << Badge()->text().toStdString();
+
+    // With a target on the screen the double-click clears, as before.
+    doubleClick(6.0);
+    EXPECT_FALSE(targets.m_bTargetsShown);
+    EXPECT_FALSE(targets.m_pTarget1->isVisible());
+    EXPECT_EQ(Badge(), nullptr);
 }
 
 } // namespace

@@ -65,9 +65,9 @@ TEST_F(StationTest, StepMagnifySequencesAndLimits) {
 TEST_F(StationTest, SmallImageIsCentredLargeOneSitsAtScrollOrigin) {
     Start();
     CCameraView* view = m_frame->m_pView1;
-    view->m_nMagnify = -1; // to -2: 320 x 240 in a 512 x 768 area
+    view->m_nMagnify = -1; // to -2: 320 x 240 in the 512 x 746 pane above the status strip
     view->StepMagnify(false);
-    EXPECT_EQ(view->DisplayControl()->geometry(), QRect(96, 264, 320, 240));
+    EXPECT_EQ(view->DisplayControl()->geometry(), QRect(96, 253, 320, 240));
     view->m_nMagnify = 1; // to 2: 1280 x 960, larger than the control's frame: not centred
     view->StepMagnify(true);
     EXPECT_EQ(view->DisplayControl()->geometry().size(), QSize(1280, 960));
@@ -179,7 +179,7 @@ TEST_F(StationTest, MenuHoldsEveryEntryInOrder) {
     EXPECT_EQ(entries.join("|").toStdString(),
               "Left - Right View|Only - Left View|Only - Right View|Up - Down View|View setup|-|"
               "Hide Target|Show Target|-|Open File|-|Start Video|Stop Video|-|Zoom In|Zoom Out|"
-              "Original Size|-|Clear Mark|-|Setup|中文版本|Exit");
+              "Fit to Pane|Original Size|-|Clear Mark|-|Setup|中文版本|Exit");
     QMenu* viewSetup = menu.actions()[4]->menu();
     ASSERT_NE(viewSetup, nullptr);
     EXPECT_EQ(viewSetup->actions()[0]->data().toInt(), ID_FLIP_SET);

@@ -19,6 +19,10 @@
 namespace e2e {
 
 const char* const kTitle = "zizudoreV2.00";
+// "左右" at 1:1: CCD1's image pixel (x, y) lies at screen (x, kLeftRightImageTop + y) and CCD2's
+// at (513 + x, kLeftRightImageTop + y): the 480 rows are centred in the 734 rows each view shows
+// above its 12-pixel scroll bar (the grid ends at row 746, above the status strip).
+constexpr int kLeftRightImageTop = 127;
 const char* const kAdminPassword = "e2e pass%word";
 
 // Starts `argv` with extra environment entries; output goes to `logPath`.

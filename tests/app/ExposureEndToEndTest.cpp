@@ -14,12 +14,12 @@ using namespace e2e;
 class ExposureEndToEnd : public StationEndToEnd {
 protected:
     void Shoot(const QImage& screen, const std::string& name) { SaveShot(screen, name); }
-    // Mean grey level of CCD1's picture on screen ("左右" at zoom 1: x 0..511, 144 pixels
-    // down), below the "SIMULATED" banner.
+    // Mean grey level of CCD1's picture on screen ("左右" at zoom 1: x 0..511,
+    // kLeftRightImageTop pixels down), below the "SIMULATED" banner.
     static double Ccd1Mean(const QImage& screen) {
         double sum = 0;
         int count = 0;
-        for (int y = 144 + 60; y < 144 + 470; y += 7) {
+        for (int y = kLeftRightImageTop + 60; y < kLeftRightImageTop + 470; y += 7) {
             for (int x = 10; x < 500; x += 7) {
                 const QRgb pixel = screen.pixel(x, y);
                 sum += (qRed(pixel) + qGreen(pixel) + qBlue(pixel)) / 3.0;

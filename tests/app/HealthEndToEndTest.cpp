@@ -10,11 +10,11 @@ namespace {
 
 using namespace e2e;
 
-// "左右" at zoom 1: CCD1's picture fills x 0..511 and CCD2's x 513..1023, both 144 pixels
-// down; a mark is the red band over the top 40 rows of the picture. The samples keep clear of
-// the band's text, of the start-up banner (up to x 533, y 150) and of the service's red
-// "SIMULATED" label (x < 190 of each picture).
-constexpr int kBandRow = 144 + 36;
+// "左右" at zoom 1: CCD1's picture fills x 0..511 and CCD2's x 513..1023, both
+// kLeftRightImageTop pixels down; a mark is the red band over the top 40 rows of the picture.
+// The samples keep clear of the band's text and of the service's red "SIMULATED" label
+// (x < 190 of each picture).
+constexpr int kBandRow = kLeftRightImageTop + 36;
 constexpr int kView2Left = 513;
 
 // Of the pixels sampled along one view's band, how many have the mark's red.

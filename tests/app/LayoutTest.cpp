@@ -90,7 +90,8 @@ TEST_F(StationTest, ResultsViewLayoutShowsTheResultsViewOnTheScreen) {
               QRect(683, 0, 341, 746));
     QWidget* stat = results->findChild<QWidget*>("StatGrid");
     ASSERT_TRUE(stat);
-    EXPECT_EQ(stat->geometry(), QRect(0, 0, 332, 189));
+    // The grids fit that pane, not the screen behind the strip: a quarter of 746 - 10.
+    EXPECT_EQ(stat->geometry(), QRect(0, 0, 332, 184));
     m_doc->OnCommand(ID_LAYOUT_LEFT_RIGHT); // the grids go back to their place
     EXPECT_EQ(stat->geometry().width(), 1024 - 652 - 30);
 }

@@ -26,16 +26,17 @@ TEST_F(StationEndToEnd, RunsOneCaptureServiceShowsItsFramesAndClosesCleanly) {
         [] { return GetFrameSlot(1)[FramePixelOffset(0, 320, 240, kFrameRed)] != 0; }, 10000));
     usleep(1500 * 1000); // full-screen placement and layout happen 100 ms after start
     kill(service, SIGSTOP);
-    // "左右" at zoom 1: CCD1 fills x 0..511 and CCD2 x 513..1023, both images 144 pixels down.
+    // "左右" at zoom 1: CCD1 fills x 0..511 and CCD2 x 513..1023, both kLeftRightImageTop
+    // pixels down.
     auto mismatches = [](const QImage& screen) {
         int differing = 0;
         for (int y = 200; y < 480; y += 37) {
             for (int x = 5; x < 505; x += 41) {
                 const unsigned char* p0 = GetFrameSlot(0) + FramePixelOffset(0, x, y);
                 const unsigned char* p1 = GetFrameSlot(1) + FramePixelOffset(0, x, y);
-                differing += (screen.pixel(x, 144 + y) & 0xFFFFFFu) !=
+                differing += (screen.pixel(x, kLeftRightImageTop + y) & 0xFFFFFFu) !=
                              (qRgb(p0[2], p0[1], p0[0]) & 0xFFFFFFu);
-                differing += (screen.pixel(513 + x, 144 + y) & 0xFFFFFFu) !=
+                differing += (screen.pixel(513 + x, kLeftRightImageTop + y) & 0xFFFFFFu) !=
                              (qRgb(p1[2], p1[1], p1[0]) & 0xFFFFFFu);
             }
         }
@@ -123,6 +124,52 @@ TEST_F(StationEndToEnd, LayoutCommandsLeaveNoStrayMenu) {
     EXPECT_EQ(WaitExit(m_station, 10000), 0);
     m_station = -1;
     EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "BMPDisplay", "Mode", "<none>"), "上下");
+}
+
+// "Fit to Pane" from the camera menu in the left-right layout: CCD2's whole picture at 1:2
+// (every second pixel), centred in its 511 x 746 pane, in both builds' order of entries.
+TEST_F(StationEndToEnd, FitToPaneShowsCcd2sWholePictureCentredInItsPane) {
+    m_station = StartStation();
+    ASSERT_TRUE(WaitForVisibleStation()) << ReadFileText(m_app / "station.log");
+    ASSERT_TRUE(WaitFor([&] { return OurCaptureServices().size() == 1; }, 5000));
+    const pid_t service = OurCaptureServices().at(0);
+    ASSERT_TRUE(WaitFor(
+        [] { return GetFrameSlot(1)[FramePixelOffset(0, 320, 240, kFrameRed)] != 0; }, 10000));
+    usleep(500 * 1000);
+    // The thirteenth entry: four layouts, "View setup", the two target entries, "Open File",
+    // the two video entries, "Zoom In", "Zoom Out", "Fit to Pane".
+    ASSERT_EQ(RunX({"xdotool", "mousemove", "700", "300", "click", "3"}), 0);
+    ASSERT_TRUE(WaitFor([&] { return VisibleWindows(m_station).size() == 2; }, 5000));
+    std::vector<std::string> keys = {"xdotool", "key", "--delay", "50"};
+    keys.insert(keys.end(), 13, "Down");
+    keys.push_back("Return");
+    ASSERT_EQ(RunX(keys), 0);
+    usleep(800 * 1000);
+
+    const QPoint corner(513 + (511 - 320) / 2, (746 - 240) / 2);
+    kill(service, SIGSTOP);
+    int differing = -1;
+    QImage screen;
+    for (int attempt = 0; attempt < 10 && differing != 0; ++attempt) {
+        usleep(300 * 1000);
+        screen = GrabScreen();
+        differing = 0;
+        for (int y = 0; y < 240; y += 7) {
+            for (int x = 0; x < 320; x += 9) {
+                const unsigned char* p = GetFrameSlot(1) + FramePixelOffset(0, 2 * x, 2 * y);
+                differing += (screen.pixel(corner + QPoint(x, y)) & 0xFFFFFFu) !=
+                             (qRgb(p[2], p[1], p[0]) & 0xFFFFFFu);
+            }
+        }
+    }
+    kill(service, SIGCONT);
+    SaveShot(screen, "fit-left-right.png");
+    EXPECT_EQ(differing, 0);
+    kill(m_station, SIGTERM);
+    EXPECT_EQ(WaitExit(m_station, 10000), 0);
+    m_station = -1;
+    EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "Magnify", "View2", "<none>"), "-2");
+    EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "Magnify", "View2Fit", "<none>"), "1");
 }
 
 TEST_F(StationEndToEnd, TerminationSignalDuringTheStartEndsStationAndCaptureService) {

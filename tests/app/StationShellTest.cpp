@@ -251,6 +251,7 @@ TEST_F(StationTest, EveryCommandOpensOnlyItsOwnWindow) {
         {ID_ZOOM_IN, "-", "-"},
         {ID_ZOOM_OUT, "-", "-"},
         {ID_ORIGINAL_SIZE, "-", "-"},
+        {ID_FIT_TO_PANE, "-", "-"},
         {ID_CLEAR_MARK, "-", "-"},
         {ID_LAYOUT_ONLY_LEFT, "-", "-"},
         {ID_LAYOUT_ONLY_RIGHT, "-", "-"},

@@ -77,30 +77,4 @@ TEST_F(StationTest, StatusStripSaysWhoIsLoggedInTargetsTriggerReadoutAndClock) {
     EXPECT_TRUE(strip->ClockText().startsWith("日期/时间:")) << strip->ClockText().toStdString();
 }
 
-// The banner lies above the strip and below the left-right layout's pictures; a setting hides
-// it for the layouts whose pictures fill the panes.
-TEST_F(StationTest, BannerLiesBelowTheLeftRightPicturesOrIsHidden) {
-    for (const char* show : {"", "0"}) {
-        Setup(std::string("[BMPDisplay]\nMode=左右\n") +
-              (*show ? std::string("ShowBanner=") + show + "\n" : ""));
-        Start(false);
-        m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerStartUp);
-        m_frame->MainView()->DeferredStartUp();
-        QWidget* banner = m_frame->MainView()->Banner();
-        ASSERT_NE(banner, nullptr);
-        if (*show) {
-            EXPECT_FALSE(banner->isVisible());
-        } else {
-            EXPECT_TRUE(banner->isVisible());
-            const QRect rect = ScreenRect(banner);
-            EXPECT_LE(rect.bottom(), ScreenRect(m_frame->StatusStrip()).top());
-            for (CCameraView* view :
-                 std::initializer_list<CCameraView*>{m_frame->m_pView1, m_frame->m_pView2})
-                EXPECT_FALSE(rect.intersects(ScreenRect(view->DisplayControl())))
-                    << view->objectName().toStdString();
-        }
-        Stop();
-    }
-}
-
 } // namespace

@@ -7,8 +7,8 @@ namespace {
 
 using namespace e2e;
 
-// Screen (x, 144 + y) shows image pixel (x, y) of CCD1 in the left-right layout at zoom 1.
-constexpr int kImageTop = 144;
+// Screen (x, kImageTop + y) shows image pixel (x, y) of CCD1 in the left-right layout at zoom 1.
+constexpr int kImageTop = kLeftRightImageTop;
 
 struct Blend {
     int checked = 0, blended = 0;
@@ -120,6 +120,85 @@ TEST_F(StationEndToEnd, CarrierDetectLocksABlendedTargetAndItsReleaseClearsIt) {
     kill(m_station, SIGTERM);
     EXPECT_EQ(WaitExit(m_station, 10000), 0);
     m_station = -1;
+}
+
+// A double-click on the locked target (it covers CCD1's picture) clears the targets as one on
+// the view does; the next double-click locks again and saves a new picture.
+TEST_F(StationEndToEnd, DoubleClickOnTheLockedTargetClearsItAndTheNextLocksAgain) {
+    m_station = StartStation();
+    ASSERT_TRUE(WaitForVisibleStation()) << ReadFileText(m_app / "station.log");
+    ASSERT_TRUE(WaitFor([&] { return OurCaptureServices().size() == 1; }, 5000));
+    const pid_t service = OurCaptureServices().at(0);
+    ASSERT_TRUE(WaitFor(
+        [] { return GetFrameSlot(0)[FramePixelOffset(0, 320, 240, kFrameRed)] != 0; }, 10000));
+    usleep(500 * 1000);
+    auto doubleClick = [&] { // in CCD1's picture, on its target once locked
+        return RunX({"xdotool", "mousemove", "256", std::to_string(kImageTop + 250), "click",
+                     "--repeat", "2", "--delay", "80", "1"});
+    };
+    const std::string picture = m_runtime.Path() + "/Torvane/CCD1.BMP";
+
+    ASSERT_EQ(doubleClick(), 0);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(picture); }, 3000))
+        << ReadFileText(m_app / "station.log");
+    usleep(300 * 1000); // the picture is complete once the target shows
+    const QImage target(QString::fromStdString(picture));
+    ASSERT_EQ(target.size(), QSize(640, 480));
+    // The next part arrives elsewhere, so a target still shown would differ from the live one.
+    ASSERT_TRUE(WaitFor([&] { return CountMoved(target) > 500; }, 10000));
+    std::filesystem::remove(picture);
+
+    ASSERT_EQ(doubleClick(), 0); // on the target
+    usleep(1000 * 1000);
+    EXPECT_FALSE(std::filesystem::exists(picture)) << "the double-click locked again";
+    // With the service frozen, CCD1 shows the live picture alone.
+    kill(service, SIGSTOP);
+    int unlike = -1;
+    for (int attempt = 0; attempt < 10 && unlike != 0; ++attempt) {
+        usleep(300 * 1000);
+        unlike = CountUnlikeLive(GrabScreen());
+    }
+    kill(service, SIGCONT);
+    EXPECT_EQ(unlike, 0) << "the target is still shown\n" << ReadFileText(m_app / "station.log");
+
+    ASSERT_EQ(doubleClick(), 0);
+    EXPECT_TRUE(WaitFor([&] { return std::filesystem::exists(picture); }, 3000))
+        << "the next double-click did not lock";
+    kill(m_station, SIGTERM);
+    EXPECT_EQ(WaitExit(m_station, 10000), 0);
+    m_station = -1;
+}
+
+// In "只显示左侧" a locked target covers the whole pane; its right-click menu still offers the
+// layouts: the third entry (after its own two) is "Left - Right View".
+TEST_F(StationEndToEnd, LockedTargetOverTheSingleLeftViewOffersTheLayouts) {
+    WriteFileText(m_app / "Data/setup.ini",
+                  "[Capture]\nSource=simulated\n[RS232COM]\nPortNo=NONE\n[PortAddress]\n"
+                  "Device=sim\n[BMPDisplay]\nMode=单左\n");
+    m_station = StartStation();
+    ASSERT_TRUE(WaitForVisibleStation()) << ReadFileText(m_app / "station.log");
+    ASSERT_TRUE(WaitFor(
+        [] { return GetFrameSlot(0)[FramePixelOffset(0, 320, 240, kFrameRed)] != 0; }, 10000));
+    usleep(500 * 1000);
+    const std::string picture = m_runtime.Path() + "/Torvane/CCD1.BMP";
+    ASSERT_EQ(RunX({"xdotool", "mousemove", "512", "373", "click", "--repeat", "2", "--delay", "80",
+                    "1"}),
+              0);
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(picture); }, 3000))
+        << ReadFileText(m_app / "station.log");
+    usleep(800 * 1000);
+    ASSERT_EQ(VisibleWindows(m_station).size(), 1u);
+
+    ASSERT_EQ(RunX({"xdotool", "mousemove", "512", "373", "click", "3"}), 0);
+    ASSERT_TRUE(WaitFor([&] { return VisibleWindows(m_station).size() == 2; }, 5000))
+        << "no menu opened on the target";
+    ASSERT_EQ(RunX({"xdotool", "key", "--delay", "80", "Down", "Down", "Down", "Return"}), 0);
+    usleep(800 * 1000);
+    EXPECT_EQ(VisibleWindows(m_station).size(), 1u);
+    kill(m_station, SIGTERM);
+    EXPECT_EQ(WaitExit(m_station, 10000), 0);
+    m_station = -1;
+    EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "BMPDisplay", "Mode", "<none>"), "左右");
 }
 
 } // namespace

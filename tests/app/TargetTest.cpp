@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QSlider>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -326,6 +327,35 @@ TEST_F(TargetTest, TheTargetsMenuHidesItsWindowAndMouseInputReachesTheView) {
                       picture->mapToGlobal(QPointF(5, 5)), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QApplication::sendEvent(picture, &click);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->m_pView1->IsToggleRunning(); }));
+    EXPECT_FALSE(m_doc->m_targets.m_bTargetsShown);
+    EXPECT_FALSE(target->isVisible());
+}
+
+// Two left clicks on a shown target as the window system delivers them there (press, release,
+// press, release: the second press does not become a double-click event on the target) clear
+// the targets as a double-click on the view does; two clicks further apart than the
+// platform's double-click interval do not.
+TEST_F(TargetTest, TwoQuickClicksOnTheShownTargetClearTheTargets) {
+    StartWithTargets();
+    Toggle();
+    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    auto* picture = target->findChild<CTargetPicture*>("Picture1000");
+    ASSERT_TRUE(target->isVisible() && picture);
+    auto click = [&] {
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(
+                type, QPointF(40, 40), picture->mapToGlobal(QPointF(40, 40)), Qt::LeftButton,
+                type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(picture, &event);
+        }
+    };
+    click();
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    click(); // too late for a double-click
+    ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->m_pView1->IsToggleRunning(); }));
+    EXPECT_TRUE(m_doc->m_targets.m_bTargetsShown);
+    click(); // quick after the one before
     ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->m_pView1->IsToggleRunning(); }));
     EXPECT_FALSE(m_doc->m_targets.m_bTargetsShown);
     EXPECT_FALSE(target->isVisible());

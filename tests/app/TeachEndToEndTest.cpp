@@ -18,9 +18,10 @@ using namespace e2e;
 
 class TeachEndToEnd : public StationEndToEnd {
 protected:
-    // "左右" at zoom 1: CCD1's image pixel (x, y) lies at screen (x, 144 + y).
+    // "左右" at zoom 1: CCD1's image pixel (x, y) lies at screen (x, kLeftRightImageTop + y).
     static QPoint Ccd1Screen(double x, double y) {
-        return {static_cast<int>(std::lround(x)), 144 + static_cast<int>(std::lround(y))};
+        return {static_cast<int>(std::lround(x)),
+                kLeftRightImageTop + static_cast<int>(std::lround(y))};
     }
 
     // A mapped window's frame by its exact title; empty when there is none.

@@ -1,7 +1,10 @@
 #include "RstView.h"
 #include "ProductSettings.h"
 
+#include "GridMetrics.h"
+
 #include <QApplication>
+#include <QFile>
 #include <QImage>
 #include <QPixmap>
 #include <QTableWidget>
@@ -215,6 +218,75 @@ TEST(RstViewTest, GrabShowsTheColoursOfThePane) {
     EXPECT_EQ(pixelLeftOfColumn(result, 11, 2), QColor(0x78, 0xE6, 0x78));
     EXPECT_NE(pixelLeftOfColumn(result, 12, 2), QColor(0x78, 0xE6, 0x78));
     EXPECT_NE(pixelLeftOfColumn(result, 12, 2), QColor(Qt::white));
+}
+
+struct ContrastCase {
+    QColor background;
+    QColor text;
+};
+
+TEST(GridColoursTest, TextOnEachCellColourIsBlackOrWhiteWhicheverReads) {
+    const ContrastCase cases[] = {
+        {QColor(0xDE, 0xE0, 0xDD), Qt::black}, // header
+        {QColor(0x00, 0xFF, 0x00), Qt::black}, // CCD2 row, a passed value
+        {QColor(0xFF, 0x40, 0x40), Qt::black}, // a failed value
+        {QColor(0x20, 0x20, 0x60), Qt::white}, {QColor(Qt::black), Qt::white},
+    };
+    for (const ContrastCase& c : cases)
+        EXPECT_EQ(ReadableTextColor(c.background), c.text) << c.background.name().toStdString();
+    EXPECT_NEAR(ContrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(ContrastRatio(QColor(0x77, 0x77, 0x77), QColor(0x77, 0x77, 0x77)), 1.0, 1e-9);
+}
+
+// Every cell the grids colour carries its own text colour with at least the contrast that
+// readability guidelines ask of body text (4.5), whatever the skin's text colour is.
+TEST(RstViewTest, ColouredCellsCarryTextThatReads) {
+    CProductSettings settings;
+    CheckAll(settings);
+    auto view = BuildView(settings);
+    int coloured = 0;
+    for (QTableWidget* grid : {view->StatGrid(), view->ResultGrid()}) {
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const QTableWidgetItem* item = grid->item(r, c);
+                if (!item || item->background().style() == Qt::NoBrush)
+                    continue;
+                ++coloured;
+                ASSERT_NE(item->foreground().style(), Qt::NoBrush) << r << "," << c;
+                EXPECT_GE(ContrastRatio(item->foreground().color(), item->background().color()),
+                          4.5)
+                    << grid->objectName().toStdString() << " " << r << "," << c;
+            }
+        }
+    }
+    EXPECT_GT(coloured, 40);
+}
+
+// On the station's dark skin (light text) the header rows show dark text on their light grey.
+TEST(RstViewTest, HeaderTextIsDarkOnTheSkin) {
+    QFile skin(QString(TORVANE_SOURCE_DIR) + "/resources/eSkin.sdt");
+    ASSERT_TRUE(skin.open(QIODevice::ReadOnly));
+    CProductSettings settings;
+    CheckAll(settings);
+    auto view = BuildView(settings);
+    view->setStyleSheet(QString::fromUtf8(skin.readAll()));
+    view->show();
+    QApplication::processEvents();
+    const QImage image = view->grab().toImage();
+    for (QTableWidget* grid : {view->StatGrid(), view->ResultGrid()}) {
+        // Inside each header cell (clear of the grid lines) the darkest pixel is its text.
+        for (int c = 1; c < grid->columnCount(); ++c) {
+            const QRect cell = grid->visualRect(grid->model()->index(0, c)).adjusted(2, 2, -2, -2);
+            int darkest = 255;
+            for (int y = cell.top(); y <= cell.bottom(); ++y) {
+                for (int x = cell.left(); x <= cell.right(); ++x) {
+                    const QPoint at = grid->viewport()->mapTo(view.get(), QPoint(x, y));
+                    darkest = std::min(darkest, qGray(image.pixel(at)));
+                }
+            }
+            EXPECT_LT(darkest, 80) << grid->objectName().toStdString() << " column " << c;
+        }
+    }
 }
 
 } // namespace
