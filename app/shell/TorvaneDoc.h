@@ -127,7 +127,13 @@ private:
     // Files, windows, operators, language and exit.
     bool OnWindowCommand(int id);
     // Opens a tool window that may exist once: `flag` is set while it lives.
-    void OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window);
+    // Where a tool window opens: centred on the screen, or beside the active camera view's
+    // picture (the one it edits), clear of the other pictures where there is room.
+    enum class EToolPlace { kCentred, kBesideActiveView };
+    void OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window,
+                        EToolPlace place = EToolPlace::kCentred);
+    // The top-left corner of a window of `window` (frame included) beside the active view.
+    QPoint BesideActiveView(const QSize& window) const;
     void OnFileOpen();
     void OnFlipSet();
     void OnAbout();

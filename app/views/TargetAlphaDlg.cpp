@@ -4,9 +4,11 @@
 #include "TargetWnd.h"
 #include "TeachRecord.h"
 
+#include "OperatorMessage.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -60,7 +62,10 @@ void CTargetAlphaDlg::OnSave() {
     OnValueTyped();
     m_pTarget->m_nAlpha = m_pSlider->value();
     if (!RecordedSave("opacity", {SetupFilePath()}, [this] { return m_pTarget->SaveAlpha(); }))
-        QMessageBox::warning(this, windowTitle(),
-                             tr("The opacity could not be written to the settings file."));
+        QMessageBox::warning(
+            this, windowTitle(),
+            MessageWithDetail(tr("The opacity could not be written to the settings file."),
+                              QString::fromStdString(SetupFilePath()), tr("cannot be written"),
+                              tr("the new opacity holds until the station ends")));
     accept();
 }

@@ -256,6 +256,30 @@ TEST(LauncherProcess, CloseMessageAndSignalsEndTheLauncher) {
     }
 }
 
+// A station that ends by itself ends its launcher: after a failure with status 1 and the cause
+// its log gives (a message box where there is a display), after a good end (a refused second
+// start, a close) quietly with 0. Nothing else is started.
+TEST(LauncherProcess, StationThatEndsByItselfEndsTheLauncherNamingAFailure) {
+    const struct {
+        const char* mode;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"fail", 1, "eSkin.sdt: not found — the station does not start"},
+        {"done", 0, "Torvane_E.exe ended; the launcher ends too"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CLauncherRig rig;
+        rig.WriteSetup("[CurrentProduct]\nExecLanguage=1\n");
+        rig.SetStationMode(c.mode);
+        rig.StartLauncher(); // it may be gone before its window is looked for
+        EXPECT_EQ(rig.WaitLauncherExit(10000), c.status) << Describe(rig);
+        EXPECT_NE(rig.LauncherLog().find(c.said), std::string::npos) << Describe(rig);
+        EXPECT_EQ(rig.Events().size(), 1u) << Describe(rig);
+    }
+}
+
 // Closing the launcher leaves the station it started running.
 TEST(LauncherProcess, ClosingTheLauncherLeavesTheStationRunning) {
     CLauncherRig rig;
