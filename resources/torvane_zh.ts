@@ -15,6 +15,14 @@
         <source>确定</source>
         <translation>确定</translation>
     </message>
+    <message>
+        <source>关于 Dorvik</source>
+        <translation>关于 Dorvik</translation>
+    </message>
+    <message>
+        <source>Dorvik 1.0 版</source>
+        <translation>Dorvik 1.0 版</translation>
+    </message>
 </context>
 <context>
     <name>CAlignmentBadge</name>
@@ -317,6 +325,31 @@
     <message>
         <source>The export could not be written: %1</source>
         <translation>无法写入导出文件: %1</translation>
+    </message>
+</context>
+<context>
+    <name>CLauncherDlg</name>
+    <message>
+        <source>Dorvik cannot listen under its window title: there is no private runtime folder (XDG_RUNTIME_DIR or ~/.cache/torvane-runtime, mode 0700).
+Nothing is started.</source>
+        <translation>Dorvik 无法以其窗口标题监听: 没有私有的运行时文件夹 (XDG_RUNTIME_DIR 或 ~/.cache/torvane-runtime, 权限 0700)。
+未启动任何程序。</translation>
+    </message>
+    <message>
+        <source>%1 was ended by signal %2.</source>
+        <translation>%1 被信号 %2 结束。</translation>
+    </message>
+    <message>
+        <source>%1 ended with exit status %2.</source>
+        <translation>%1 已结束, 退出状态 %2。</translation>
+    </message>
+    <message>
+        <source>It left no message in its log (Log/ beside it).</source>
+        <translation>其日志 (同目录下的 Log/) 中没有留下信息。</translation>
+    </message>
+    <message>
+        <source>The launcher ends too.</source>
+        <translation>启动器也随之结束。</translation>
     </message>
 </context>
 <context>
