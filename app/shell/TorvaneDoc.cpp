@@ -288,7 +288,7 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bTeachOpen,
                            NewTeachSheet(&m_productSettings, m_pDialogParent),
-                           EToolPlace::kBesideActiveView);
+                           EToolPlace::kBesideCcd1);
         return true;
     default:
         return false;
@@ -351,8 +351,7 @@ QRect VisiblePicture(const CCameraView* view) {
 
 } // namespace
 
-QPoint CTorvaneDoc::BesideActiveView(const QSize& window) const {
-    const CCameraView* edited = m_pActiveView;
+QPoint CTorvaneDoc::BesideView(const CCameraView* edited, const QSize& window) const {
     if (!edited || !edited->isVisible())
         edited = g_pCCDView1;
     std::vector<QRect> others;
@@ -378,7 +377,9 @@ void CTorvaneDoc::OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window, ETool
         // move() places the window manager's frame, where there is one: its size counts.
         const QSize frame = window->frameGeometry().size().expandedTo(window->size());
         if (place == EToolPlace::kBesideActiveView)
-            window->move(BesideActiveView(frame));
+            window->move(BesideView(m_pActiveView, frame));
+        else if (place == EToolPlace::kBesideCcd1)
+            window->move(BesideView(g_pCCDView1, frame));
         else
             window->move((g_nScreenWidth - window->width()) / 2,
                          (g_nScreenHeight - window->height()) / 2);
