@@ -140,7 +140,8 @@ TEST_F(LauncherEndToEnd, StationWithoutSkinEndsTheLauncherAfterOneMessageNamingT
 
 TEST_F(LauncherEndToEnd, RefusedSecondStartEndsItsLauncher) {
     std::filesystem::copy_file(std::string(TORVANE_STATION_DIR) + "/Torvane_E.exe",
-                               m_app / "Torvane_E.exe", std::filesystem::copy_options::skip_existing);
+                               m_app / "Torvane_E.exe",
+                               std::filesystem::copy_options::skip_existing);
     WriteFileText(m_app / "Data/setup.ini",
                   "[Capture]\nSource=simulated\n[RS232COM]\nPortNo=NONE\n[CurrentProduct]\n"
                   "ExecLanguage=1\n");
