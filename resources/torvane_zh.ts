@@ -326,6 +326,22 @@
         <source>The export could not be written: %1</source>
         <translation>无法写入导出文件: %1</translation>
     </message>
+    <message>
+        <source>not all written</source>
+        <translation>未全部写入</translation>
+    </message>
+    <message>
+        <source>the values not written keep their new state</source>
+        <translation>未写入的值保持新值</translation>
+    </message>
+    <message>
+        <source>not written</source>
+        <translation>未写入</translation>
+    </message>
+    <message>
+        <source>no file was left behind</source>
+        <translation>未留下文件</translation>
+    </message>
 </context>
 <context>
     <name>CLauncherDlg</name>
