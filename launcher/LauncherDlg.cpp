@@ -43,6 +43,12 @@ void CLauncherDlg::StartConfiguredBuild() {
 
 void CLauncherDlg::CheckStation() {
     const pid_t station = m_pSwitcher->Started();
+    if (station != m_nWatched) {
+        // A switch replaced it: it has ended (the switch waited for that); no zombie is kept.
+        if (m_nWatched > 0 && m_nWatched != m_nReaped)
+            ReapChild(m_nWatched);
+        m_nWatched = station;
+    }
     if (station <= 0 || station == m_nReaped)
         return;
     const std::optional<int> status = ReapChild(station);

@@ -45,7 +45,8 @@ public:
 
 private:
     std::string m_strAppFolder;
-    pid_t m_nReaped = -1; // the station whose end was handled already
+    pid_t m_nWatched = -1; // the station CheckStation looks at
+    pid_t m_nReaped = -1;  // the station whose end was handled already
     CWindowEndpoint* m_pEndpoint = nullptr;
     CLanguageSwitcher* m_pSwitcher = nullptr;
 };
