@@ -294,8 +294,8 @@ TEST(LauncherProcess, WithoutARuntimeFolderTheLauncherSaysSoAndStartsNothing) {
         SCOPED_TRACE(c.language);
         CLauncherRig rig;
         rig.WriteSetup(std::string("[CurrentProduct]\nExecLanguage=") + c.language + "\n");
-        EXPECT_FALSE(rig.StartLauncher({"XDG_RUNTIME_DIR=/proc/no-runtime-folder",
-                                        "HOME=/proc/no-home-folder"}));
+        EXPECT_FALSE(rig.StartLauncher(
+            {"XDG_RUNTIME_DIR=/proc/no-runtime-folder", "HOME=/proc/no-home-folder"}));
         EXPECT_EQ(rig.WaitLauncherExit(10000), 1) << Describe(rig);
         EXPECT_NE(rig.LauncherLog().find(c.said), std::string::npos) << Describe(rig);
         EXPECT_TRUE(rig.Events().empty()) << Describe(rig);
