@@ -71,9 +71,7 @@ protected:
     // The station's standard error (its log lines) holds `text` within 5 s.
     bool StationSaid(const std::string& text) {
         return WaitFor(
-            [&] {
-                return ReadFileText(m_app / "station.log").find(text) != std::string::npos;
-            },
+            [&] { return ReadFileText(m_app / "station.log").find(text) != std::string::npos; },
             5000);
     }
     std::size_t CountSaid(const std::string& text) {
@@ -167,7 +165,8 @@ TEST_F(OperatorEndToEnd, EverySaveOnAReadOnlyFolderSaysItFailed) {
     ASSERT_TRUE(WaitForWindows(2)) << "the opacity window did not open";
     ASSERT_EQ(RunX({"xdotool", "key", "Return"}), 0); // "Save"
     ASSERT_TRUE(WaitForWindows(3)) << "no message over the opacity window";
-    EXPECT_TRUE(StationSaid("could not save the opacity to")) << ReadFileText(m_app / "station.log");
+    EXPECT_TRUE(StationSaid("could not save the opacity to"))
+        << ReadFileText(m_app / "station.log");
     Shoot("read-only-opacity.png");
     ASSERT_EQ(RunX({"xdotool", "key", "Return"}), 0);
     EXPECT_TRUE(WaitForWindows(1));
