@@ -189,7 +189,9 @@ int RunCaptureService(CCameraSource& source, const SServiceOptions& options, std
         std::fprintf(err, "Can not open camera#%d.\n", slot);
         std::fflush(err);
         if (status != nullptr) {
-            SetSlotState(*status, slot, ECaptureState::kStopped);
+            // No camera at all for this slot is said as such; one that failed to open stopped.
+            SetSlotState(*status, slot,
+                         index < 0 ? ECaptureState::kNoDevice : ECaptureState::kStopped);
         }
         return -1;
     }

@@ -123,7 +123,8 @@ void CLanguageSwitcher::Finish(long languageCode, bool bClosed) {
         return;
     }
     const std::string name = SwitchBuildName(languageCode);
-    m_nStarted = LaunchDetached(m_strAppFolder + name);
+    m_nStarted = LaunchChild(m_strAppFolder + name);
+    m_strStartedBuild = name;
     if (m_nStarted < 0)
         Report("cannot start %s%s\n", m_strAppFolder.c_str(), name.c_str());
 }

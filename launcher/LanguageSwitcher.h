@@ -21,6 +21,7 @@
 #include <string>
 #include <sys/types.h>
 #include <thread>
+#include <utility>
 
 inline constexpr const char* kStationTitle = "zizudoreV2.00";
 inline constexpr std::chrono::milliseconds kStationCloseLimit{10000};
@@ -37,7 +38,14 @@ public:
     bool IsBusy() const { return m_worker.joinable(); }
     // The station the launcher started by other means (at its own start), so that a switch
     // waits for it as for one it started itself.
-    void NoteStarted(pid_t station) { m_nStarted = station; }
+    void NoteStarted(pid_t station, std::string buildName) {
+        m_nStarted = station;
+        m_strStartedBuild = std::move(buildName);
+    }
+    // The last station started (-1: none) and its build's file name. Stations are started as
+    // the launcher's children (LaunchChild): the launcher reaps them.
+    pid_t Started() const { return m_nStarted; }
+    const std::string& StartedBuild() const { return m_strStartedBuild; }
 
 private:
     void StartSwitch(long languageCode);
@@ -46,6 +54,7 @@ private:
     std::string m_strAppFolder;
     std::optional<long> m_pending; // the latest request made during the running switch
     pid_t m_nStarted = -1;         // the last station started, -1: none
+    std::string m_strStartedBuild; // its build's file name
     std::thread m_worker;
     std::atomic<bool> m_bCancel{false};
 };

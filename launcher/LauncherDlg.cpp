@@ -5,10 +5,14 @@
 #include "LanguageBuilds.h"
 #include "LanguageSwitcher.h"
 #include "Spawn.h"
+#include "StationEnd.h"
 #include "WindowEndpoint.h"
 #include "WindowMessage.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QTimer>
 #include <cstdio>
 
 CLauncherDlg::CLauncherDlg(std::string appFolder, QWidget* parent)
@@ -17,6 +21,9 @@ CLauncherDlg::CLauncherDlg(std::string appFolder, QWidget* parent)
     setWindowTitle(kLauncherTitle);
     resize(9, 9);
     connect(m_pEndpoint, &CWindowEndpoint::messageReceived, this, &CLauncherDlg::OnWindowMessage);
+    auto* watch = new QTimer(this);
+    connect(watch, &QTimer::timeout, this, &CLauncherDlg::CheckStation);
+    watch->start(100);
 }
 
 CLauncherDlg::~CLauncherDlg() = default;
@@ -26,11 +33,51 @@ bool CLauncherDlg::Listen() {
 }
 
 void CLauncherDlg::StartConfiguredBuild() {
-    const std::string path = m_strAppFolder + StartBuildName(ReadStartLanguage());
-    const pid_t station = LaunchDetached(path);
+    const std::string name = StartBuildName(ReadStartLanguage());
+    const std::string path = m_strAppFolder + name;
+    const pid_t station = LaunchChild(path);
     if (station < 0)
         Report("cannot start %s\n", path.c_str());
-    m_pSwitcher->NoteStarted(station);
+    m_pSwitcher->NoteStarted(station, name);
+}
+
+void CLauncherDlg::CheckStation() {
+    const pid_t station = m_pSwitcher->Started();
+    if (station != m_nWatched) {
+        // A switch replaced it: it has ended (the switch waited for that); no zombie is kept.
+        if (m_nWatched > 0 && m_nWatched != m_nReaped)
+            ReapChild(m_nWatched);
+        m_nWatched = station;
+    }
+    if (station <= 0 || station == m_nReaped)
+        return;
+    const std::optional<int> status = ReapChild(station);
+    if (!status)
+        return;
+    m_nReaped = station;
+    const std::string& build = m_pSwitcher->StartedBuild();
+    switch (StationEndAction(*status, m_pSwitcher->IsBusy())) {
+    case EStationEnd::kIgnore:
+        return;
+    case EStationEnd::kEndLauncher:
+        Report("%s ended; the launcher ends too\n", build.c_str());
+        EndLauncher();
+        return;
+    case EStationEnd::kReportAndEnd: {
+        const std::string cause =
+            LastLogWords(StationLogText(m_strAppFolder, build, station), station);
+        Tell(StationEndMessage(build, *status, cause));
+        m_pEndpoint->Close();
+        QCoreApplication::exit(1);
+        return;
+    }
+    }
+}
+
+void CLauncherDlg::Tell(const QString& text) {
+    Report("%s\n", QString(text).replace('\n', ' ').toUtf8().constData());
+    if (QGuiApplication::platformName() != "offscreen")
+        QMessageBox::critical(nullptr, kLauncherTitle, text);
 }
 
 void CLauncherDlg::OnWindowMessage(unsigned message, long wParam, long lParam) {

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include <string>
+#include <sys/types.h>
 
 class CLanguageSwitcher;
 class CWindowEndpoint;
@@ -26,16 +27,26 @@ public:
     // Starts the build that ExecLanguage names. A build that cannot be started is reported
     // on stderr; the launcher keeps waiting.
     void StartConfiguredBuild();
+    // Looks whether the station started last has ended (every 100 ms once started). Outside a
+    // language switch its end ends the launcher: quietly after a good end (a close, or a
+    // refused second start), after one message naming the cause from the station's log when it
+    // failed (exit status 1, a signal), then with exit status 1.
+    void CheckStation();
     // Handles one message addressed to the window (GUI thread).
     void OnWindowMessage(unsigned message, long wParam, long lParam);
     // Stops listening and ends the event loop.
     void EndLauncher();
+
+    // Says `text` where someone can answer it (not on a headless platform) and in the log.
+    static void Tell(const QString& text);
 
     // The window stays hidden whatever asks to show it.
     void setVisible(bool visible) override;
 
 private:
     std::string m_strAppFolder;
+    pid_t m_nWatched = -1; // the station CheckStation looks at
+    pid_t m_nReaped = -1;  // the station whose end was handled already
     CWindowEndpoint* m_pEndpoint = nullptr;
     CLanguageSwitcher* m_pSwitcher = nullptr;
 };

@@ -99,6 +99,62 @@ pid_t LaunchDetached(const std::string& path) {
     return launched;
 }
 
+pid_t LaunchChild(const std::string& path) {
+    if (path.empty() || path[0] != '/') {
+        Report("will not start \"%s\": not a full path\n", path.c_str());
+        return -1;
+    }
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0)
+        return -1;
+    char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
+    const pid_t program = fork();
+    if (program < 0) {
+        close(fds[0]);
+        close(fds[1]);
+        return -1;
+    }
+    if (program == 0) {
+        // Only async-signal-safe calls from here on: the caller may have threads.
+        setsid();
+        int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, STDIN_FILENO);
+            dup2(devnull, STDOUT_FILENO);
+            dup2(devnull, STDERR_FILENO);
+        }
+        execv(path.c_str(), argv);
+        WriteReport(fds[1], 1, errno);
+        _exit(127);
+    }
+    close(fds[1]);
+    // The pipe closes on a successful exec with nothing written.
+    LaunchReport report{};
+    ssize_t n;
+    while ((n = read(fds[0], &report, sizeof(report))) < 0 && errno == EINTR) {
+    }
+    close(fds[0]);
+    if (n == sizeof(report)) {
+        Report("cannot start %s: %s\n", path.c_str(), std::strerror(report.value));
+        while (waitpid(program, nullptr, 0) < 0 && errno == EINTR) {
+        }
+        return -1;
+    }
+    return program;
+}
+
+std::optional<int> ReapChild(pid_t pid) {
+    if (pid <= 0)
+        return std::nullopt;
+    int status = 0;
+    pid_t ended;
+    while ((ended = waitpid(pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (ended != pid)
+        return std::nullopt;
+    return status;
+}
+
 pid_t RestartProcess(const std::string& exeName, const std::string& path) {
     if (path.empty() || path[0] != '/')
         return LaunchDetached(path); // refuses, before anything is ended

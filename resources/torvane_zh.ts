@@ -15,6 +15,14 @@
         <source>确定</source>
         <translation>确定</translation>
     </message>
+    <message>
+        <source>关于 Dorvik</source>
+        <translation>关于 Dorvik</translation>
+    </message>
+    <message>
+        <source>Dorvik 1.0 版</source>
+        <translation>Dorvik 1.0 版</translation>
+    </message>
 </context>
 <context>
     <name>CAlignmentBadge</name>
@@ -51,6 +59,14 @@
     <message>
         <source>初始化摄像图像组件失败!</source>
         <translation>初始化摄像图像组件失败!</translation>
+    </message>
+    <message>
+        <source>the picture buffer and display could not be made</source>
+        <translation>无法创建图像缓冲区和显示</translation>
+    </message>
+    <message>
+        <source>this view stays empty</source>
+        <translation>此视图保持空白</translation>
     </message>
 </context>
 <context>
@@ -109,6 +125,14 @@
     <message>
         <source>初始化摄像图像组件失败!</source>
         <translation>初始化摄像图像组件失败!</translation>
+    </message>
+    <message>
+        <source>the picture buffer and display could not be made</source>
+        <translation>无法创建图像缓冲区和显示</translation>
+    </message>
+    <message>
+        <source>this view stays empty</source>
+        <translation>此视图保持空白</translation>
     </message>
 </context>
 <context>
@@ -302,6 +326,47 @@
         <source>The export could not be written: %1</source>
         <translation>无法写入导出文件: %1</translation>
     </message>
+    <message>
+        <source>not all written</source>
+        <translation>未全部写入</translation>
+    </message>
+    <message>
+        <source>the values not written keep their new state</source>
+        <translation>未写入的值保持新值</translation>
+    </message>
+    <message>
+        <source>not written</source>
+        <translation>未写入</translation>
+    </message>
+    <message>
+        <source>no file was left behind</source>
+        <translation>未留下文件</translation>
+    </message>
+</context>
+<context>
+    <name>CLauncherDlg</name>
+    <message>
+        <source>Dorvik cannot listen under its window title: there is no private runtime folder (XDG_RUNTIME_DIR or ~/.cache/torvane-runtime, mode 0700).
+Nothing is started.</source>
+        <translation>Dorvik 无法以其窗口标题监听: 没有私有的运行时文件夹 (XDG_RUNTIME_DIR 或 ~/.cache/torvane-runtime, 权限 0700)。
+未启动任何程序。</translation>
+    </message>
+    <message>
+        <source>%1 was ended by signal %2.</source>
+        <translation>%1 被信号 %2 结束。</translation>
+    </message>
+    <message>
+        <source>%1 ended with exit status %2.</source>
+        <translation>%1 已结束, 退出状态 %2。</translation>
+    </message>
+    <message>
+        <source>It left no message in its log (Log/ beside it).</source>
+        <translation>其日志 (同目录下的 Log/) 中没有留下信息。</translation>
+    </message>
+    <message>
+        <source>The launcher ends too.</source>
+        <translation>启动器也随之结束。</translation>
+    </message>
 </context>
 <context>
     <name>CInspectionOverlay</name>
@@ -414,6 +479,10 @@
     <message>
         <source>Simulated: %1</source>
         <translation>模拟: %1</translation>
+    </message>
+    <message>
+        <source>SIMULATED</source>
+        <translation>模拟</translation>
     </message>
 </context>
 <context>
@@ -732,6 +801,34 @@
         <source>cannot open serial port</source>
         <translation>无法打开串口</translation>
     </message>
+    <message>
+        <source>permission denied or in use by another program</source>
+        <translation>权限不足或被其他程序占用</translation>
+    </message>
+    <message>
+        <source>refuses the line settings</source>
+        <translation>不接受串口参数</translation>
+    </message>
+    <message>
+        <source>the port number names no device</source>
+        <translation>端口号不对应任何设备</translation>
+    </message>
+    <message>
+        <source>the line settings are refused: %1</source>
+        <translation>串口参数无效: %1</translation>
+    </message>
+    <message>
+        <source>the simulated line names no file</source>
+        <translation>模拟串口未指定文件</translation>
+    </message>
+    <message>
+        <source>serial port %1</source>
+        <translation>串口 %1</translation>
+    </message>
+    <message>
+        <source>the targets will not lock from the contact</source>
+        <translation>触点信号将无法锁定目标</translation>
+    </message>
 </context>
 <context>
     <name>CStatusStrip</name>
@@ -785,6 +882,14 @@
     <message>
         <source>The opacity could not be written to the settings file.</source>
         <translation>透明度无法写入设置文件.</translation>
+    </message>
+    <message>
+        <source>cannot be written</source>
+        <translation>无法写入</translation>
+    </message>
+    <message>
+        <source>the new opacity holds until the station ends</source>
+        <translation>新的透明度仅在程序结束前有效</translation>
     </message>
 </context>
 <context>
@@ -1118,6 +1223,14 @@
         <source>There is no private runtime folder (XDG_RUNTIME_DIR or ~/.cache/torvane-runtime, mode 0700), so the program does not start.</source>
         <translation>没有私有的运行文件夹 (XDG_RUNTIME_DIR 或 ~/.cache/torvane-runtime, 权限 0700), 程序不启动.</translation>
     </message>
+    <message>
+        <source>another station of this user holds the start lock</source>
+        <translation>此用户的另一个检测程序持有启动锁</translation>
+    </message>
+    <message>
+        <source>this start ends</source>
+        <translation>本次启动结束</translation>
+    </message>
 </context>
 <context>
     <name>CTorvaneDoc</name>
@@ -1136,6 +1249,14 @@
     <message>
         <source>无法切换到英文版本!</source>
         <translation>无法切换到英文版本!</translation>
+    </message>
+    <message>
+        <source>not running</source>
+        <translation>未运行</translation>
+    </message>
+    <message>
+        <source>start the station through Dorvik to switch the language</source>
+        <translation>请通过 Dorvik 启动程序以切换语言</translation>
     </message>
 </context>
 <context>
@@ -1167,6 +1288,14 @@
     <message>
         <source>无法连接到数据库!</source>
         <translation>无法连接到数据库!</translation>
+    </message>
+    <message>
+        <source>the station does not start</source>
+        <translation>程序无法启动</translation>
+    </message>
+    <message>
+        <source>nobody can log in</source>
+        <translation>无法登录</translation>
     </message>
 </context>
 <context>
@@ -1216,8 +1345,16 @@
         <translation>%1 无信号</translation>
     </message>
     <message>
-        <source>%1 no capture service</source>
-        <translation>%1 采集服务未运行</translation>
+        <source>%1 — no camera found</source>
+        <translation>%1 — 未找到相机</translation>
+    </message>
+    <message>
+        <source>%1 no camera</source>
+        <translation>%1 无相机</translation>
+    </message>
+    <message>
+        <source>%1 no service</source>
+        <translation>%1 无采集服务</translation>
     </message>
 </context>
 <context>
@@ -1329,6 +1466,48 @@
     <message>
         <source>Inspect Now</source>
         <translation>立即检测</translation>
+    </message>
+</context>
+<context>
+    <name>OperatorMessage</name>
+    <message>
+        <source>not found</source>
+        <translation>未找到</translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation>权限不足</translation>
+    </message>
+    <message>
+        <source>read-only file system</source>
+        <translation>只读文件系统</translation>
+    </message>
+    <message>
+        <source>disk full</source>
+        <translation>磁盘已满</translation>
+    </message>
+    <message>
+        <source>in use by another program</source>
+        <translation>被其他程序占用</translation>
+    </message>
+</context>
+<context>
+    <name>Skin</name>
+    <message>
+        <source>cannot be read</source>
+        <translation>无法读取</translation>
+    </message>
+    <message>
+        <source>larger than 1 MiB</source>
+        <translation>大于 1 MiB</translation>
+    </message>
+    <message>
+        <source>empty or not UTF-8 text</source>
+        <translation>为空或不是 UTF-8 文本</translation>
+    </message>
+    <message>
+        <source>not a style sheet (unbalanced braces or no rule)</source>
+        <translation>不是样式表(括号不匹配或没有规则)</translation>
     </message>
 </context>
 </TS>

@@ -18,7 +18,10 @@ void CHealthMonitor::Poll() {
     if (!m_bChecked || now - m_nCheckNs >= kServiceCheckNs) {
         m_bChecked = true;
         m_nCheckNs = now;
-        m_bServiceUp = m_pReader->Map() && m_pReader->IsServiceAlive();
+        const bool mapped = m_pReader->Map();
+        if (mapped)
+            NoteCameras(); // read before a dead service's section is let go
+        m_bServiceUp = mapped && m_pReader->IsServiceAlive();
         if (!m_bServiceUp)
             m_pReader->Unmap();
         CheckStatusOwner();
@@ -37,6 +40,21 @@ void CHealthMonitor::Poll() {
     }
 }
 
+void CHealthMonitor::NoteCameras() {
+    const SCaptureStatus* status = m_pReader->Get();
+    if (!status)
+        return;
+    for (int slot = 0; slot < kCaptureStatusSlots; ++slot) {
+        const auto state = static_cast<ECaptureState>(
+            status->slotStatus[slot].nState.load(std::memory_order_acquire));
+        // A (re)starting service says kOpening first: that proves nothing either way.
+        if (state == ECaptureState::kNoDevice)
+            m_bNoCamera[slot] = true;
+        else if (state == ECaptureState::kLive || state == ECaptureState::kStopped)
+            m_bNoCamera[slot] = false;
+    }
+}
+
 void CHealthMonitor::CheckStatusOwner() {
     const std::string name = GetCaptureStatusName();
     uid_t owner = 0;
@@ -51,8 +69,10 @@ void CHealthMonitor::CheckStatusOwner() {
 ESlotHealth CHealthMonitor::Health(int slot) const {
     if (m_bStatusHeld)
         return ESlotHealth::kStatusSectionHeld;
-    return slot >= 0 && slot < kCaptureStatusSlots ? m_slots[slot].Health()
-                                                   : ESlotHealth::kServiceDown;
+    if (slot < 0 || slot >= kCaptureStatusSlots)
+        return ESlotHealth::kServiceDown;
+    const ESlotHealth health = m_slots[slot].Health();
+    return health != ESlotHealth::kLive && m_bNoCamera[slot] ? ESlotHealth::kNoCamera : health;
 }
 
 double CHealthMonitor::FramesPerSecond(int slot) const {

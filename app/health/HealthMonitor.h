@@ -7,7 +7,9 @@
 // missing, refused (size, owner, mode, magic) or whose service is not alive makes every slot
 // kServiceDown; the mapping is then dropped, so a section made anew is found at a later check.
 // A status section that belongs to another user makes every slot kStatusSectionHeld instead,
-// said once in the log.
+// said once in the log. A slot for which the service last said it found no camera (it then
+// ends, and is restarted every 2 s) reads kNoCamera instead of kServiceDown or kNoSignal until
+// the service says it has a camera for the slot.
 #include "SlotHealth.h"
 
 #include <cstdint>
@@ -45,6 +47,8 @@ public:
 private:
     // Notes (and says once) whether the status section's name is another user's object.
     void CheckStatusOwner();
+    // Notes from the slots' states whether the service found a camera for each.
+    void NoteCameras();
 
     Clock m_clock;
     std::unique_ptr<CCaptureStatusReader> m_pReader;
@@ -53,5 +57,6 @@ private:
     bool m_bChecked = false;
     std::int64_t m_nCheckNs = 0;
     std::int64_t m_nPollNs = 0;
-    CSlotHealth m_slots[2]; // kCaptureStatusSlots
+    CSlotHealth m_slots[2];               // kCaptureStatusSlots
+    bool m_bNoCamera[2] = {false, false}; // the service said it found no camera for the slot
 };

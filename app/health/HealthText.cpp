@@ -10,6 +10,8 @@ QString SignalMarkText(const QString& name, ESlotHealth health) {
         return QCoreApplication::translate("CameraHealth", "%1 — NO SIGNAL").arg(name);
     case ESlotHealth::kServiceDown:
         break;
+    case ESlotHealth::kNoCamera:
+        return QCoreApplication::translate("CameraHealth", "%1 — no camera found").arg(name);
     case ESlotHealth::kFrameSectionHeld:
         return QCoreApplication::translate("CameraHealth",
                                            "%1 — frame section held by another user")
@@ -47,6 +49,8 @@ QString CameraStateText(const QString& name, ESlotHealth health, bool stopped,
             .arg(framesPerSecond, 0, 'f', 1);
     case ESlotHealth::kNoSignal:
         return QCoreApplication::translate("CameraHealth", "%1 NO SIGNAL").arg(name);
+    case ESlotHealth::kNoCamera:
+        return QCoreApplication::translate("CameraHealth", "%1 no camera").arg(name);
     case ESlotHealth::kFrameSectionHeld:
     case ESlotHealth::kStatusSectionHeld:
         return QCoreApplication::translate("CameraHealth", "%1 section held by another user")
@@ -54,5 +58,5 @@ QString CameraStateText(const QString& name, ESlotHealth health, bool stopped,
     case ESlotHealth::kServiceDown:
         break;
     }
-    return QCoreApplication::translate("CameraHealth", "%1 no capture service").arg(name);
+    return QCoreApplication::translate("CameraHealth", "%1 no service").arg(name);
 }

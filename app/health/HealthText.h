@@ -12,7 +12,8 @@ QString SignalMarkText(const QString& name, ESlotHealth health);
 QString StoppedMarkText(const QString& name);
 
 // One camera's part of the status strip: "CCD1 live 29.9 fps", "CCD1 NO SIGNAL", "CCD1 video
-// stopped" (the picture is frozen) or "CCD1 no capture service".
+// stopped" (the picture is frozen), "CCD1 no camera" or "CCD1 no service" (no capture service;
+// short, as the strip has little room and the band over the view says it in full).
 QString CameraStateText(const QString& name, ESlotHealth health, bool stopped,
                         double framesPerSecond);
 

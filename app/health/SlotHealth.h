@@ -11,6 +11,9 @@ enum class ESlotHealth {
     // name belongs to another user, so no pictures (frame) or no health (status) can be read.
     kFrameSectionHeld,
     kStatusSectionHeld,
+    // Decided by CHealthMonitor from the service's own word: it found no camera for the slot
+    // (none at all, too few, or the bound one is absent), so the slot is not live.
+    kNoCamera,
 };
 
 // What the station saw of one slot at one tick.

@@ -5,6 +5,7 @@
 #include "ResultsDb.h"
 #include "TeachRecord.h"
 
+#include "OperatorMessage.h"
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -19,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineSeries>
+
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
@@ -352,8 +354,18 @@ void CHistoryWnd::OnRevert() {
                               tr("Restore the %n value(s) this save changed?", nullptr,
                                  static_cast<int>(save.changes.size()))) != QMessageBox::Yes)
         return;
-    if (!RevertTeachSave(save))
-        QMessageBox::warning(this, windowTitle(), tr("Some values could not be written back."));
+    if (!RevertTeachSave(save)) {
+        QStringList files;
+        for (const STeachChange& change : save.changes) {
+            const QString file = QString::fromStdString(change.strFile);
+            if (!files.contains(file))
+                files << file;
+        }
+        QMessageBox::warning(this, windowTitle(),
+                             MessageWithDetail(tr("Some values could not be written back."),
+                                               files.join(", "), tr("not all written"),
+                                               tr("the values not written keep their new state")));
+    }
 }
 
 void CHistoryWnd::OnExport() {
@@ -395,5 +407,7 @@ void CHistoryWnd::OnExport() {
     if (result == ECsvResult::kFailed)
         QMessageBox::warning(
             this, windowTitle(),
-            tr("The export could not be written: %1").arg(QString::fromStdString(error)));
+            MessageWithDetail(
+                tr("The export could not be written: %1").arg(QString::fromStdString(error)), path,
+                tr("not written"), tr("no file was left behind")));
 }

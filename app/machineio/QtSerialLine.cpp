@@ -1,6 +1,10 @@
 #include "QtSerialLine.h"
 
+#include "OperatorMessage.h"
+
+#include <QCoreApplication>
 #include <QSerialPort>
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -17,10 +21,24 @@ QSerialPort::Parity ToParity(char letter) {
     }
 }
 
+QString OpenErrorText(const QSerialPort& port) {
+    switch (port.error()) {
+    case QSerialPort::DeviceNotFoundError:
+        return SystemErrorText(ENOENT);
+    case QSerialPort::PermissionError:
+        return QCoreApplication::translate("CSerialLink",
+                                           "permission denied or in use by another program");
+    case QSerialPort::UnsupportedOperationError:
+        return QCoreApplication::translate("CSerialLink", "refuses the line settings");
+    default:
+        return port.errorString();
+    }
+}
+
 } // namespace
 
 std::unique_ptr<CQtSerialLine> CQtSerialLine::Open(const std::string& device,
-                                                   const CLineParameters& line) {
+                                                   const CLineParameters& line, QString* why) {
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(QString::fromStdString(device));
     // Applied by open(), which fails when the device refuses one of them.
@@ -32,6 +50,8 @@ std::unique_ptr<CQtSerialLine> CQtSerialLine::Open(const std::string& device,
     if (!port->open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "Torvane: cannot open serial device %s: %s\n", device.c_str(),
                      port->errorString().toLocal8Bit().constData());
+        if (why)
+            *why = OpenErrorText(*port);
         return nullptr;
     }
     // Whatever the device received before it was ours is not for us.

@@ -8,14 +8,16 @@
 #include <string>
 
 class QSerialPort;
+class QString;
 
 // GUI thread only (the port's notifications arrive on the thread that opened it).
 class CQtSerialLine : public CSerialLine {
 public:
     // Opens device with the line parameters and empties what it received before. Null and a
-    // diagnostic on standard error when the device cannot be opened or refuses the parameters.
+    // diagnostic on standard error when the device cannot be opened or refuses the parameters;
+    // `why` (may be null) then gets the reason as the operator reads it ("permission denied").
     static std::unique_ptr<CQtSerialLine> Open(const std::string& device,
-                                               const CLineParameters& line);
+                                               const CLineParameters& line, QString* why = nullptr);
     ~CQtSerialLine() override;
     CQtSerialLine(const CQtSerialLine&) = delete;
     CQtSerialLine& operator=(const CQtSerialLine&) = delete;

@@ -1,5 +1,6 @@
 #include "SerialPortOpen.h"
 
+#include "OperatorMessage.h"
 #include "QtSerialLine.h"
 #include "SerialSettingsText.h"
 #include "SimSerialLine.h"
@@ -11,9 +12,11 @@ namespace {
 
 const std::string kSimPrefix = "sim:";
 
-std::unique_ptr<CSerialLine> Refuse(bool* failed) {
+std::unique_ptr<CSerialLine> Refuse(bool* failed, QString* why, const QString& reason) {
     if (failed)
         *failed = true;
+    if (why)
+        *why = reason;
     return nullptr;
 }
 
@@ -30,7 +33,8 @@ std::string SerialDevicePath(const CSerialSettings& settings) {
     return "/dev/ttyS" + std::to_string(settings.m_nPortNo - 1);
 }
 
-std::unique_ptr<CSerialLine> OpenSerialPort(const CSerialSettings& settings, bool* failed) {
+std::unique_ptr<CSerialLine> OpenSerialPort(const CSerialSettings& settings, bool* failed,
+                                            QString* why) {
     if (failed)
         *failed = false;
     if (settings.m_nPortNo == -1)
@@ -39,31 +43,50 @@ std::unique_ptr<CSerialLine> OpenSerialPort(const CSerialSettings& settings, boo
     if (device.empty()) {
         std::fprintf(stderr, "Torvane: serial port number %d names no device\n",
                      settings.m_nPortNo);
-        return Refuse(failed);
+        return Refuse(
+            failed, why,
+            QCoreApplication::translate("CSerialLink", "the port number names no device"));
     }
     // The simulated line is checked like a real one, so a bad setting shows up without hardware.
     const std::string text = BuildSettingsString(settings);
-    std::string why;
-    const std::optional<CLineParameters> line = ParseSettingsString(text, &why);
+    std::string problem;
+    const std::optional<CLineParameters> line = ParseSettingsString(text, &problem);
     if (!line) {
         std::fprintf(stderr, "Torvane: serial device %s not opened: %s\n", device.c_str(),
-                     why.c_str());
-        return Refuse(failed);
+                     problem.c_str());
+        return Refuse(
+            failed, why,
+            QCoreApplication::translate("CSerialLink", "the line settings are refused: %1")
+                .arg(QString::fromStdString(problem)));
     }
     if (device.compare(0, kSimPrefix.size(), kSimPrefix) == 0) {
         const std::string flagFile = device.substr(kSimPrefix.size());
         if (flagFile.empty()) {
             std::fprintf(stderr, "Torvane: serial device \"%s\" names no file\n", device.c_str());
-            return Refuse(failed);
+            return Refuse(
+                failed, why,
+                QCoreApplication::translate("CSerialLink", "the simulated line names no file"));
         }
         return std::make_unique<CSimSerialLine>(flagFile);
     }
-    std::unique_ptr<CSerialLine> port = CQtSerialLine::Open(device, *line);
+    QString reason;
+    std::unique_ptr<CSerialLine> port = CQtSerialLine::Open(device, *line, &reason);
     if (!port)
-        return Refuse(failed);
+        return Refuse(failed, why, reason);
     return port;
 }
 
 QString CannotOpenSerialPortText() {
     return QCoreApplication::translate("CSerialLink", "cannot open serial port");
+}
+
+QString CannotOpenSerialPortMessage(const CSerialSettings& settings, const QString& why) {
+    const std::string device = SerialDevicePath(settings);
+    const QString subject =
+        device.empty()
+            ? QCoreApplication::translate("CSerialLink", "serial port %1").arg(settings.m_nPortNo)
+            : QString::fromStdString(device);
+    return MessageWithDetail(
+        CannotOpenSerialPortText(), subject, why,
+        QCoreApplication::translate("CSerialLink", "the targets will not lock from the contact"));
 }

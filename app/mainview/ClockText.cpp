@@ -14,3 +14,12 @@ QString FormatClockText(const QDateTime& time) {
         .arg(TwoDigits(date.month()), TwoDigits(date.day()), TwoDigits(clock.hour()),
              TwoDigits(clock.minute()), TwoDigits(clock.second()));
 }
+
+QString ClockDigits(const QString& clockText) {
+    const int colon = clockText.indexOf(QLatin1Char(':'));
+    // The label ends at the first colon; the time's own colons come after the date's blank.
+    const int blank = clockText.indexOf(QLatin1Char(' '));
+    if (colon < 0 || (blank >= 0 && blank < colon))
+        return clockText.trimmed();
+    return clockText.mid(colon + 1).trimmed();
+}

@@ -10,6 +10,7 @@
 #include "DisplayCtrl.h"
 #include "FrameSection.h"
 #include "HealthText.h"
+#include "OperatorMessage.h"
 #include "SectionOwner.h"
 #include "SerialPortOpen.h"
 #include "ServiceWatchdog.h"
@@ -49,9 +50,14 @@ CTorvaneView::CTorvaneView(CTorvaneDoc* doc, QWidget* parent)
 CTorvaneView::~CTorvaneView() = default;
 
 bool CTorvaneView::OnInitialUpdate() {
-    const std::optional<QString> skin = LoadSkin(CAppUtil::LocateFile("eSkin.sdt"));
+    ESkinProblem problem = ESkinProblem::kNone;
+    const std::optional<QString> skin = LoadSkin(CAppUtil::LocateFile(kSkinFileName), &problem);
     if (!skin) {
-        QMessageBox::critical(window(), QString(), tr("请检查皮肤界面文件."));
+        const QString detail = QString::fromLatin1(kSkinFileName) + ": " +
+                               SkinProblemText(problem) + " — " + tr("the station does not start");
+        // The launcher names this cause when the station ends: it goes to the log first.
+        Report("%s\n", detail.toUtf8().constData());
+        QMessageBox::critical(window(), QString(), tr("请检查皮肤界面文件.") + "\n" + detail);
         emit CloseRequested();
         return false;
     }
@@ -68,8 +74,13 @@ bool CTorvaneView::OnInitialUpdate() {
         std::fflush(stdout);
         OnFeedFailed();
     }
-    if (!m_pDoc->m_users.ConnectDatabase()) // logins will fail; everything else runs
-        QMessageBox::warning(window(), QString(), tr("无法连接到数据库!"));
+    if (!m_pDoc->m_users.ConnectDatabase()) { // logins will fail; everything else runs
+        const QString reason = m_pDoc->m_users.LastError();
+        Report("%s: nobody can log in\n", reason.toUtf8().constData());
+        QMessageBox::warning(
+            window(), QString(),
+            MessageWithDetail(tr("无法连接到数据库!"), QString(), reason, tr("nobody can log in")));
+    }
     m_pTimers->SetTimer(kTimerClock, 1000);
     for (QLabel* picture : m_pPictures)
         picture->setAlignment(Qt::AlignCenter);
@@ -205,9 +216,10 @@ void CTorvaneView::ReportPlantHealth() {
         if (static_cast<int>(health) == m_nPlantHealth[slot])
             continue;
         m_nPlantHealth[slot] = static_cast<int>(health);
-        const char* state = health == ESlotHealth::kLive       ? "live"
-                            : health == ESlotHealth::kNoSignal ? "no_signal"
-                                                               : "service_down";
+        const char* state = health == ESlotHealth::kLive ? "live"
+                            : health == ESlotHealth::kNoSignal || health == ESlotHealth::kNoCamera
+                                ? "no_signal"
+                                : "service_down";
         m_pDoc->Plant().OnCameraChanged(slot, QString::fromLatin1(state),
                                         m_health.FramesPerSecond(slot));
     }
@@ -298,9 +310,11 @@ void CTorvaneView::DeferredStartUp() {
     m_pDoc->ApplyDisplayMode();
     m_pDoc->m_serialSettings.Read();
     bool serialFailed = false;
-    m_pSerialLine = OpenSerialPort(m_pDoc->m_serialSettings, &serialFailed);
+    QString serialProblem;
+    m_pSerialLine = OpenSerialPort(m_pDoc->m_serialSettings, &serialFailed, &serialProblem);
     if (serialFailed)
-        QMessageBox::warning(frame, QString(), CannotOpenSerialPortText());
+        QMessageBox::warning(frame, QString(),
+                             CannotOpenSerialPortMessage(m_pDoc->m_serialSettings, serialProblem));
     m_pDoc->m_parallelPort.ReadSettings();
     m_pDoc->StartInspection();
     m_pTimers->SetTimer(kTimerCarrier, 200);

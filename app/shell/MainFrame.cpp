@@ -2,6 +2,7 @@
 
 #include "AppUtil.h"
 #include "CCDViews.h"
+#include "ClockText.h"
 #include "CommandIds.h"
 #include "DisplayCtrl.h"
 #include "Globals.h"
@@ -178,7 +179,7 @@ bool CMainFrame::CreateClient() {
             [this](const QString& text) { SetPaneText(kPaneCameraRates, text); });
     connect(m_pMainView, &CTorvaneView::ClockChanged, this, [this](const QString& text) {
         SetPaneText(ID_PANE_CLOCK, text);
-        m_pStrip->SetClock(text.trimmed());
+        m_pStrip->SetClock(ClockDigits(text));
     });
     connect(m_pMainView, &CTorvaneView::CameraStatesChanged, m_pStrip, &CStatusStrip::SetCameras);
     connect(m_pMainView, &CTorvaneView::TriggerLineChanged, m_pStrip,
@@ -384,8 +385,10 @@ void CMainFrame::UpdateStatusStrip() {
     for (const SSimulatedDevice& device : CSimulatedDevices::Instance().Devices())
         simulated << (device.eDevice == EMachineDevice::OutputCard ? tr("output card")
                                                                    : tr("parallel port"));
-    m_pStrip->SetSimulated(simulated.isEmpty() ? QString()
-                                               : tr("Simulated: %1").arg(simulated.join(", ")));
+    if (simulated.isEmpty())
+        m_pStrip->SetSimulated(QString());
+    else
+        m_pStrip->SetSimulated(tr("Simulated: %1").arg(simulated.join(", ")), tr("SIMULATED"));
 }
 
 bool CMainFrame::ListenOnTitle(const QString& title) {

@@ -1,7 +1,9 @@
 #include "TorvaneApp.h"
 
 #include "AppUtil.h"
+#include "Diagnostics.h"
 #include "MainFrame.h"
+#include "OperatorMessage.h"
 #include "Prokill.h"
 #include "ServiceWatchdog.h"
 #include "Spawn.h"
@@ -22,7 +24,8 @@ namespace {
 
 // A message box where someone can answer it; a headless platform would wait forever.
 void Tell(const QString& text) {
-    std::fprintf(stderr, "Torvane: %s\n", text.toLocal8Bit().constData());
+    // To the log as well: the launcher names the cause of a failed start from there.
+    Report("%s\n", QString(text).replace('\n', ' ').toUtf8().constData());
     if (QGuiApplication::platformName() != "offscreen")
         QMessageBox::information(nullptr, "Torvane", text, QMessageBox::Ok);
 }
@@ -40,8 +43,13 @@ CTorvaneApp::StartResult CTorvaneApp::InitInstance() {
     case CAppUtil::SingleInstance::Alone:
         break;
     case CAppUtil::SingleInstance::AlreadyRunning:
-        Tell(QCoreApplication::translate("CTorvaneApp",
-                                         "Program is now running,Close and then try again."));
+        Tell(MessageWithDetail(
+            QCoreApplication::translate("CTorvaneApp",
+                                        "Program is now running,Close and then try again."),
+            QString(),
+            QCoreApplication::translate("CTorvaneApp",
+                                        "another station of this user holds the start lock"),
+            QCoreApplication::translate("CTorvaneApp", "this start ends")));
         return StartResult::AlreadyRunning;
     case CAppUtil::SingleInstance::Unchecked:
         // Without a private runtime folder neither the single-instance lock nor the window

@@ -5,11 +5,13 @@
 #include "CameraMenu.h"
 #include "CameraSettingsDlg.h"
 #include "CommandIds.h"
+#include "DisplayCtrl.h"
 #include "FlipDlg.h"
 #include "Globals.h"
 #include "HistoryWnd.h"
 #include "LiveItemMeasurer.h"
 #include "LoginDlg.h"
+#include "OperatorMessage.h"
 #include "PartLogWriter.h"
 #include "PortDlg.h"
 #include "ProfileFile.h"
@@ -18,9 +20,11 @@
 #include "SharedPartFrames.h"
 #include "StationInspection.h"
 #include "StationTeachViews.h"
+#include "StatusStrip.h"
 #include "TargetPicture.h"
 #include "TargetWnd.h"
 #include "TeachRecord.h"
+#include "ToolWindowPlace.h"
 #include "ValueForms.h"
 #include "WindowMessages.h"
 #include "imaging/Imaging.h"
@@ -29,8 +33,8 @@
 #include <QLineEdit>
 #include <QMenu>
 
-#include <cstdio>
 #include <QMessageBox>
+#include <cstdio>
 
 CTorvaneDoc::CTorvaneDoc() {
     m_productSettings.LoadAll();
@@ -258,7 +262,8 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_CAMERA_SETUP:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bCameraDlgOpen,
-                           new CCameraSettingsDlg(&m_productSettings, m_pDialogParent));
+                           new CCameraSettingsDlg(&m_productSettings, m_pDialogParent),
+                           EToolPlace::kBesideActiveView);
         return true;
     case ID_RESET_STATISTICS:
         if (IsCommandEnabled(id)) {
@@ -297,7 +302,8 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_TEACH:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bTeachOpen,
-                           NewTeachSheet(&m_productSettings, m_pDialogParent, NewTeachMeasurer()));
+                           NewTeachSheet(&m_productSettings, m_pDialogParent, NewTeachMeasurer()),
+                           EToolPlace::kBesideCcd1);
         return true;
     default:
         return false;
@@ -345,15 +351,54 @@ void CTorvaneDoc::ApplyLayout(DisplayMode mode) {
     emit LayoutChanged(mode);
 }
 
-void CTorvaneDoc::OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window) {
+namespace {
+
+// The part of a camera view's picture that can be seen, in global coordinates; empty for a
+// view that is missing or hidden.
+QRect VisiblePicture(const CCameraView* view) {
+    if (!view || !view->isVisible())
+        return QRect();
+    const QWidget* port = view->viewport();
+    const QWidget* control = view->DisplayControl();
+    const QRect shown(port->mapToGlobal(QPoint(0, 0)), port->size());
+    return shown.intersected(QRect(control->mapToGlobal(QPoint(0, 0)), control->size()));
+}
+
+} // namespace
+
+QPoint CTorvaneDoc::BesideView(const CCameraView* edited, const QSize& window) const {
+    if (!edited || !edited->isVisible())
+        edited = g_pCCDView1;
+    std::vector<QRect> others;
+    for (const CCameraView* view : {static_cast<const CCameraView*>(g_pCCDView1),
+                                    static_cast<const CCameraView*>(g_pCCDView2),
+                                    static_cast<const CCameraView*>(g_pCCDView3)}) {
+        const QRect picture = VisiblePicture(view);
+        if (view != edited && !picture.isEmpty())
+            others.push_back(picture);
+    }
+    // The status strip along the bottom stays uncovered.
+    const QRect room(0, 0, g_nScreenWidth, g_nScreenHeight - CStatusStrip::kHeight);
+    return PlaceToolWindow(window, room, VisiblePicture(edited), others);
+}
+
+void CTorvaneDoc::OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window, EToolPlace place) {
     SetFlag(flag, true);
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &QObject::destroyed, this, [this, flag] { SetFlag(flag, false); });
     window->show();
-    // Centred on the screen: the full-screen main window reaches beyond its edges.
-    if (g_nScreenWidth > 0 && g_nScreenHeight > 0)
-        window->move((g_nScreenWidth - window->width()) / 2,
-                     (g_nScreenHeight - window->height()) / 2);
+    // Placed on the screen itself: the full-screen main window reaches beyond its edges.
+    if (g_nScreenWidth > 0 && g_nScreenHeight > 0) {
+        // move() places the window manager's frame, where there is one: its size counts.
+        const QSize frame = window->frameGeometry().size().expandedTo(window->size());
+        if (place == EToolPlace::kBesideActiveView)
+            window->move(BesideView(m_pActiveView, frame));
+        else if (place == EToolPlace::kBesideCcd1)
+            window->move(BesideView(g_pCCDView1, frame));
+        else
+            window->move((g_nScreenWidth - window->width()) / 2,
+                         (g_nScreenHeight - window->height()) / 2);
+    }
     window->raise();
     window->activateWindow(); // the keyboard goes to the new window
 }
@@ -438,9 +483,12 @@ void CTorvaneDoc::OnSwitchChinese() {
     // The launcher starts the other build: 0 Chinese, 1 English.
     const long otherLanguage = BuildLanguageCode() == 0 ? 1 : 0;
     if (!PostToWindowTitled("Dorvik", kWmSwitchLanguage, 0, otherLanguage)) {
-        QMessageBox::warning(m_pDialogParent, QString(),
-                             otherLanguage == 0 ? tr("无法切换到中文版本!")
-                                                : tr("无法切换到英文版本!"));
+        QMessageBox::warning(
+            m_pDialogParent, QString(),
+            MessageWithDetail(otherLanguage == 0 ? tr("无法切换到中文版本!")
+                                                 : tr("无法切换到英文版本!"),
+                              QStringLiteral("Dorvik"), tr("not running"),
+                              tr("start the station through Dorvik to switch the language")));
         return;
     }
     emit CloseRequested();

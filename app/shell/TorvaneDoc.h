@@ -132,7 +132,16 @@ private:
     // Files, windows, operators, language and exit.
     bool OnWindowCommand(int id);
     // Opens a tool window that may exist once: `flag` is set while it lives.
-    void OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window);
+    // Where a tool window opens: centred on the screen, or beside the picture of the camera
+    // view it edits, clear of the other pictures where there is room: the active view (the
+    // camera settings: the camera the operator clicked), or CCD1 (the teach sheet, whose first
+    // page is CCD1's).
+    enum class EToolPlace { kCentred, kBesideActiveView, kBesideCcd1 };
+    void OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window,
+                        EToolPlace place = EToolPlace::kCentred);
+    // The top-left corner of a window of `window` (frame included) beside `edited`'s picture
+    // (CCD1 when it is null or hidden).
+    QPoint BesideView(const CCameraView* edited, const QSize& window) const;
     void OnFileOpen();
     void OnFlipSet();
     void OnAbout();

@@ -1,5 +1,7 @@
 #include "CCDViews.h"
 
+#include "Diagnostics.h"
+#include "OperatorMessage.h"
 #include "ProductSettings.h"
 #include "RoiFile.h"
 #include "StatusPanes.h"
@@ -118,7 +120,12 @@ CCDView5::CCDView5(const CProductSettings& settings, QWidget* parent)
 void CCDView5::OnInitialUpdate() {
     const CProductSettings& settings = m_settings;
     if (!m_imlux.Init(this, settings.m_nImageWidth, settings.m_nImageHeight, 1)) {
-        QMessageBox::warning(this, QString(), tr("初始化摄像图像组件失败!"));
+        Report("CCD5: the picture buffer and display could not be made; the view stays empty\n");
+        QMessageBox::warning(
+            this, QString(),
+            MessageWithDetail(tr("初始化摄像图像组件失败!"), QStringLiteral("CCD5"),
+                              tr("the picture buffer and display could not be made"),
+                              tr("this view stays empty")));
         return;
     }
     img::Clear(static_cast<img::Id>(m_imlux.m_lImage), 16777215);

@@ -2,8 +2,10 @@
 
 #include "CCDViews.h"
 
+#include "Diagnostics.h"
 #include "DisplayCtrl.h"
 #include "HandleCursor.h"
+#include "OperatorMessage.h"
 #include "ProductSettings.h"
 #include "SetupFile.h"
 #include "ValueForms.h"
@@ -131,7 +133,14 @@ void CCameraView::OnInitialUpdate() {
 void CCameraView::InitDisplay() {
     const QSize image = ImageSize();
     if (!m_imlux.Init(m_pDisplayCtrl, image.width(), image.height(), 3)) {
-        QMessageBox::warning(this, QString(), tr("初始化摄像图像组件失败!"));
+        Report("%s: the picture buffer and display could not be made; the view stays empty\n",
+               m_traits.readoutName);
+        QMessageBox::warning(
+            this, QString(),
+            MessageWithDetail(tr("初始化摄像图像组件失败!"),
+                              QString::fromLatin1(m_traits.readoutName),
+                              tr("the picture buffer and display could not be made"),
+                              tr("this view stays empty")));
         return;
     }
     img::Clear(static_cast<img::Id>(m_imlux.m_lImage), 0xFFFFFF);

@@ -3,6 +3,42 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
+// A label that shows the longest of its texts that fits its width, the last one elided when
+// none does; the first text is its tooltip.
+class CFittingLabel : public QLabel {
+public:
+    explicit CFittingLabel(QWidget* parent) : QLabel(parent) {}
+
+    void SetTexts(const QStringList& texts) {
+        m_texts = texts;
+        setToolTip(texts.value(0));
+        Fit();
+    }
+    QString FullText() const { return m_texts.value(0); }
+    const QStringList& Texts() const { return m_texts; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        Fit();
+    }
+
+private:
+    void Fit() {
+        QString shown;
+        for (const QString& text : m_texts) {
+            shown = text;
+            if (fontMetrics().horizontalAdvance(text) <= width())
+                break;
+        }
+        shown = fontMetrics().elidedText(shown, Qt::ElideRight, width());
+        if (text() != shown)
+            setText(shown);
+    }
+
+    QStringList m_texts;
+};
+
 CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
     setObjectName("StatusStrip");
     setFixedHeight(kHeight);
@@ -13,13 +49,16 @@ CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
     setPalette(colours);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 0, 6, 0);
-    layout->setSpacing(14);
+    layout->setSpacing(12);
     m_pOperator = AddLabel("StripOperator");
     m_pCameras = AddLabel("StripCameras");
     m_pTargets = AddLabel("StripTargets");
     m_pTrigger = AddLabel("StripTrigger");
     m_pReadout = AddLabel("StripReadout");
-    m_pSimulated = AddLabel("StripSimulated", 1);
+    m_pSimulated = new CFittingLabel(this);
+    m_pSimulated->setObjectName("StripSimulated");
+    m_pSimulated->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_pSimulated, 1);
     // The cameras' states keep their room; the note of simulated devices gives way first.
     m_pCameras->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     m_pSimulated->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -63,8 +102,12 @@ void CStatusStrip::SetReadout(const QString& text) {
     SetText(m_pReadout, text);
 }
 
-void CStatusStrip::SetSimulated(const QString& text) {
-    SetText(m_pSimulated, text);
+void CStatusStrip::SetSimulated(const QString& text, const QString& shortText) {
+    QStringList texts{text};
+    if (!shortText.isEmpty())
+        texts << shortText;
+    if (texts != m_pSimulated->Texts()) // repaints only on a change
+        m_pSimulated->SetTexts(texts);
     m_pSimulated->setVisible(!text.isEmpty());
 }
 
@@ -88,6 +131,9 @@ QString CStatusStrip::ReadoutText() const {
     return m_pReadout->text();
 }
 QString CStatusStrip::SimulatedText() const {
+    return m_pSimulated->FullText();
+}
+QString CStatusStrip::SimulatedShownText() const {
     return m_pSimulated->text();
 }
 QString CStatusStrip::ClockText() const {

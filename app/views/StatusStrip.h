@@ -8,6 +8,7 @@
 #include <QWidget>
 
 class QLabel;
+class CFittingLabel;
 
 class CStatusStrip : public QWidget {
     Q_OBJECT
@@ -24,8 +25,10 @@ public:
     void SetTriggerLine(bool high);
     // The pixel read-out under the mouse ("CCD1(120,88) = 37").
     void SetReadout(const QString& text);
-    // Devices that drive nothing ("output card simulated"); empty hides the note.
-    void SetSimulated(const QString& text);
+    // Devices that drive nothing ("Simulated: output card, parallel port"); empty hides the
+    // note. The note takes the room the rest leaves: where `text` does not fit, `shortText`
+    // is shown (elided at its end if need be), and the whole text is the note's tooltip.
+    void SetSimulated(const QString& text, const QString& shortText = QString());
     void SetClock(const QString& text);
 
     QString OperatorText() const;
@@ -34,6 +37,8 @@ public:
     QString TriggerText() const;
     QString ReadoutText() const;
     QString SimulatedText() const;
+    // What the note shows in the room it has now.
+    QString SimulatedShownText() const;
     QString ClockText() const;
 
 private:
@@ -45,6 +50,6 @@ private:
     QLabel* m_pTargets;
     QLabel* m_pTrigger;
     QLabel* m_pReadout;
-    QLabel* m_pSimulated;
+    CFittingLabel* m_pSimulated;
     QLabel* m_pClock;
 };

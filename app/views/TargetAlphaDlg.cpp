@@ -4,9 +4,12 @@
 #include "TargetWnd.h"
 #include "TeachRecord.h"
 
+#include "Diagnostics.h"
+#include "OperatorMessage.h"
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
+
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSlider>
@@ -59,8 +62,13 @@ void CTargetAlphaDlg::OnValueTyped() {
 void CTargetAlphaDlg::OnSave() {
     OnValueTyped();
     m_pTarget->m_nAlpha = m_pSlider->value();
-    if (!RecordedSave("opacity", {SetupFilePath()}, [this] { return m_pTarget->SaveAlpha(); }))
-        QMessageBox::warning(this, windowTitle(),
-                             tr("The opacity could not be written to the settings file."));
+    if (!RecordedSave("opacity", {SetupFilePath()}, [this] { return m_pTarget->SaveAlpha(); })) {
+        Report("could not save the opacity to %s\n", SetupFilePath().c_str());
+        QMessageBox::warning(
+            this, windowTitle(),
+            MessageWithDetail(tr("The opacity could not be written to the settings file."),
+                              QString::fromStdString(SetupFilePath()), tr("cannot be written"),
+                              tr("the new opacity holds until the station ends")));
+    }
     accept();
 }

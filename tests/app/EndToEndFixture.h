@@ -9,6 +9,8 @@
 #include "../support/TempFolder.h"
 
 #include <QImage>
+#include <QRect>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <filesystem>
@@ -248,6 +250,30 @@ protected:
     bool WaitForWindows(std::size_t count) {
         return WaitFor([&] { return VisibleWindows(m_station).size() == count; }, 10000);
     }
+    // A mapped window's frame by its exact title; empty when there is none.
+    QRect WindowRect(const std::string& title) {
+        std::string output;
+        if (RunX({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$",
+                  "getwindowgeometry", "--shell"},
+                 &output) != 0)
+            return {};
+        auto value = [&](const char* key) {
+            const std::size_t at = output.find(std::string(key) + "=");
+            return at == std::string::npos ? -1
+                                           : std::atoi(output.c_str() + at + std::strlen(key) + 1);
+        };
+        return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
+    }
+
+    void LogIn() {
+        ASSERT_NO_FATAL_FAILURE(ChooseFromSetup(0)); // "系统登录"
+        ASSERT_TRUE(WaitForWindows(2)) << "the login dialog did not open";
+        // The login opens in the password field (the name is "admin" already).
+        ASSERT_EQ(RunX({"xdotool", "type", "--delay", "30", kAdminPassword}), 0);
+        ASSERT_EQ(RunX({"xdotool", "key", "Return"}), 0);
+        ASSERT_TRUE(WaitForWindows(1)) << "the login dialog stayed open";
+    }
+
     // Saves a picture into TORVANE_SCREENSHOT_DIR when that names a folder.
     static void SaveShot(const QImage& screen, const std::string& name) {
         if (const char* folder = getenv("TORVANE_SCREENSHOT_DIR"))

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QImage>
+#include <QMessageBox>
 #include <QTimer>
 #include <algorithm>
 #include <array>
@@ -250,6 +251,10 @@ TEST(StationClock, TwoDigitFieldsAndPlainYear) {
               "日期/时间: 2024-03-07 09:05:01");
     EXPECT_EQ(FormatClockText(QDateTime(QDate(812, 12, 31), QTime(23, 59, 10))),
               "日期/时间: 812-12-31 23:59:10");
+    // The strip's clock: the label goes, the time's own colons stay.
+    EXPECT_EQ(ClockDigits(FormatClockText(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1)))),
+              "2024-03-07 09:05:01");
+    EXPECT_EQ(ClockDigits("2024-03-07 09:05:01"), "2024-03-07 09:05:01");
 }
 
 TEST_F(StationTest, ClockTimerWritesTheClockPane) {
@@ -274,19 +279,35 @@ TEST_F(StationTest, ToolbarMaskColourIsTransparent) {
     EXPECT_TRUE(CImageToolBar::CutStrip(QString::fromStdString(m_app / "missing.bmp"), 48).empty());
 }
 
-TEST_F(StationTest, SkinThatIsNotAStyleSheetIsRefused) {
-    const std::pair<std::string, bool> cases[] = {{"QWidget { color: red; }", true},
-                                                  {"", false},
-                                                  {"QWidget { color: red; ", false},
-                                                  {"} {", false},
-                                                  {"no rules here", false},
-                                                  {std::string("Q{}\0", 4), false},
-                                                  {"\xff\xfe{}", false}};
-    for (const auto& [content, ok] : cases) {
-        WriteFileText(m_app / "skin.sdt", content);
-        EXPECT_EQ(LoadSkin(m_app / "skin.sdt").has_value(), ok) << content;
+TEST_F(StationTest, SkinThatIsNotAStyleSheetIsRefusedSayingWhy) {
+    const struct {
+        std::string content;
+        ESkinProblem problem;
+    } cases[] = {{"QWidget { color: red; }", ESkinProblem::kNone},
+                 {"", ESkinProblem::kNotText},
+                 {"QWidget { color: red; ", ESkinProblem::kNotStyleSheet},
+                 {"} {", ESkinProblem::kNotStyleSheet},
+                 {"no rules here", ESkinProblem::kNotStyleSheet},
+                 {std::string("Q{}\0", 4), ESkinProblem::kNotText},
+                 {"\xff\xfe{}", ESkinProblem::kNotText},
+                 {std::string((1 << 20) + 1, ' ') + "Q{}", ESkinProblem::kTooLarge}};
+    for (const auto& c : cases) {
+        WriteFileText(m_app / "skin.sdt", c.content);
+        ESkinProblem problem = ESkinProblem::kMissing;
+        EXPECT_EQ(LoadSkin(m_app / "skin.sdt", &problem).has_value(),
+                  c.problem == ESkinProblem::kNone)
+            << c.content.substr(0, 40);
+        EXPECT_EQ(problem, c.problem) << c.content.substr(0, 40);
     }
-    EXPECT_FALSE(LoadSkin(m_app / "none.sdt").has_value());
+    ESkinProblem problem = ESkinProblem::kNone;
+    EXPECT_FALSE(LoadSkin(m_app / "none.sdt", &problem).has_value());
+    EXPECT_EQ(problem, ESkinProblem::kMissing);
+    if (geteuid() != 0) { // root reads anything
+        WriteFileText(m_app / "locked.sdt", "Q{}");
+        std::filesystem::permissions(m_app / "locked.sdt", std::filesystem::perms::none);
+        EXPECT_FALSE(LoadSkin(m_app / "locked.sdt", &problem).has_value());
+        EXPECT_EQ(problem, ESkinProblem::kUnreadable);
+    }
 }
 
 TEST_F(StationTest, MissingSkinClosesTheStation) {
@@ -294,13 +315,20 @@ TEST_F(StationTest, MissingSkinClosesTheStation) {
     m_doc = std::make_unique<CTorvaneDoc>();
     m_frame = std::make_unique<CMainFrame>(m_doc.get());
     ASSERT_TRUE(m_frame->Create());
-    // The message box is modal; answer it as soon as it shows.
-    QTimer::singleShot(0, [] {
-        if (QWidget* box = QApplication::activeModalWidget())
+    // The message box is modal; read and answer it as soon as it shows.
+    QString said;
+    QTimer::singleShot(0, [&said] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            said = box->text();
             box->close();
+        }
     });
     EXPECT_FALSE(m_frame->InitialUpdate());
     EXPECT_TRUE(m_frame->IsClosing());
+    // The station's text, then the file, what is wrong and what follows.
+    EXPECT_EQ(said,
+              QString::fromUtf8("请检查皮肤界面文件.\neSkin.sdt: not found — the station does "
+                                "not start"));
 }
 
 TEST_F(StationTest, NoticeFlashesCentredAtTheTop) {

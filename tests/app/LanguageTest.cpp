@@ -113,7 +113,10 @@ TEST_P(LanguageSwitchTest, SwitchAsksTheLauncherForTheOtherBuildOrSaysItCannot) 
             }
         });
         m_doc->OnCommand(ID_SWITCH_CHINESE);
-        EXPECT_EQ(text.toStdString(), c.refusal);
+        // The station's text, then what is missing and what to do.
+        EXPECT_EQ(text.toStdString(), std::string(c.refusal) +
+                                          "\nDorvik: not running — start the station through "
+                                          "Dorvik to switch the language");
         EXPECT_FALSE(m_frame->IsClosing());
     }
     PeerWindows launcher("Dorvik", {0});

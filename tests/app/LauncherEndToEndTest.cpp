@@ -1,7 +1,10 @@
 // The launcher and both language builds end to end on a private X server: Dorvik starts the
 // configured build, the pop-up's language entry brings up the other one, and "Exit" leaves
-// nothing running.
+// nothing running. A station that cannot start (no skin) or is refused (one runs already) ends
+// its launcher, the failure after one message of the launcher's naming the cause.
 #include "EndToEndFixture.h"
+
+#include <functional>
 
 namespace {
 
@@ -62,6 +65,20 @@ protected:
         ASSERT_EQ(RunX(keys), 0);
     }
 
+    // Answers the first window that the process `pid()` names shows within 20 s with Return;
+    // false when none shows.
+    bool AnswerFirstWindow(const std::function<pid_t()>& pid) {
+        if (!WaitFor(
+                [&] {
+                    const pid_t owner = pid();
+                    return owner > 0 && !VisibleWindows(owner).empty();
+                },
+                20000))
+            return false;
+        usleep(500 * 1000); // painted and holding the keyboard
+        return RunX({"xdotool", "key", "Return"}) == 0;
+    }
+
     pid_t m_launcher = -1;
 };
 
@@ -95,6 +112,55 @@ TEST_F(LauncherEndToEnd, LauncherStartsChineseSwitchesToEnglishAndExitLeavesNoth
         << DescribeCaptureServices();
     EXPECT_EQ(ReadProfileString(m_app / "Data/setup.ini", "CurrentProduct", "ExecLanguage", ""),
               "1");
+}
+
+TEST_F(LauncherEndToEnd, StationWithoutSkinEndsTheLauncherAfterOneMessageNamingTheCause) {
+    std::filesystem::remove(m_app / "eSkin.sdt");
+    WriteFileText(m_app / "Data/setup.ini",
+                  "[Capture]\nSource=simulated\n[RS232COM]\nPortNo=NONE\n[CurrentProduct]\n"
+                  "ExecLanguage=1\n");
+    m_launcher = Spawn({m_app / "Dorvik"}, m_env, m_app / "launcher.log");
+    auto station = [&] {
+        const std::vector<pid_t> found = Running({"Torvane_E.exe"});
+        return found.empty() ? pid_t(-1) : found.front();
+    };
+    // The station's own box ("请检查皮肤界面文件." and the file), then the launcher's.
+    ASSERT_TRUE(AnswerFirstWindow(station)) << ReadFileText(m_app / "launcher.log");
+    ASSERT_TRUE(AnswerFirstWindow([&] { return m_launcher; }))
+        << ReadFileText(m_app / "launcher.log");
+    EXPECT_EQ(WaitExit(m_launcher, 10000), 1);
+    m_launcher = -1;
+    EXPECT_NE(ReadFileText(m_app / "Log/Dorvik.log")
+                  .find("Torvane_E.exe ended with exit status 1. eSkin.sdt: not found — the "
+                        "station does not start"),
+              std::string::npos)
+        << ReadFileText(m_app / "Log/Dorvik.log");
+    EXPECT_TRUE(Running({"Dorvik", "Torvane_E.exe"}).empty());
+}
+
+TEST_F(LauncherEndToEnd, RefusedSecondStartEndsItsLauncher) {
+    std::filesystem::copy_file(std::string(TORVANE_STATION_DIR) + "/Torvane_E.exe",
+                               m_app / "Torvane_E.exe",
+                               std::filesystem::copy_options::skip_existing);
+    WriteFileText(m_app / "Data/setup.ini",
+                  "[Capture]\nSource=simulated\n[RS232COM]\nPortNo=NONE\n[CurrentProduct]\n"
+                  "ExecLanguage=1\n");
+    m_station = StartStation();
+    ASSERT_TRUE(WaitForVisibleStation()) << ReadFileText(m_app / "station.log");
+    m_launcher = Spawn({m_app / "Dorvik"}, m_env, m_app / "launcher.log");
+    auto second = [&] {
+        for (pid_t pid : Running({"Torvane_E.exe"}))
+            if (pid != m_station)
+                return pid;
+        return pid_t(-1);
+    };
+    // "Program is now running,Close and then try again." and its second line.
+    ASSERT_TRUE(AnswerFirstWindow(second)) << ReadFileText(m_app / "launcher.log");
+    EXPECT_EQ(WaitExit(m_launcher, 10000), 0) << ReadFileText(m_app / "Log/Dorvik.log");
+    m_launcher = -1;
+    EXPECT_NE(ReadFileText(m_app / "Log/Dorvik.log").find("ended; the launcher ends too"),
+              std::string::npos);
+    EXPECT_TRUE(IsAlive(m_station)); // the first station runs on
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // section at close, and closing other windows by their title.
 #include "StationFixture.h"
 
+#include "StatusStrip.h"
+
 #include "CameraSettingsDlg.h"
 #include "CommandIds.h"
 #include "DisplayCtrl.h"
@@ -121,6 +123,57 @@ TEST_F(StationTest, ToolWindowsOpenOnceAndTheirCommandsFollowLoginAndClosing) {
     EXPECT_FALSE(m_doc->IsCommandEnabled(ID_CAMERA_SETUP)); // its window is still open
     OpenWindows<CCameraSettingsDlg>().front()->close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return !m_doc->m_bCameraDlgOpen; }));
+}
+
+// In the left-right layout of a 1024 x 768 screen the camera settings window opens clear of
+// the clicked view's picture (over the other one) and the teach sheet clear of CCD1's as far as
+// its width allows; both lie wholly on the screen above the status strip.
+TEST_F(StationTest, CameraSettingsAndTeachSheetOpenBesideTheViewTheyEdit) {
+    Start();
+    m_doc->OnCommand(ID_LAYOUT_LEFT_RIGHT);
+    QApplication::processEvents();
+    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    auto picture = [](CCameraView* view) {
+        const QRect port(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
+        const QWidget* control = view->DisplayControl();
+        return port.intersected(QRect(control->mapToGlobal(QPoint(0, 0)), control->size()));
+    };
+    auto covered = [](const QRect& window, const QRect& picture) {
+        const QRect both = window.intersected(picture);
+        return both.isEmpty() ? 0 : both.width() * both.height();
+    };
+    const QRect room(0, 0, 1024, 768 - CStatusStrip::kHeight);
+    CCameraView* views[] = {m_frame->m_pView1, m_frame->m_pView2};
+    for (int clickedIndex = 0; clickedIndex < 2; ++clickedIndex) {
+        CCameraView* clicked = views[clickedIndex];
+        CCameraView* other = views[1 - clickedIndex];
+        m_doc->SetActiveView(clicked);
+        m_doc->OnCommand(ID_CAMERA_SETUP);
+        ASSERT_EQ(OpenWindows<CCameraSettingsDlg>().size(), 1u);
+        QWidget* window = OpenWindows<CCameraSettingsDlg>().front();
+        const QRect placed = window->frameGeometry();
+        EXPECT_TRUE(room.contains(placed)) << clicked->objectName().toStdString();
+        EXPECT_LT(covered(placed, picture(clicked)), covered(placed, picture(other)))
+            << clicked->objectName().toStdString();
+        window->close();
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_doc->m_bCameraDlgOpen; }));
+    }
+
+    m_doc->SetActiveView(m_frame->m_pView2); // the sheet's first page is CCD1's all the same
+    m_doc->OnCommand(ID_TEACH);
+    QWidget* sheet = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->inherits("CTchSheet"))
+            sheet = window;
+    }
+    ASSERT_NE(sheet, nullptr);
+    const QRect placed = sheet->frameGeometry();
+    EXPECT_TRUE(room.contains(placed));
+    const QRect ccd1 = picture(m_frame->m_pView1);
+    // Wider than half the screen, it leaves CCD1's left part in view.
+    EXPECT_LT(covered(placed, ccd1), ccd1.width() * ccd1.height() * 3 / 4);
+    EXPECT_EQ(placed.right(), room.right());
+    sheet->close();
 }
 
 // Tool windows are children of the main window and tell the document as they go; the main

@@ -6,7 +6,10 @@
 #include "StatusStrip.h"
 #include "TimerTable.h"
 
+#include <QLabel>
+#include <QLayout>
 #include <QMouseEvent>
+#include <QRegularExpression>
 
 namespace {
 
@@ -74,7 +77,51 @@ TEST_F(StationTest, StatusStripSaysWhoIsLoggedInTargetsTriggerReadoutAndClock) {
     EXPECT_EQ(strip->ReadoutText(), readout);
 
     m_frame->MainView()->UpdateClock();
-    EXPECT_TRUE(strip->ClockText().startsWith("日期/时间:")) << strip->ClockText().toStdString();
+    // The date and time without the status bar's label, which the strip has no room for.
+    EXPECT_TRUE(QRegularExpression("^20\\d\\d-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$")
+                    .match(strip->ClockText())
+                    .hasMatch())
+        << strip->ClockText().toStdString();
+}
+
+// On a 1024-pixel screen with every part of the strip filled, the operator and the clock keep
+// their whole texts; the note of simulated devices gives way, to its short form, never cut
+// off, with the whole text as its tooltip.
+TEST_F(StationTest, StatusStripKeepsOperatorAndClockWholeAndShortensTheSimulatedNote) {
+    Start();
+    CStatusStrip* strip = m_frame->StatusStrip();
+    strip->SetOperator("administrator");
+    strip->SetCameras("CCD1 live 29.9 fps  CCD2 live 29.9 fps");
+    strip->SetReadout("CCD1(639,479) = 255");
+    m_frame->MainView()->UpdateClock();
+    const QString full = "Simulated: output card, parallel port";
+    strip->SetSimulated(full, "SIMULATED");
+    strip->layout()->activate();
+    QApplication::processEvents();
+    for (const char* name : {"StripOperator", "StripClock", "StripCameras"}) {
+        auto* label = strip->findChild<QLabel*>(name);
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_GE(label->width(), label->fontMetrics().horizontalAdvance(label->text())) << name;
+        EXPECT_TRUE(strip->rect().contains(label->geometry())) << name;
+    }
+    auto* note = strip->findChild<QLabel*>("StripSimulated");
+    ASSERT_NE(note, nullptr);
+    const QString shown = strip->SimulatedShownText();
+    EXPECT_TRUE(shown == full || shown == "SIMULATED") << shown.toStdString();
+    EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(shown));
+    EXPECT_EQ(note->toolTip(), full);
+    EXPECT_EQ(strip->SimulatedText(), full);
+
+    // Where even the short form has no room, it is elided, not clipped.
+    strip->SetReadout("CCD1(639,479) = 255, a long read-out that takes the room");
+    strip->layout()->activate();
+    QApplication::processEvents();
+    const QString squeezed = strip->SimulatedShownText();
+    EXPECT_TRUE(squeezed.isEmpty() || squeezed.endsWith(QChar(0x2026)) || squeezed == "SIMULATED")
+        << squeezed.toStdString();
+    EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(squeezed));
+    auto* clock = strip->findChild<QLabel*>("StripClock");
+    EXPECT_GE(clock->width(), clock->fontMetrics().horizontalAdvance(clock->text()));
 }
 
 } // namespace

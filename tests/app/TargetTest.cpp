@@ -447,7 +447,9 @@ TEST_F(TargetTest, CarrierDetectOnTheSimulatedLineLocksAndClearsTheTargets) {
 TEST_F(TargetTest, APortThatCannotBeOpenedIsReportedAndTheStartGoesOn) {
     CMessageBoxCatcher boxes;
     StartWithTargets("[RS232COM]\nDevice=/dev/null-no-such-port\n");
-    EXPECT_EQ(boxes.m_texts, QStringList{"cannot open serial port"});
+    // The station's text, then the device, why and what follows.
+    EXPECT_EQ(boxes.m_texts, QStringList{"cannot open serial port\n/dev/null-no-such-port: not "
+                                         "found — the targets will not lock from the contact"});
     EXPECT_EQ(m_frame->MainView()->SerialLine(), nullptr);
     EXPECT_TRUE(m_frame->MainView()->Timers()->IsArmed(CTorvaneView::kTimerCarrier));
 }

@@ -24,30 +24,6 @@ protected:
                 kLeftRightImageTop + static_cast<int>(std::lround(y))};
     }
 
-    // A mapped window's frame by its exact title; empty when there is none.
-    QRect WindowRect(const std::string& title) {
-        std::string output;
-        if (RunX({"xdotool", "search", "--onlyvisible", "--name", "^" + title + "$",
-                  "getwindowgeometry", "--shell"},
-                 &output) != 0)
-            return {};
-        auto value = [&](const char* key) {
-            const std::size_t at = output.find(std::string(key) + "=");
-            return at == std::string::npos ? -1
-                                           : std::atoi(output.c_str() + at + std::strlen(key) + 1);
-        };
-        return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
-    }
-
-    void LogIn() {
-        ASSERT_NO_FATAL_FAILURE(ChooseFromSetup(0)); // "系统登录"
-        ASSERT_TRUE(WaitForWindows(2)) << "the login dialog did not open";
-        // The login opens in the password field (the name is "admin" already).
-        ASSERT_EQ(RunX({"xdotool", "type", "--delay", "30", kAdminPassword}), 0);
-        ASSERT_EQ(RunX({"xdotool", "key", "Return"}), 0);
-        ASSERT_TRUE(WaitForWindows(1)) << "the login dialog stayed open";
-    }
-
     // Starts the station, logs in and opens the teach sheet ("教导设置", three entries below
     // "登入注销" once logged in); m_sheet is its frame on the screen.
     void OpenSheetLoggedIn() {

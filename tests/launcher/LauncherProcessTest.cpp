@@ -256,6 +256,52 @@ TEST(LauncherProcess, CloseMessageAndSignalsEndTheLauncher) {
     }
 }
 
+// A station that ends by itself ends its launcher: after a failure with status 1 and the cause
+// its log gives (a message box where there is a display), after a good end (a refused second
+// start, a close) quietly with 0. Nothing else is started.
+TEST(LauncherProcess, StationThatEndsByItselfEndsTheLauncherNamingAFailure) {
+    const struct {
+        const char* mode;
+        int status;
+        const char* said;
+    } cases[] = {
+        {"fail", 1, "eSkin.sdt: not found — the station does not start"},
+        {"done", 0, "Torvane_E.exe ended; the launcher ends too"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        CLauncherRig rig;
+        rig.WriteSetup("[CurrentProduct]\nExecLanguage=1\n");
+        rig.SetStationMode(c.mode);
+        rig.StartLauncher(); // it may be gone before its window is looked for
+        EXPECT_EQ(rig.WaitLauncherExit(10000), c.status) << Describe(rig);
+        EXPECT_NE(rig.LauncherLog().find(c.said), std::string::npos) << Describe(rig);
+        EXPECT_EQ(rig.Events().size(), 1u) << Describe(rig);
+    }
+}
+
+// Without a private runtime folder nobody could reach the launcher: it says so, in the language
+// of the build it would start, and ends with 1, starting nothing.
+TEST(LauncherProcess, WithoutARuntimeFolderTheLauncherSaysSoAndStartsNothing) {
+    const struct {
+        const char* language;
+        const char* said;
+    } cases[] = {
+        {"1", "Dorvik cannot listen under its window title: there is no private runtime folder"},
+        {"0", "Dorvik 无法以其窗口标题监听: 没有私有的运行时文件夹"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.language);
+        CLauncherRig rig;
+        rig.WriteSetup(std::string("[CurrentProduct]\nExecLanguage=") + c.language + "\n");
+        EXPECT_FALSE(rig.StartLauncher(
+            {"XDG_RUNTIME_DIR=/proc/no-runtime-folder", "HOME=/proc/no-home-folder"}));
+        EXPECT_EQ(rig.WaitLauncherExit(10000), 1) << Describe(rig);
+        EXPECT_NE(rig.LauncherLog().find(c.said), std::string::npos) << Describe(rig);
+        EXPECT_TRUE(rig.Events().empty()) << Describe(rig);
+    }
+}
+
 // Closing the launcher leaves the station it started running.
 TEST(LauncherProcess, ClosingTheLauncherLeavesTheStationRunning) {
     CLauncherRig rig;

@@ -53,10 +53,13 @@ public:
     void SetStationMode(const std::string& mode) { WriteFileText(m_app / mode, ""); }
 
     // Starts the launcher and waits until its window can be reached; false if it never could.
-    bool StartLauncher() {
+    // `env`: variables set for the launcher alone ("NAME=value").
+    bool StartLauncher(const std::vector<std::string>& env = {}) {
         m_launcher = fork();
         if (m_launcher == 0) {
             setenv("QT_QPA_PLATFORM", "offscreen", 1);
+            for (const std::string& entry : env)
+                putenv(const_cast<char*>(entry.c_str()));
             int log = open((m_app / "dorvik.log").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
             if (log >= 0) {
                 dup2(log, STDOUT_FILENO);
@@ -66,7 +69,16 @@ public:
             execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
-        return m_launcher > 0 && WaitFor([] { return FindWindowByTitle("Dorvik"); }, 10000);
+        // A launcher that ends first ends the wait (it stays unreaped for WaitLauncherExit).
+        auto ended = [this] {
+            siginfo_t info{};
+            return waitid(P_PID, static_cast<id_t>(m_launcher), &info,
+                          WEXITED | WNOHANG | WNOWAIT) == 0 &&
+                   info.si_pid == m_launcher;
+        };
+        return m_launcher > 0 &&
+               WaitFor([&] { return FindWindowByTitle("Dorvik") || ended(); }, 10000) &&
+               FindWindowByTitle("Dorvik");
     }
     pid_t Launcher() const { return m_launcher; }
 

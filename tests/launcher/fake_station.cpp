@@ -6,6 +6,11 @@
 // "launch <name> <pid>" at once, takes the single-instance lock "station.lock" beside itself
 // (held, it appends "refused <pid>" and stays, as the station's "already running" box does),
 // listens only 400 ms later, and ends 300 ms after its window has gone.
+// A file "fail" makes it fail as a station does at its start: it writes a line to its
+// diagnostic log (Log/<name>.log) and a later one, the cause, then ends with status 1; a file
+// "done" makes it end at once with status 0, as a refused second start does.
+#include "DiagnosticLog.h"
+#include "Diagnostics.h"
 #include "WindowEndpoint.h"
 #include "WindowMessage.h"
 
@@ -33,6 +38,17 @@ int main(int argc, char* argv[]) {
     const bool bLinger = std::filesystem::exists(folder + "linger");
     const bool bHang = std::filesystem::exists(folder + "hang");
     const bool bSlow = std::filesystem::exists(folder + "slow");
+    if (std::filesystem::exists(folder + "fail")) {
+        AppendEvent(folder, "launch " + self.filename().string() + " " + pid);
+        OpenDiagnosticLog();
+        Report("starting\n");
+        Report("eSkin.sdt: not found — the station does not start\n");
+        return 1;
+    }
+    if (std::filesystem::exists(folder + "done")) {
+        AppendEvent(folder, "launch " + self.filename().string() + " " + pid);
+        return 0;
+    }
     if (bSlow) {
         AppendEvent(folder, "launch " + self.filename().string() + " " + pid);
         const int lock =

@@ -137,6 +137,46 @@ TEST_F(HealthMonitorTest, SectionOfAServiceThatEndedIsServiceDown) {
     EXPECT_EQ(m_monitor.FramesPerSecond(0), 0.0);
 }
 
+// The service that found no camera for a slot says so and ends; the watchdog starts it again
+// every 2 s, and each new run says kOpening first.
+TEST_F(HealthMonitorTest, NoCameraFoundOutlivesTheServiceAndItsRestartsUntilACameraIsLive) {
+    SCaptureStatus* status = CreateCaptureStatus();
+    ASSERT_NE(status, nullptr);
+    SetSlotState(*status, 0, ECaptureState::kNoDevice);
+    SetSlotState(*status, 1, ECaptureState::kNoDevice);
+    Tick(0);
+    EXPECT_EQ(m_monitor.Health(0), ESlotHealth::kNoCamera);
+    EXPECT_EQ(m_monitor.Health(1), ESlotHealth::kNoCamera);
+
+    const pid_t child = fork(); // the service has ended
+    if (child == 0)
+        _exit(0);
+    ASSERT_EQ(waitpid(child, nullptr, 0), child);
+    status->header.nServicePid = child;
+    status->header.nServiceStartTicks = 0;
+    Tick(300);
+    ASSERT_FALSE(m_monitor.IsServiceUp());
+    EXPECT_EQ(m_monitor.Health(0), ESlotHealth::kNoCamera);
+
+    ReleaseCaptureStatus(); // a new run: kOpening, then a camera in slot 0 only
+    status = CreateCaptureStatus();
+    ASSERT_NE(status, nullptr);
+    Tick(600);
+    EXPECT_EQ(m_monitor.Health(0), ESlotHealth::kNoCamera);
+    SetSlotState(*status, 0, ECaptureState::kLive);
+    Publish(*status, 0);
+    Tick(900);
+    Publish(*status, 0);
+    Tick(910);
+    EXPECT_EQ(m_monitor.Health(0), ESlotHealth::kLive);
+    EXPECT_EQ(m_monitor.Health(1), ESlotHealth::kNoCamera);
+
+    // A camera that was found and then stops is no signal, not "no camera".
+    SetSlotState(*status, 0, ECaptureState::kStopped);
+    Tick(1200);
+    EXPECT_EQ(m_monitor.Health(0), ESlotHealth::kNoSignal);
+}
+
 TEST_F(HealthMonitorTest, ABadSlotReadsAsServiceDown) {
     ASSERT_NE(WriteLiveSection(), nullptr);
     Tick(0);

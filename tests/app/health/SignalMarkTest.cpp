@@ -176,14 +176,19 @@ TEST_F(SignalMarkTest, ChineseBuildShowsTheMarkInChinese) {
     QCoreApplication::installTranslator(&translator);
     StartWithFakeClock();
     Check(0);
-    SetSlotState(*m_status, 0, ECaptureState::kNoDevice);
+    SetSlotState(*m_status, 0, ECaptureState::kStopped);
     Check(10);
     const QString noSignal = MarkText(m_frame->m_pView1);
-    EndService();
+    SetSlotState(*m_status, 0, ECaptureState::kNoDevice); // the service found no camera
     Check(300);
+    const QString noCamera = MarkText(m_frame->m_pView1);
+    SetSlotState(*m_status, 0, ECaptureState::kStopped);
+    EndService();
+    Check(600);
     const QString noService = MarkText(m_frame->m_pView1);
     QCoreApplication::removeTranslator(&translator);
     EXPECT_EQ(noSignal, "CCD1 — 无信号");
+    EXPECT_EQ(noCamera, "CCD1 — 未找到相机");
     EXPECT_EQ(noService, "CCD1 — 采集服务未运行");
 }
 
