@@ -344,6 +344,17 @@
     </message>
 </context>
 <context>
+    <name>CInspectionOverlay</name>
+    <message>
+        <source>NO PART</source>
+        <translation>无料</translation>
+    </message>
+    <message>
+        <source>TIME-OUT</source>
+        <translation>超时</translation>
+    </message>
+</context>
+<context>
     <name>CLauncherDlg</name>
     <message>
         <source>Dorvik cannot listen under its window title: there is no private runtime folder (XDG_RUNTIME_DIR or ~/.cache/torvane-runtime, mode 0700).
@@ -366,17 +377,6 @@ Nothing is started.</source>
     <message>
         <source>The launcher ends too.</source>
         <translation>启动器也随之结束。</translation>
-    </message>
-</context>
-<context>
-    <name>CInspectionOverlay</name>
-    <message>
-        <source>NO PART</source>
-        <translation>无料</translation>
-    </message>
-    <message>
-        <source>TIME-OUT</source>
-        <translation>超时</translation>
     </message>
 </context>
 <context>
