@@ -28,6 +28,20 @@ void WriteReport(int fd, int kind, int value) {
     (void)ignored;
 }
 
+// In a forked child: the standard streams on /dev/null, then the program. An exec that fails is
+// reported through `reportFd`. Only async-signal-safe calls: the caller may have threads.
+[[noreturn]] void ExecQuietly(const char* path, char* const argv[], int reportFd) {
+    int devnull = open("/dev/null", O_RDWR);
+    if (devnull >= 0) {
+        dup2(devnull, STDIN_FILENO);
+        dup2(devnull, STDOUT_FILENO);
+        dup2(devnull, STDERR_FILENO);
+    }
+    execv(path, argv);
+    WriteReport(reportFd, 1, errno);
+    _exit(127);
+}
+
 } // namespace
 
 bool HasProcessEnded(pid_t pid) {
@@ -65,15 +79,7 @@ pid_t LaunchDetached(const std::string& path) {
             WriteReport(fds[1], program > 0 ? 0 : 1, program > 0 ? program : errno);
             _exit(0);
         }
-        int devnull = open("/dev/null", O_RDWR);
-        if (devnull >= 0) {
-            dup2(devnull, STDIN_FILENO);
-            dup2(devnull, STDOUT_FILENO);
-            dup2(devnull, STDERR_FILENO);
-        }
-        execv(path.c_str(), argv);
-        WriteReport(fds[1], 1, errno);
-        _exit(127);
+        ExecQuietly(path.c_str(), argv, fds[1]);
     }
 
     close(fds[1]);
@@ -117,15 +123,7 @@ pid_t LaunchChild(const std::string& path) {
     if (program == 0) {
         // Only async-signal-safe calls from here on: the caller may have threads.
         setsid();
-        int devnull = open("/dev/null", O_RDWR);
-        if (devnull >= 0) {
-            dup2(devnull, STDIN_FILENO);
-            dup2(devnull, STDOUT_FILENO);
-            dup2(devnull, STDERR_FILENO);
-        }
-        execv(path.c_str(), argv);
-        WriteReport(fds[1], 1, errno);
-        _exit(127);
+        ExecQuietly(path.c_str(), argv, fds[1]);
     }
     close(fds[1]);
     // The pipe closes on a successful exec with nothing written.

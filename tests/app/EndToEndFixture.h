@@ -225,6 +225,17 @@ protected:
             20000);
     }
 
+    // Waits for the station's one capture service and CCD1's first frame: the service's pid, or
+    // -1 when either does not come.
+    pid_t WaitForLiveService() {
+        if (!WaitFor([&] { return OurCaptureServices().size() == 1; }, 5000))
+            return -1;
+        const pid_t service = OurCaptureServices().at(0);
+        const bool live = WaitFor(
+            [] { return GetFrameSlot(0)[FramePixelOffset(0, 320, 240, kFrameRed)] != 0; }, 10000);
+        return live ? service : -1;
+    }
+
     // Waits until the station's window is shown full screen (the deferred start-up has run).
     bool WaitForVisibleStation(int ms = 20000) {
         return WaitFor(

@@ -73,10 +73,8 @@ TEST_F(StationEndToEnd, CarrierDetectLocksABlendedTargetAndItsReleaseClearsIt) {
                   "[Capture]\nSource=simulated\n[RS232COM]\nDevice=sim:" + carrier + "\n");
     m_station = StartStation();
     ASSERT_TRUE(WaitForVisibleStation()) << ReadFileText(m_app / "station.log");
-    ASSERT_TRUE(WaitFor([&] { return OurCaptureServices().size() == 1; }, 5000));
-    const pid_t service = OurCaptureServices().at(0);
-    ASSERT_TRUE(WaitFor(
-        [] { return GetFrameSlot(0)[FramePixelOffset(0, 320, 240, kFrameRed)] != 0; }, 10000));
+    const pid_t service = WaitForLiveService();
+    ASSERT_GT(service, 0) << "no capture service, or no frame of CCD1";
     usleep(500 * 1000);
 
     // The contact closes: the first picture of the lock appears in the private folder, and
@@ -127,10 +125,8 @@ TEST_F(StationEndToEnd, CarrierDetectLocksABlendedTargetAndItsReleaseClearsIt) {
 TEST_F(StationEndToEnd, DoubleClickOnTheLockedTargetClearsItAndTheNextLocksAgain) {
     m_station = StartStation();
     ASSERT_TRUE(WaitForVisibleStation()) << ReadFileText(m_app / "station.log");
-    ASSERT_TRUE(WaitFor([&] { return OurCaptureServices().size() == 1; }, 5000));
-    const pid_t service = OurCaptureServices().at(0);
-    ASSERT_TRUE(WaitFor(
-        [] { return GetFrameSlot(0)[FramePixelOffset(0, 320, 240, kFrameRed)] != 0; }, 10000));
+    const pid_t service = WaitForLiveService();
+    ASSERT_GT(service, 0) << "no capture service, or no frame of CCD1";
     usleep(500 * 1000);
     auto doubleClick = [&] { // in CCD1's picture, on its target once locked
         return RunX({"xdotool", "mousemove", "256", std::to_string(kImageTop + 250), "click",

@@ -8,7 +8,23 @@ namespace {
 
 class ResultsDbTest : public CHistoryFixture {
 protected:
-    // Runs statements on a connection of its own (to plant an older file).
+    // The tables of the first version, as its files hold them.
+    static std::vector<QString> VersionOneTables() {
+        return {"CREATE TABLE parts (id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL,"
+                " product TEXT NOT NULL, operator TEXT NOT NULL, trigger TEXT NOT NULL,"
+                " frame1 INTEGER, frame2 INTEGER, part1 INTEGER, part2 INTEGER,"
+                " flags INTEGER NOT NULL, inspect_ms REAL)",
+                "CREATE INDEX parts_product_time ON parts (product, time_ms)",
+                "CREATE TABLE items (item_id INTEGER NOT NULL, part_id INTEGER NOT NULL,"
+                " camera INTEGER NOT NULL, value REAL, verdict INTEGER NOT NULL, min REAL,"
+                " max REAL, reason TEXT, PRIMARY KEY (item_id, part_id)) WITHOUT ROWID"};
+    }
+
+    // Runs statements on a connection of its own (to plant an older file): `tables`, then `rest`.
+    void RawExec(std::vector<QString> tables, const std::vector<QString>& rest) {
+        tables.insert(tables.end(), rest.begin(), rest.end());
+        RawExec(tables);
+    }
     void RawExec(const std::vector<QString>& statements) {
         {
             QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "raw");
@@ -35,15 +51,8 @@ TEST_F(ResultsDbTest, EmptyFileGetsTheCurrentSchemaInWalMode) {
 
 TEST_F(ResultsDbTest, VersionOneFileIsMigratedKeepingItsParts) {
     std::filesystem::create_directories(m_folder / "Database");
-    RawExec({"CREATE TABLE parts (id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL,"
-             " product TEXT NOT NULL, operator TEXT NOT NULL, trigger TEXT NOT NULL,"
-             " frame1 INTEGER, frame2 INTEGER, part1 INTEGER, part2 INTEGER,"
-             " flags INTEGER NOT NULL, inspect_ms REAL)",
-             "CREATE INDEX parts_product_time ON parts (product, time_ms)",
-             "CREATE TABLE items (item_id INTEGER NOT NULL, part_id INTEGER NOT NULL,"
-             " camera INTEGER NOT NULL, value REAL, verdict INTEGER NOT NULL, min REAL, max REAL,"
-             " reason TEXT, PRIMARY KEY (item_id, part_id)) WITHOUT ROWID",
-             "INSERT INTO parts VALUES (7, 1000, 'P1', 'bob', 'lock', 1, 0, 0, 0, 13, 2.5)",
+    RawExec(VersionOneTables(),
+            {"INSERT INTO parts VALUES (7, 1000, 'P1', 'bob', 'lock', 1, 0, 0, 0, 13, 2.5)",
              "INSERT INTO items VALUES (3, 7, 1, 4.25, 0, 4.0, 5.0, NULL)",
              "PRAGMA user_version=1"});
     CResultsDb db;
@@ -60,15 +69,8 @@ TEST_F(ResultsDbTest, VersionOneFileIsMigratedKeepingItsParts) {
 
 TEST_F(ResultsDbTest, VersionTwoFileIsMigratedKeepingItsLimitsAndNewPartsReferToLimitSets) {
     std::filesystem::create_directories(m_folder / "Database");
-    RawExec({"CREATE TABLE parts (id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL,"
-             " product TEXT NOT NULL, operator TEXT NOT NULL, trigger TEXT NOT NULL,"
-             " frame1 INTEGER, frame2 INTEGER, part1 INTEGER, part2 INTEGER,"
-             " flags INTEGER NOT NULL, inspect_ms REAL)",
-             "CREATE INDEX parts_product_time ON parts (product, time_ms)",
-             "CREATE TABLE items (item_id INTEGER NOT NULL, part_id INTEGER NOT NULL,"
-             " camera INTEGER NOT NULL, value REAL, verdict INTEGER NOT NULL, min REAL, max REAL,"
-             " reason TEXT, PRIMARY KEY (item_id, part_id)) WITHOUT ROWID",
-             "CREATE TABLE item_names (product TEXT NOT NULL, item_id INTEGER NOT NULL,"
+    RawExec(VersionOneTables(),
+            {"CREATE TABLE item_names (product TEXT NOT NULL, item_id INTEGER NOT NULL,"
              " camera INTEGER NOT NULL, name TEXT NOT NULL, PRIMARY KEY (product, item_id))",
              "CREATE TABLE teach_saves (id INTEGER PRIMARY KEY, time_ms INTEGER NOT NULL,"
              " operator TEXT NOT NULL, what TEXT NOT NULL)",
