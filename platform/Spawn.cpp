@@ -42,6 +42,15 @@ void WriteReport(int fd, int kind, int value) {
     _exit(127);
 }
 
+// Refuses a path that is not a full one (said), then opens the pipe a start reports through.
+bool OpenLaunchPipe(const std::string& path, int fds[2]) {
+    if (path.empty() || path[0] != '/') {
+        Report("will not start \"%s\": not a full path\n", path.c_str());
+        return false;
+    }
+    return pipe2(fds, O_CLOEXEC) == 0;
+}
+
 } // namespace
 
 bool HasProcessEnded(pid_t pid) {
@@ -56,12 +65,8 @@ bool HasProcessEnded(pid_t pid) {
 }
 
 pid_t LaunchDetached(const std::string& path) {
-    if (path.empty() || path[0] != '/') {
-        Report("will not start \"%s\": not a full path\n", path.c_str());
-        return -1;
-    }
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
+    if (!OpenLaunchPipe(path, fds))
         return -1;
     char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
 
@@ -106,12 +111,8 @@ pid_t LaunchDetached(const std::string& path) {
 }
 
 pid_t LaunchChild(const std::string& path) {
-    if (path.empty() || path[0] != '/') {
-        Report("will not start \"%s\": not a full path\n", path.c_str());
-        return -1;
-    }
     int fds[2];
-    if (pipe2(fds, O_CLOEXEC) != 0)
+    if (!OpenLaunchPipe(path, fds))
         return -1;
     char* const argv[] = {const_cast<char*>(path.c_str()), nullptr};
     const pid_t program = fork();
