@@ -108,7 +108,7 @@ TEST(LauncherProcess, SwitchToACodeThatNamesNoBuildClosesNothing) {
                                            10000))
             << Describe(rig);
         // Also in the launcher's own log, for a launcher without a terminal.
-        EXPECT_NE(rig.DiagnosticLog().find("names no build: nothing closed"), std::string::npos)
+        EXPECT_TRUE(rig.WaitForDiagnosticLog("names no build: nothing closed"))
             << rig.DiagnosticLog();
         // A valid request after it is served as usual, so the bad one was not merely slow.
         ASSERT_TRUE(rig.PostToLauncher(kWmSwitchLanguage, 0, 0));

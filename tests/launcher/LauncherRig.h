@@ -126,6 +126,11 @@ public:
     bool WaitForLauncherLog(const std::string& text, int ms) const {
         return WaitFor([&] { return LauncherLog().find(text) != std::string::npos; }, ms);
     }
+    // The log file is written after standard error, so a line seen on one may not be in the other
+    // yet.
+    bool WaitForDiagnosticLog(const std::string& text, int ms = 5000) const {
+        return WaitFor([&] { return DiagnosticLog().find(text) != std::string::npos; }, ms);
+    }
 
 private:
     bool RunsOurCopy(pid_t pid) const {
