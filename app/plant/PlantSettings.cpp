@@ -33,6 +33,27 @@ std::string SafeStationId(const std::string& id) {
     return out;
 }
 
+bool IsValidStationId(const std::string& id) {
+    if (id.empty() || id.size() > 64)
+        return false;
+    for (const char c : id)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '.' || c == '_' || c == '-'))
+            return false;
+    return true;
+}
+
+bool ParseQueueMB(const std::string& text, int& mb) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    const int n = std::stoi(text);
+    if (n < 1 || n > 65536)
+        return false;
+    mb = n;
+    return true;
+}
+
 static std::string HostName() {
     char name[256] = {};
     if (gethostname(name, sizeof(name) - 1) != 0)
@@ -43,10 +64,10 @@ static std::string HostName() {
 SPlantSettings ReadPlantSettings(std::string* problem) {
     SPlantSettings s;
     const std::string broker = ReadSetting({"Plant", "Broker", "", 256});
+    std::string said;
     if (!broker.empty() && !ParseBrokerAddress(broker, s.strHost, s.nPort)) {
         s.strHost.clear();
-        if (problem)
-            *problem = "[Plant] Broker=" + broker + " is not host:port; nothing is published";
+        said += "[Plant] Broker=" + broker + " is not host:port; nothing is published; ";
     }
     s.strStationId = SafeStationId(ReadSetting({"Plant", "StationId", HostName(), 256}));
     s.strUser = ReadSetting({"Plant", "User", "", 256});
@@ -54,11 +75,20 @@ SPlantSettings ReadPlantSettings(std::string* problem) {
     s.strCaFile = ReadSetting({"Plant", "CaFile", "", 1024});
     s.strCertFile = ReadSetting({"Plant", "CertFile", "", 1024});
     s.strKeyFile = ReadSetting({"Plant", "KeyFile", "", 1024});
-    const int mb = ReadSettingInteger({"Plant", "QueueMB", "64", 16});
-    s.nQueueBytes = static_cast<std::int64_t>(mb > 0 ? mb : 64) << 20;
+    int mb = 64;
+    const std::string queueMb = ReadSetting({"Plant", "QueueMB", "64", 16});
+    if (!ParseQueueMB(queueMb, mb))
+        said += "[Plant] QueueMB=" + queueMb +
+                " is not a whole number of megabytes from 1 to 65536; using 64; ";
+    s.nQueueBytes = static_cast<std::int64_t>(mb) << 20;
     const std::string setup = SetupFilePath();
     const auto slash = setup.rfind('/');
-    s.strQueuePath = (slash == std::string::npos ? std::string(".") : setup.substr(0, slash)) +
-                     "/plant-queue.txt";
+    const std::string data = slash == std::string::npos ? std::string(".") : setup.substr(0, slash);
+    s.strQueuePath = data + "/plant-queue.db";
+    s.strLegacyQueuePath = data + "/plant-queue.txt";
+    if (!said.empty())
+        said.resize(said.size() - 2);
+    if (problem)
+        *problem = said;
     return s;
 }

@@ -15,6 +15,7 @@ struct SPlantSettings {
     std::string strKeyFile;
     std::int64_t nQueueBytes = 64ll << 20; // QueueMB
     std::string strQueuePath;              // the on-disk queue of unsent messages
+    std::string strLegacyQueuePath;        // the text queue of earlier versions, taken over
 
     bool IsOn() const { return !strHost.empty(); }
 };
@@ -25,6 +26,12 @@ bool ParseBrokerAddress(const std::string& text, std::string& host, int& port);
 // A topic level must not be empty nor hold '/', '+', '#'; such characters become '_'.
 std::string SafeStationId(const std::string& id);
 
-// Reads [Plant] of Data/setup.ini. A bad Broker value leaves publishing off and says why in
-// `problem`.
+// A station id as the dashboard accepts it: 1..64 of A-Z a-z 0-9 . _ -
+bool IsValidStationId(const std::string& id);
+
+// QueueMB: a whole number of megabytes, 1..65536. False (and `mb` untouched) otherwise.
+bool ParseQueueMB(const std::string& text, int& mb);
+
+// Reads [Plant] of Data/setup.ini. A bad Broker value leaves publishing off, a bad QueueMB
+// keeps the default; `problem` says each (joined by "; ").
 SPlantSettings ReadPlantSettings(std::string* problem = nullptr);
