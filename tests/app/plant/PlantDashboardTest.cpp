@@ -5,7 +5,6 @@
 #include "PlantLines.h"
 #include "PlantMessages.h"
 #include "PlantSubscriber.h"
-#include "PlantTileWidget.h"
 #include "PlantWindow.h"
 
 #include <QApplication>
@@ -150,6 +149,8 @@ TEST(PlantDashboard, TwentyStationsGiveTwentyTilesAndTheOneThatDiesIsMarkedOffli
     CPlantSubscriber subscriber("127.0.0.1", broker.Port());
     QObject::connect(&subscriber, &CPlantSubscriber::MessageArrived, &window,
                      &CPlantWindow::OnMessage);
+    QObject::connect(&subscriber, &CPlantSubscriber::ConnectionChanged, &window,
+                     &CPlantWindow::OnConnectionChanged);
     ASSERT_TRUE(subscriber.Start());
     window.show();
     const bool twenty = Pump(
@@ -171,13 +172,13 @@ TEST(PlantDashboard, TwentyStationsGiveTwentyTilesAndTheOneThatDiesIsMarkedOffli
         },
         5s));
     window.Refresh();
-    ASSERT_EQ(window.Tiles().size(), 20u);
+    ASSERT_EQ(window.TileCount(), 20);
     // Problems first: the dead station, then the one without signal.
-    EXPECT_EQ(window.Tiles()[0]->Station(), "lone1");
-    EXPECT_TRUE(window.Tiles()[0]->Text().contains("OFFLINE"));
-    EXPECT_EQ(window.Tiles()[1]->Station(), "st5");
-    EXPECT_TRUE(window.Tiles()[1]->Text().contains("NO SIGNAL"));
-    EXPECT_TRUE(window.Tiles()[2]->Text().contains("online"));
+    EXPECT_EQ(window.TileStation(0), "lone1");
+    EXPECT_TRUE(window.TileText(0).contains("OFFLINE"));
+    EXPECT_EQ(window.TileStation(1), "st5");
+    EXPECT_TRUE(window.TileText(1).contains("NO SIGNAL"));
+    EXPECT_TRUE(window.TileText(2).contains("online"));
     if (const char* shot = std::getenv("TORVANE_PLANT_SCREENSHOT"))
         window.grab().save(QString::fromLocal8Bit(shot));
     kill(many, SIGTERM);
