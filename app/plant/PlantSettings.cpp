@@ -1,5 +1,6 @@
 #include "PlantSettings.h"
 
+#include "ProfileFile.h"
 #include "SetupFile.h"
 
 #include <unistd.h>
@@ -62,6 +63,13 @@ static std::string HostName() {
 }
 
 SPlantSettings ReadPlantSettings(std::string* problem) {
+    return ReadPlantSettingsFrom(SetupFilePath(), problem);
+}
+
+SPlantSettings ReadPlantSettingsFrom(const std::string& setup, std::string* problem) {
+    const auto ReadSetting = [&](const SettingKey& k) {
+        return ReadProfileString(setup, k.section, k.key, k.defaultValue, k.bufferSize);
+    };
     SPlantSettings s;
     const std::string broker = ReadSetting({"Plant", "Broker", "", 256});
     std::string said;
@@ -81,7 +89,6 @@ SPlantSettings ReadPlantSettings(std::string* problem) {
         said += "[Plant] QueueMB=" + queueMb +
                 " is not a whole number of megabytes from 1 to 65536; using 64; ";
     s.nQueueBytes = static_cast<std::int64_t>(mb) << 20;
-    const std::string setup = SetupFilePath();
     const auto slash = setup.rfind('/');
     const std::string data = slash == std::string::npos ? std::string(".") : setup.substr(0, slash);
     s.strQueuePath = data + "/plant-queue.db";

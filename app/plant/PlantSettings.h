@@ -35,3 +35,5 @@ bool ParseQueueMB(const std::string& text, int& mb);
 // Reads [Plant] of Data/setup.ini. A bad Broker value leaves publishing off, a bad QueueMB
 // keeps the default; `problem` says each (joined by "; ").
 SPlantSettings ReadPlantSettings(std::string* problem = nullptr);
+// The same from another settings file (the dashboard's --settings).
+SPlantSettings ReadPlantSettingsFrom(const std::string& path, std::string* problem = nullptr);
