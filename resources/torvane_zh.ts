@@ -564,7 +564,34 @@ Nothing is started.</source>
     </message>
 </context>
 <context>
-    <name>CPlantTileWidget</name>
+    <name>CPlantLink</name>
+    <message>
+        <source>Plant: connecting</source>
+        <translation>工厂: 正在连接</translation>
+    </message>
+    <message>
+        <source>Plant: connected, %1 waiting</source>
+        <translation>工厂: 已连接, %1 条待发</translation>
+    </message>
+    <message>
+        <source>Plant: connected</source>
+        <translation>工厂: 已连接</translation>
+    </message>
+    <message>
+        <source>Plant: no broker, %1 waiting</source>
+        <translation>工厂: 无服务器, %1 条待发</translation>
+    </message>
+    <message>
+        <source>Plant: refused (user, password or TLS files), %1 waiting</source>
+        <translation>工厂: 被拒绝 (用户、密码或 TLS 文件), %1 条待发</translation>
+    </message>
+    <message>
+        <source>, %1 dropped</source>
+        <translation>, 已丢弃 %1 条</translation>
+    </message>
+</context>
+<context>
+    <name>CPlantTileDelegate</name>
     <message>
         <source>%1 s ago</source>
         <translation>%1 秒前</translation>
@@ -576,6 +603,10 @@ Nothing is started.</source>
     <message>
         <source>%1 h ago</source>
         <translation>%1 小时前</translation>
+    </message>
+    <message>
+        <source>unknown — no broker</source>
+        <translation>未知 — 无服务器</translation>
     </message>
     <message>
         <source>online</source>
@@ -616,6 +647,14 @@ Nothing is started.</source>
     <message>
         <source>NG</source>
         <translation>不合格</translation>
+    </message>
+    <message>
+        <source>Most failed (1 h): —</source>
+        <translation>最常失败 (1 小时): —</translation>
+    </message>
+    <message>
+        <source>Most failed (1 h): %1 ×%2</source>
+        <translation>最常失败 (1 小时): %1 ×%2</translation>
     </message>
     <message>
         <source>live</source>
@@ -659,6 +698,18 @@ Nothing is started.</source>
     <message>
         <source>Recent parts</source>
         <translation>最近零件</translation>
+    </message>
+    <message>
+        <source>(%1 shown, the most pressing first)</source>
+        <translation>(显示 %1 个, 最紧急的在前)</translation>
+    </message>
+    <message>
+        <source>Messages refused: %1</source>
+        <translation>拒收消息: %1</translation>
+    </message>
+    <message>
+        <source>(%1 from stations past the %2 kept)</source>
+        <translation>(其中 %1 条来自超出保留上限 %2 的工位)</translation>
     </message>
 </context>
 <context>
