@@ -410,3 +410,58 @@ TEST(PlantDashboard, LogsInWithTheStationsUserAndPasswordFile) {
     publisher.SetStatus(StatusMessage("line-21", 1, SPlantStatus{}));
     EXPECT_TRUE(Pump([&] { return window.Board().Tile("line-21") != nullptr; }, 5s));
 }
+
+// The broker configuration the README gives: each station's user writes only its own topics
+// (and takes its user name as client id, so no one can push it off), the dashboard's user reads
+// them all; a station posing as another reaches no dashboard.
+TEST(PlantDashboard, TheReadmesAclLetsAStationPublishOnlyAsItself) {
+    App();
+    CTempFolder secrets;
+    const std::string passwords = secrets / "passwords";
+    ASSERT_EQ(std::system(("mosquitto_passwd -b -c " + passwords + " plant right && " +
+                           "mosquitto_passwd -b " + passwords + " line-30 right && " +
+                           "mosquitto_passwd -b " + passwords + " line-31 right")
+                              .c_str()),
+              0);
+    const std::string acl = secrets / "torvane.acl";
+    std::ofstream(acl) << "user plant\ntopic read torvane/#\npattern write torvane/%u/#\n";
+    CTestBroker broker("allow_anonymous false\npassword_file " + passwords + "\nacl_file " + acl +
+                       "\nuse_username_as_clientid true\n");
+    ASSERT_TRUE(broker.Start());
+    const std::string right = secrets / "right";
+    std::ofstream(right) << "right\n";
+    chmod(right.c_str(), 0600);
+    const auto login = [&](const std::string& user, const std::string& station) {
+        SPlantSettings s;
+        s.strHost = "127.0.0.1";
+        s.nPort = broker.Port();
+        s.strUser = user;
+        s.strPasswordFile = right;
+        s.strStationId = station;
+        s.strQueuePath = broker.Folder() / (user + "-queue.db");
+        return s;
+    };
+    CPlantWindow window;
+    CPlantSubscriber subscriber(login("plant", ""));
+    QObject::connect(&subscriber, &CPlantSubscriber::MessageArrived, &window,
+                     &CPlantWindow::OnMessage);
+    ASSERT_TRUE(subscriber.Start());
+    ASSERT_TRUE(Pump([&] { return subscriber.IsConnected(); }, 5s));
+
+    SPlantStatus genuine{"2.00", "en", "616405_001", "alice", true, {}};
+    CPlantPublisher station(login("line-30", "line-30"), {});
+    station.SetStatus(StatusMessage("line-30", 1, genuine));
+    SPlantStatus spoof = genuine;
+    spoof.strProduct = "SPOOF";
+    CPlantPublisher poser(login("line-31", "line-30"), {}); // user line-31 posing as line-30
+    CPlantPublisher honest(login("line-31", "line-31"), {});
+    ASSERT_TRUE(WaitUntil([&] { return station.IsConnected() && poser.IsConnected(); }, 5s));
+    poser.SetStatus(StatusMessage("line-30", 2, spoof));
+    honest.SetStatus(StatusMessage("line-31", 1, spoof));
+    ASSERT_TRUE(Pump([&] { return window.Board().Tile("line-31") != nullptr; }, 5s));
+    Pump([] { return false; }, 500ms); // the poser's status, had it passed, would be here now
+    const SPlantTile* tile = window.Board().Tile("line-30");
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(tile->strProduct, "616405_001");
+    EXPECT_TRUE(station.IsConnected()) << "the poser did not take the station's client id";
+}
