@@ -26,14 +26,6 @@ bool ParseBrokerAddress(const std::string& text, std::string& host, int& port) {
     return true;
 }
 
-std::string SafeStationId(const std::string& id) {
-    std::string out = id.empty() ? std::string("station") : id;
-    for (char& c : out)
-        if (c == '/' || c == '+' || c == '#' || static_cast<unsigned char>(c) < 0x20)
-            c = '_';
-    return out;
-}
-
 bool IsValidStationId(const std::string& id) {
     if (id.empty() || id.size() > 64)
         return false;
@@ -42,6 +34,14 @@ bool IsValidStationId(const std::string& id) {
               c == '.' || c == '_' || c == '-'))
             return false;
     return true;
+}
+
+std::string SafeStationId(const std::string& id) {
+    std::string out = id.empty() ? std::string("station") : id.substr(0, 64);
+    for (char& c : out)
+        if (!IsValidStationId(std::string(1, c)))
+            c = '_';
+    return out;
 }
 
 bool ParseQueueMB(const std::string& text, int& mb) {

@@ -23,11 +23,12 @@ struct SPlantSettings {
 // Splits "host:port" (port optional, 1..65535). False on an empty host or a bad port.
 bool ParseBrokerAddress(const std::string& text, std::string& host, int& port);
 
-// A topic level must not be empty nor hold '/', '+', '#'; such characters become '_'.
-std::string SafeStationId(const std::string& id);
-
 // A station id as the dashboard accepts it: 1..64 of A-Z a-z 0-9 . _ -
 bool IsValidStationId(const std::string& id);
+
+// The station's id made valid: other characters (among them the topic's '/', '+', '#') become
+// '_', the rest is cut to 64; empty becomes "station".
+std::string SafeStationId(const std::string& id);
 
 // QueueMB: a whole number of megabytes, 1..65536. False (and `mb` untouched) otherwise.
 bool ParseQueueMB(const std::string& text, int& mb);

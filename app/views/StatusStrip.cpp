@@ -140,6 +140,11 @@ QString CStatusStrip::ClockText() const {
     return m_pClock->text();
 }
 
+void CStatusStrip::SetPlantLinkNotice(const QString& notice) {
+    SetPlantLink(PlantLinkText());
+    m_pPlantLink->setToolTip(notice);
+}
+
 void CStatusStrip::SetPlantLink(const QString& text) {
     if (!m_pPlantLink) { // made on first use, before the clock
         m_pPlantLink = new QLabel(this);

@@ -35,3 +35,21 @@ TEST(PlantSettings, AQueueSizeNotUnderstoodIsSaidAndTheDefaultUsed) {
     EXPECT_NE(problem.find("Broker=host:99999"), std::string::npos) << problem;
     EXPECT_NE(problem.find("QueueMB=-7"), std::string::npos) << problem;
 }
+
+// The station names itself as the dashboard accepts it, so no station id is refused there.
+TEST(PlantSettings, TheStationIdIsMadeOneTheDashboardAccepts) {
+    const struct {
+        std::string id;
+        std::string safe;
+    } kCases[] = {
+        {"line-3.a_B", "line-3.a_B"},
+        {"Line 3/a+b#", "Line_3_a_b_"},
+        {"", "station"},
+        {std::string(80, 'x'), std::string(64, 'x')},
+        {"线体3", "______3"},
+    };
+    for (const auto& c : kCases) {
+        EXPECT_EQ(SafeStationId(c.id), c.safe) << c.id;
+        EXPECT_TRUE(IsValidStationId(SafeStationId(c.id))) << c.id;
+    }
+}
