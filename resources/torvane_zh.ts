@@ -617,14 +617,6 @@ Nothing is started.</source>
         <translation>离线</translation>
     </message>
     <message>
-        <source>Product: %1</source>
-        <translation>产品: %1</translation>
-    </message>
-    <message>
-        <source>Operator: %1</source>
-        <translation>操作员: %1</translation>
-    </message>
-    <message>
         <source>Yield (1 h): —</source>
         <translation>良率 (1 小时): —</translation>
     </message>
@@ -667,6 +659,10 @@ Nothing is started.</source>
     <message>
         <source>NO SIGNAL</source>
         <translation>无信号</translation>
+    </message>
+    <message>
+        <source>%1, operator %2</source>
+        <translation>%1, 操作员 %2</translation>
     </message>
 </context>
 <context>

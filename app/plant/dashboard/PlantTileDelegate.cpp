@@ -37,8 +37,10 @@ QStringList CPlantTileDelegate::Lines(const SPlantTile& t, std::int64_t nowMs, b
                  (!connected  ? tr("unknown — no broker")
                   : t.bOnline ? tr("online")
                               : tr("OFFLINE"));
-    lines << tr("Product: %1").arg(t.strProduct.isEmpty() ? QStringLiteral("—") : t.strProduct);
-    lines << tr("Operator: %1").arg(t.strOperator.isEmpty() ? QStringLiteral("—") : t.strOperator);
+    // Product and operator share a line, so a wall of 50 tiles fits one screen.
+    lines << tr("%1, operator %2")
+                 .arg(t.strProduct.isEmpty() ? QStringLiteral("—") : t.strProduct,
+                      t.strOperator.isEmpty() ? QStringLiteral("—") : t.strOperator);
     const double y = t.HourYield();
     lines << (y < 0 ? tr("Yield (1 h): —")
                     : tr("Yield (1 h): %1 % of %2").arg(y, 0, 'f', 1).arg(t.HourParts()));

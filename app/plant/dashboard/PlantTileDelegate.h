@@ -1,5 +1,5 @@
 #pragma once
-// Paints one station's tile of the grid from the board: name and state, product, operator,
+// Paints one station's tile of the grid from the board: name and state, product and operator,
 // yield of the last hour with its sparkline (five-minute bars), the item failing most, the last
 // verdict and the cameras (NO SIGNAL in red). While the dashboard has no broker, every tile
 // keeps its last known content marked "unknown — no broker": only a station's own status or
@@ -15,8 +15,8 @@ struct SPlantTile;
 class CPlantTileDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
-    static constexpr int kWidth = 240;
-    static constexpr int kHeight = 158;
+    static constexpr int kWidth = 222;
+    static constexpr int kHeight = 130;
     static constexpr int kSparkBins = 12;
 
     CPlantTileDelegate(const CPlantBoard& board, QObject* parent = nullptr);
