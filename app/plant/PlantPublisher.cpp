@@ -1,6 +1,6 @@
 #include "PlantPublisher.h"
 
-#include "PlantFiles.h"
+#include "PlantLogin.h"
 #include "PlantMessages.h"
 #include "PlantQueue.h"
 
@@ -17,7 +17,6 @@ constexpr auto kConnectTimeout = std::chrono::seconds(5);
 constexpr auto kRetryFirst = std::chrono::milliseconds(500);
 constexpr auto kRetryMost = std::chrono::seconds(5);
 constexpr auto kDropNoticeEvery = std::chrono::minutes(1);
-constexpr std::size_t kPasswordMax = 4096;
 
 struct SLibrary {
     SLibrary() { mosquitto_lib_init(); }
@@ -111,51 +110,17 @@ bool CPlantPublisher::StartClient() {
     const std::string statusTopic = m_strPrefix + "status";
     mosquitto_will_set(m_pClient, statusTopic.c_str(), static_cast<int>(will.size()), will.data(),
                        1, true);
-    if (!m_settings.strUser.empty()) {
-        std::string password;
-        if (!m_settings.strPasswordFile.empty()) {
-            const SSmallFile file = ReadSmallFile(m_settings.strPasswordFile, kPasswordMax);
-            if (!file.bRead) {
-                Say("plant: PasswordFile " + file.strProblem + "; not connecting");
-                StopClient();
-                m_eLink = EPlantLink::kRefused;
-                return false;
-            }
-            if (file.bOthersMayRead && !m_bWarnedPasswordMode) {
-                m_bWarnedPasswordMode = true;
-                Say("plant: PasswordFile " + m_settings.strPasswordFile +
-                    " can be read by others than its owner (chmod 600 it)");
-            }
-            password = FirstLine(file.strText);
-        }
-        mosquitto_username_pw_set(m_pClient, m_settings.strUser.c_str(),
-                                  m_settings.strPasswordFile.empty() ? nullptr : password.c_str());
+    const SPlantLogin login = ApplyPlantLogin(m_pClient, m_settings);
+    if (!login.bOk) {
+        Say("plant: " + login.strProblem);
+        StopClient();
+        m_eLink = EPlantLink::kRefused;
+        return false;
     }
-    if (!m_settings.strCaFile.empty()) {
-        // The TLS library opens these by name: a FIFO or a device would block or bloat it.
-        for (const std::string* path :
-             {&m_settings.strCaFile, &m_settings.strCertFile, &m_settings.strKeyFile}) {
-            const std::string problem = path->empty() ? std::string() : SmallFileProblem(*path);
-            if (!problem.empty()) {
-                Say("plant: TLS files refused (" + problem +
-                    "): check CaFile, CertFile and KeyFile");
-                StopClient();
-                m_eLink = EPlantLink::kRefused;
-                return false;
-            }
-        }
-        const char* cert =
-            m_settings.strCertFile.empty() ? nullptr : m_settings.strCertFile.c_str();
-        const char* key = m_settings.strKeyFile.empty() ? nullptr : m_settings.strKeyFile.c_str();
-        const int rc =
-            mosquitto_tls_set(m_pClient, m_settings.strCaFile.c_str(), nullptr, cert, key, nullptr);
-        if (rc != MOSQ_ERR_SUCCESS) {
-            Say("plant: TLS files refused (" + std::string(mosquitto_strerror(rc)) +
-                "): check CaFile, CertFile and KeyFile");
-            StopClient();
-            m_eLink = EPlantLink::kRefused;
-            return false;
-        }
+    if (login.bPasswordOthersMayRead && !m_bWarnedPasswordMode) {
+        m_bWarnedPasswordMode = true;
+        Say("plant: PasswordFile " + m_settings.strPasswordFile +
+            " can be read by others than its owner (chmod 600 it)");
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);

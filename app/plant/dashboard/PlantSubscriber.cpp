@@ -1,7 +1,7 @@
 #include "PlantSubscriber.h"
 
 #include "PlantBoard.h"
-#include "PlantFiles.h"
+#include "PlantLogin.h"
 
 #include <mosquitto.h>
 
@@ -52,40 +52,14 @@ bool CPlantSubscriber::Start() {
     mosquitto_message_callback_set(m_pClient, OnMessage);
     mosquitto_reconnect_delay_set(m_pClient, 1, 5, false);
     const SPlantSettings& s = m_settings;
-    if (!s.strUser.empty()) {
-        std::string password;
-        if (!s.strPasswordFile.empty()) {
-            const SSmallFile file = ReadSmallFile(s.strPasswordFile, 4096);
-            if (!file.bRead) {
-                Say("PasswordFile " + file.strProblem + "; not connecting");
-                return false;
-            }
-            if (file.bOthersMayRead)
-                Say("PasswordFile " + s.strPasswordFile +
-                    " can be read by others than its owner (chmod 600 it)");
-            password = FirstLine(file.strText);
-        }
-        mosquitto_username_pw_set(m_pClient, s.strUser.c_str(),
-                                  s.strPasswordFile.empty() ? nullptr : password.c_str());
+    const SPlantLogin login = ApplyPlantLogin(m_pClient, s);
+    if (!login.bOk) {
+        Say(login.strProblem);
+        return false;
     }
-    if (!s.strCaFile.empty()) {
-        for (const std::string* path : {&s.strCaFile, &s.strCertFile, &s.strKeyFile}) {
-            const std::string problem = path->empty() ? std::string() : SmallFileProblem(*path);
-            if (!problem.empty()) {
-                Say("TLS files refused (" + problem + "): check CaFile, CertFile and KeyFile");
-                return false;
-            }
-        }
-        const int rc =
-            mosquitto_tls_set(m_pClient, s.strCaFile.c_str(), nullptr,
-                              s.strCertFile.empty() ? nullptr : s.strCertFile.c_str(),
-                              s.strKeyFile.empty() ? nullptr : s.strKeyFile.c_str(), nullptr);
-        if (rc != MOSQ_ERR_SUCCESS) {
-            Say("TLS files refused (" + std::string(mosquitto_strerror(rc)) +
-                "): check CaFile, CertFile and KeyFile");
-            return false;
-        }
-    }
+    if (login.bPasswordOthersMayRead)
+        Say("PasswordFile " + s.strPasswordFile +
+            " can be read by others than its owner (chmod 600 it)");
     int rc = mosquitto_connect_async(m_pClient, s.strHost.c_str(), s.nPort, 10);
     if (rc != MOSQ_ERR_SUCCESS)
         std::fprintf(stderr, "torvane-plant: broker %s:%d: %s (trying again)\n", s.strHost.c_str(),
