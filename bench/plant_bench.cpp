@@ -66,7 +66,7 @@ void BM_QueuePushAck(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     const std::string message = PartMessage({"station-01", 1, 1, 2}, FifteenItemPart());
     {
-        CPlantQueue queue(folder + "/plant-queue.txt", std::int64_t(64) << 20);
+        CPlantQueue queue(folder + "/plant-queue.db", std::int64_t(64) << 20);
         for (auto _ : state) {
             queue.Push({"part", message});
             queue.PopFront(1);
