@@ -1,8 +1,9 @@
 // The per-part work of plant publishing, without a broker: the part message as the GUI thread
 // builds it (fifteen checked items), and the on-disk queue's append and acknowledgement as the
 // publisher's thread does them for each message while the broker keeps up (the queue empties
-// after every acknowledgement). At 10 parts a second, a part costing T µs of CPU takes
-// T / 1000 % of a core.
+// after every acknowledgement), and a message pushed into a queue that is full (the broker
+// away), by the queue's limit: its cost must not grow with the limit. At 10 parts a second, a
+// part costing T µs of CPU takes T / 1000 % of a core.
 #include "Baseline.h"
 #include "PlantMessages.h"
 #include "PlantQueue.h"
@@ -18,8 +19,8 @@ namespace {
 
 SInspectedPart FifteenItemPart() {
     static const char* const kNames[15] = {"头径尺寸", "电镀", "真圆度", "表面检查1", "表面检查2",
-                                           "针孔同心", "断针", "塞孔", "头高", "头宽",
-                                           "头下长", "总长", "牙外径", "牙品质", "尾部形状"};
+                                           "针孔同心", "断针", "塞孔",   "头高",      "头宽",
+                                           "头下长",   "总长", "牙外径", "牙品质",    "尾部形状"};
     SInspectedPart part;
     part.nTimeMs = 1'800'000'000'123;
     part.strProduct = "616405_001";
@@ -51,8 +52,8 @@ void BM_PartMessage(benchmark::State& state) {
     const SInspectedPart part = FifteenItemPart();
     std::int64_t seq = 0;
     for (auto _ : state) {
-        std::string message = PartMessage({"station-01", 1'800'000'000'000, ++seq, part.nTimeMs},
-                                          part);
+        std::string message =
+            PartMessage({"station-01", 1'800'000'000'000, ++seq, part.nTimeMs}, part);
         benchmark::DoNotOptimize(message.data());
     }
 }
@@ -65,7 +66,7 @@ void BM_QueuePushAck(benchmark::State& state) {
     std::filesystem::create_directories(folder);
     const std::string message = PartMessage({"station-01", 1, 1, 2}, FifteenItemPart());
     {
-        CPlantQueue queue(folder + "/plant-queue.txt", std::int64_t(64) << 20);
+        CPlantQueue queue(folder + "/plant-queue.db", std::int64_t(64) << 20);
         for (auto _ : state) {
             queue.Push({"part", message});
             queue.PopFront(1);
@@ -74,6 +75,27 @@ void BM_QueuePushAck(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_QueuePushAck);
+
+// One message pushed into a full queue of range(0) MB: the oldest are dropped to make room.
+void BM_QueuePushFull(benchmark::State& state) {
+    const std::string folder = std::filesystem::temp_directory_path() /
+                               ("torvane-plant-bench-full-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string message = PartMessage({"station-01", 1, 1, 2}, FifteenItemPart());
+    const std::int64_t limit = state.range(0) << 20;
+    {
+        CPlantQueue queue(folder + "/plant-queue.db", limit);
+        for (std::int64_t filled = 0;
+             filled < limit + 4 * static_cast<std::int64_t>(message.size());
+             filled += static_cast<std::int64_t>(message.size()))
+            queue.Push({"part", message});
+        for (auto _ : state)
+            queue.Push({"part", message});
+        state.counters["queued"] = static_cast<double>(queue.Size());
+    }
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_QueuePushFull)->Arg(1)->Arg(8)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

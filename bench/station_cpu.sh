@@ -110,7 +110,7 @@ summary=$app/summary.txt
 : > "$summary"
 for round in $(seq "$rounds"); do
     for mode in $modes; do
-        rm -rf "$app"/Database/Results.db* "$app/Log" "$app/Data/plant-queue.txt"
+        rm -rf "$app"/Database/Results.db* "$app/Log" "$app"/Data/plant-queue.*
         {
             printf '[Capture]\nSource=simulated\nSimulatedDefects=0.1\nSimulatedSpread=1\n'
             printf '[RS232COM]\nPortNo=NONE\n[PortAddress]\nDevice=sim\n[OutputCard]\nDevice=sim:%s/outputs\n' "$app"
@@ -163,7 +163,7 @@ for round in $(seq "$rounds"); do
             awk -v hz="$hz" -v s="$window" '{d = $4 - $2; if (d > 0) printf "    %-16s %5.1f %%\n", $3, d * 100 / hz / s}' |
             sort -k2 -rn | head -8
         if [ "$mode" = on ]; then
-            echo "    queue file at the end: $(cat "$app/Data/plant-queue.txt" 2>/dev/null | wc -c) bytes"
+            echo "    queue file at the end: $(cat "$app"/Data/plant-queue.db* 2>/dev/null | wc -c) bytes"
         fi
         kill -TERM "$station"; wait "$station" 2>/dev/null || true
         station=

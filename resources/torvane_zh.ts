@@ -564,7 +564,34 @@ Nothing is started.</source>
     </message>
 </context>
 <context>
-    <name>CPlantTileWidget</name>
+    <name>CPlantLink</name>
+    <message>
+        <source>Plant: connecting</source>
+        <translation>工厂: 正在连接</translation>
+    </message>
+    <message>
+        <source>Plant: connected, %1 waiting</source>
+        <translation>工厂: 已连接, %1 条待发</translation>
+    </message>
+    <message>
+        <source>Plant: connected</source>
+        <translation>工厂: 已连接</translation>
+    </message>
+    <message>
+        <source>Plant: no broker, %1 waiting</source>
+        <translation>工厂: 无服务器, %1 条待发</translation>
+    </message>
+    <message>
+        <source>Plant: refused (user, password or TLS files), %1 waiting</source>
+        <translation>工厂: 被拒绝 (用户、密码或 TLS 文件), %1 条待发</translation>
+    </message>
+    <message>
+        <source>, %1 dropped</source>
+        <translation>, 已丢弃 %1 条</translation>
+    </message>
+</context>
+<context>
+    <name>CPlantTileDelegate</name>
     <message>
         <source>%1 s ago</source>
         <translation>%1 秒前</translation>
@@ -578,20 +605,16 @@ Nothing is started.</source>
         <translation>%1 小时前</translation>
     </message>
     <message>
+        <source>unknown — no broker</source>
+        <translation>未知 — 无服务器</translation>
+    </message>
+    <message>
         <source>online</source>
         <translation>在线</translation>
     </message>
     <message>
         <source>OFFLINE</source>
         <translation>离线</translation>
-    </message>
-    <message>
-        <source>Product: %1</source>
-        <translation>产品: %1</translation>
-    </message>
-    <message>
-        <source>Operator: %1</source>
-        <translation>操作员: %1</translation>
     </message>
     <message>
         <source>Yield (1 h): —</source>
@@ -618,6 +641,14 @@ Nothing is started.</source>
         <translation>不合格</translation>
     </message>
     <message>
+        <source>Most failed (1 h): —</source>
+        <translation>最常失败 (1 小时): —</translation>
+    </message>
+    <message>
+        <source>Most failed (1 h): %1 ×%2</source>
+        <translation>最常失败 (1 小时): %1 ×%2</translation>
+    </message>
+    <message>
         <source>live</source>
         <translation>正常</translation>
     </message>
@@ -628,6 +659,10 @@ Nothing is started.</source>
     <message>
         <source>NO SIGNAL</source>
         <translation>无信号</translation>
+    </message>
+    <message>
+        <source>%1, operator %2</source>
+        <translation>%1, 操作员 %2</translation>
     </message>
 </context>
 <context>
@@ -659,6 +694,18 @@ Nothing is started.</source>
     <message>
         <source>Recent parts</source>
         <translation>最近零件</translation>
+    </message>
+    <message>
+        <source>(%1 shown, the most pressing first)</source>
+        <translation>(显示 %1 个, 最紧急的在前)</translation>
+    </message>
+    <message>
+        <source>Messages refused: %1</source>
+        <translation>拒收消息: %1</translation>
+    </message>
+    <message>
+        <source>(%1 from stations past the %2 kept)</source>
+        <translation>(其中 %1 条来自超出保留上限 %2 的工位)</translation>
     </message>
 </context>
 <context>

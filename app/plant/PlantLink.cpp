@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <cstdio>
 
@@ -23,9 +24,39 @@ CPlantLink::CPlantLink(const SPlantSettings& settings, SPlantStatus status, QObj
             this, [this, q] { emit Notice(q); }, Qt::QueuedConnection);
     });
     SendStatus();
+    auto* timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, &CPlantLink::UpdateLinkText);
+    timer->start(1000);
+    UpdateLinkText();
 }
 
 CPlantLink::~CPlantLink() = default;
+
+void CPlantLink::UpdateLinkText() {
+    QString text;
+    const auto waiting = static_cast<qlonglong>(m_pPublisher->Backlog());
+    switch (m_pPublisher->Link()) {
+    case EPlantLink::kConnecting:
+        text = tr("Plant: connecting");
+        break;
+    case EPlantLink::kConnected:
+        text =
+            waiting > 0 ? tr("Plant: connected, %1 waiting").arg(waiting) : tr("Plant: connected");
+        break;
+    case EPlantLink::kNoBroker:
+        text = tr("Plant: no broker, %1 waiting").arg(waiting);
+        break;
+    case EPlantLink::kRefused:
+        text = tr("Plant: refused (user, password or TLS files), %1 waiting").arg(waiting);
+        break;
+    }
+    if (const auto dropped = static_cast<qlonglong>(m_pPublisher->DroppedTotal()); dropped > 0)
+        text += tr(", %1 dropped").arg(dropped);
+    if (text == m_strLinkText)
+        return;
+    m_strLinkText = text;
+    emit LinkChanged(text);
+}
 
 SPlantStamp CPlantLink::NextStamp() {
     return {m_strStation, m_nRunMs, ++m_nSeq, NowMs()};

@@ -22,6 +22,8 @@ public:
     ~CPlantLink() override;
 
     bool IsOn() const { return m_pPublisher != nullptr; }
+    // The link's state in words, as LinkChanged last said it (empty when publishing is off).
+    const QString& LinkText() const { return m_strLinkText; }
 
 public slots:
     void OnPartInspected(const SInspectedPart& part);
@@ -39,15 +41,20 @@ signals:
     // A sentence about the connection for the status bar and the log (queued from the
     // publisher's thread).
     void Notice(const QString& text);
+    // The link's state for the status strip ("Plant: connected", "Plant: no broker, 12
+    // waiting"); looked at once a second, emitted on a change.
+    void LinkChanged(const QString& text);
 
 private:
     SPlantStamp NextStamp();
     void SendStatus();
     void SendEvent(const std::string& kind, const std::vector<SPlantField>& fields = {});
+    void UpdateLinkText();
 
     std::unique_ptr<CPlantPublisher> m_pPublisher;
     std::string m_strStation;
     SPlantStatus m_status;
     std::int64_t m_nRunMs = 0;
     std::int64_t m_nSeq = 0;
+    QString m_strLinkText;
 };

@@ -1,5 +1,6 @@
 #include "PlantPublisher.h"
 
+#include "PlantLogin.h"
 #include "PlantMessages.h"
 #include "PlantQueue.h"
 
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 
 namespace {
 constexpr std::size_t kMaxInflight = 20;
@@ -16,19 +16,12 @@ constexpr int kKeepAliveS = 10;
 constexpr auto kConnectTimeout = std::chrono::seconds(5);
 constexpr auto kRetryFirst = std::chrono::milliseconds(500);
 constexpr auto kRetryMost = std::chrono::seconds(5);
+constexpr auto kDropNoticeEvery = std::chrono::minutes(1);
 
 struct SLibrary {
     SLibrary() { mosquitto_lib_init(); }
 };
 
-std::string ReadPassword(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
-}
 } // namespace
 
 CPlantPublisher::CPlantPublisher(SPlantSettings settings, Notice notice)
@@ -117,25 +110,17 @@ bool CPlantPublisher::StartClient() {
     const std::string statusTopic = m_strPrefix + "status";
     mosquitto_will_set(m_pClient, statusTopic.c_str(), static_cast<int>(will.size()), will.data(),
                        1, true);
-    if (!m_settings.strUser.empty()) {
-        const std::string password = m_settings.strPasswordFile.empty()
-                                         ? std::string()
-                                         : ReadPassword(m_settings.strPasswordFile);
-        mosquitto_username_pw_set(m_pClient, m_settings.strUser.c_str(),
-                                  m_settings.strPasswordFile.empty() ? nullptr : password.c_str());
+    const SPlantLogin login = ApplyPlantLogin(m_pClient, m_settings);
+    if (!login.bOk) {
+        Say("plant: " + login.strProblem);
+        StopClient();
+        m_eLink = EPlantLink::kRefused;
+        return false;
     }
-    if (!m_settings.strCaFile.empty()) {
-        const char* cert =
-            m_settings.strCertFile.empty() ? nullptr : m_settings.strCertFile.c_str();
-        const char* key = m_settings.strKeyFile.empty() ? nullptr : m_settings.strKeyFile.c_str();
-        const int rc =
-            mosquitto_tls_set(m_pClient, m_settings.strCaFile.c_str(), nullptr, cert, key, nullptr);
-        if (rc != MOSQ_ERR_SUCCESS) {
-            Say("plant: TLS files refused (" + std::string(mosquitto_strerror(rc)) +
-                "): check CaFile, CertFile and KeyFile");
-            StopClient();
-            return false;
-        }
+    if (login.bPasswordOthersMayRead && !m_bWarnedPasswordMode) {
+        m_bWarnedPasswordMode = true;
+        Say("plant: PasswordFile " + m_settings.strPasswordFile +
+            " can be read by others than its owner (chmod 600 it)");
     }
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -151,6 +136,7 @@ bool CPlantPublisher::StartClient() {
         Say("plant: broker " + m_settings.strHost + ":" + std::to_string(m_settings.nPort) +
             " not reachable (" + std::string(mosquitto_strerror(rc)) + "); messages wait on disk");
         StopClient();
+        m_eLink = EPlantLink::kNoBroker;
         return false;
     }
     return true;
@@ -188,10 +174,20 @@ void CPlantPublisher::SendQueued(CPlantQueue& queue) {
 }
 
 void CPlantPublisher::Run() {
-    CPlantQueue queue(m_settings.strQueuePath, m_settings.nQueueBytes);
+    CPlantQueue queue(m_settings.strQueuePath, m_settings.nQueueBytes,
+                      m_settings.strLegacyQueuePath);
+    if (!queue.Problem().empty())
+        Say("plant: " + queue.Problem());
     if (queue.SkippedLines() > 0)
         Say("plant: " + std::to_string(queue.SkippedLines()) +
             " unreadable lines of the message queue skipped");
+    if (queue.Migrated() > 0)
+        Say("plant: " + std::to_string(queue.Migrated()) + " waiting messages taken over from " +
+            m_settings.strLegacyQueuePath);
+    m_nBacklog = static_cast<std::int64_t>(queue.Size());
+    // Drops are said at once, then at most once a minute with the count so far.
+    std::int64_t droppedSaid = 0;
+    auto dropSaidAt = std::chrono::steady_clock::now() - kDropNoticeEvery;
     auto retryDelay = kRetryFirst;
     auto nextTry = std::chrono::steady_clock::now();
     auto connectStarted = nextTry;
@@ -235,11 +231,14 @@ void CPlantPublisher::Run() {
                 Say("plant: cannot write the message queue " + m_settings.strQueuePath +
                     "; messages kept in memory");
         }
-        if (const std::int64_t dropped = queue.TakeDropped(); dropped > 0) {
+        if (const std::int64_t dropped = queue.TakeDropped(); dropped > 0)
             m_nDroppedTotal += dropped;
+        if (m_nDroppedTotal.load() > droppedSaid &&
+            (now - dropSaidAt >= kDropNoticeEvery || stopping)) {
+            droppedSaid = m_nDroppedTotal.load();
+            dropSaidAt = now;
             Say("plant: message queue full (" + std::to_string(m_settings.nQueueBytes >> 20) +
-                " MB): " + std::to_string(m_nDroppedTotal.load()) +
-                " oldest messages dropped so far");
+                " MB): " + std::to_string(droppedSaid) + " oldest messages dropped so far");
         }
 
         // Acknowledged messages leave the queue from its head.
@@ -264,6 +263,7 @@ void CPlantPublisher::Run() {
         }
 
         if (m_pClient && !m_bConnected && connack > 0) {
+            m_eLink = EPlantLink::kRefused;
             Say("plant: the broker refused the station: " +
                 std::string(mosquitto_connack_string(connack)) +
                 (connack == 4 || connack == 5 ? " (check User and PasswordFile)" : ""));
@@ -272,6 +272,7 @@ void CPlantPublisher::Run() {
         } else if (m_pClient && lost) {
             const bool wasConnected = m_bConnected;
             StopClient();
+            m_eLink = EPlantLink::kNoBroker;
             if (wasConnected)
                 Say("plant: connection to the broker lost (" +
                     std::string(mosquitto_strerror(lostRc)) + "); messages wait on disk");
@@ -282,12 +283,14 @@ void CPlantPublisher::Run() {
             retryDelay = std::min<std::chrono::milliseconds>(retryDelay * 2, kRetryMost);
         } else if (m_pClient && !m_bConnected && connack == 0) {
             m_bConnected = true;
+            m_eLink = EPlantLink::kConnected;
             retryDelay = kRetryFirst;
             statusDirty = true;
             Say("plant: connected to " + m_settings.strHost + ":" +
                 std::to_string(m_settings.nPort));
         } else if (m_pClient && !m_bConnected && now - connectStarted > kConnectTimeout) {
             StopClient();
+            m_eLink = EPlantLink::kNoBroker;
             Say("plant: broker " + m_settings.strHost + ":" + std::to_string(m_settings.nPort) +
                 " does not answer; messages wait on disk");
             nextTry = now + retryDelay;

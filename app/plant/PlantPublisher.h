@@ -21,6 +21,9 @@
 
 struct mosquitto;
 
+// Where the link to the broker stands, for the station's status strip.
+enum class EPlantLink { kConnecting, kConnected, kNoBroker, kRefused };
+
 class CPlantPublisher {
 public:
     // Called on the publisher's thread with a sentence for the operator or the log: the
@@ -38,6 +41,7 @@ public:
     void Publish(std::string kind, std::string payload);
 
     bool IsConnected() const { return m_bConnected.load(); }
+    EPlantLink Link() const { return m_eLink.load(); }
     // Messages queued and not yet acknowledged (as of the publisher's last turn).
     std::int64_t Backlog() const { return m_nBacklog.load(); }
     std::int64_t DroppedTotal() const { return m_nDroppedTotal.load(); }
@@ -73,6 +77,8 @@ private:
     mosquitto* m_pClient = nullptr;
     std::vector<int> m_inflight; // mids of the queue's first messages, in order
     std::atomic<bool> m_bConnected{false};
+    std::atomic<EPlantLink> m_eLink{EPlantLink::kConnecting};
+    bool m_bWarnedPasswordMode = false;
     std::atomic<std::int64_t> m_nBacklog{0};
     std::atomic<std::int64_t> m_nDroppedTotal{0};
     std::string m_strLastNotice;

@@ -228,6 +228,9 @@ bool CMainFrame::CreateClient() {
          std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3, m_pView4})
         ConnectCameraView(view);
     connect(m_pView1, &CCDView1::TargetsLocked, &m_pDoc->Plant(), &CPlantLink::OnTargetLocked);
+    connect(&m_pDoc->Plant(), &CPlantLink::LinkChanged, m_pStrip, &CStatusStrip::SetPlantLink);
+    connect(&m_pDoc->Plant(), &CPlantLink::Notice, m_pStrip, &CStatusStrip::SetPlantLinkNotice);
+    m_pStrip->SetPlantLink(m_pDoc->Plant().LinkText());
     // Column 0 starts at no width (its panes were created 0 x 0); the rest as built.
     m_wndGridSplitter->SetColumnInfo(0, 0, 0);
 

@@ -139,3 +139,24 @@ QString CStatusStrip::SimulatedShownText() const {
 QString CStatusStrip::ClockText() const {
     return m_pClock->text();
 }
+
+void CStatusStrip::SetPlantLinkNotice(const QString& notice) {
+    SetPlantLink(PlantLinkText());
+    m_pPlantLink->setToolTip(notice);
+}
+
+void CStatusStrip::SetPlantLink(const QString& text) {
+    if (!m_pPlantLink) { // made on first use, before the clock
+        m_pPlantLink = new QLabel(this);
+        m_pPlantLink->setObjectName("StripPlantLink");
+        m_pPlantLink->setTextFormat(Qt::PlainText);
+        auto* row = static_cast<QHBoxLayout*>(layout());
+        row->insertWidget(row->indexOf(m_pClock), m_pPlantLink);
+    }
+    SetText(m_pPlantLink, text);
+    m_pPlantLink->setVisible(!text.isEmpty());
+}
+
+QString CStatusStrip::PlantLinkText() const {
+    return m_pPlantLink ? m_pPlantLink->text() : QString();
+}

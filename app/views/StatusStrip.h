@@ -30,6 +30,11 @@ public:
     // is shown (elided at its end if need be), and the whole text is the note's tooltip.
     void SetSimulated(const QString& text, const QString& shortText = QString());
     void SetClock(const QString& text);
+    // The plant link's state ("Plant: no broker, 12 waiting"); empty hides the pane. Its
+    // tooltip holds the link's last notice (the broker's refusal, a file refused) as the log has
+    // it.
+    void SetPlantLink(const QString& text);
+    void SetPlantLinkNotice(const QString& notice);
 
     QString OperatorText() const;
     QString CamerasText() const;
@@ -40,6 +45,7 @@ public:
     // What the note shows in the room it has now.
     QString SimulatedShownText() const;
     QString ClockText() const;
+    QString PlantLinkText() const;
 
 private:
     QLabel* AddLabel(const char* name, int stretch = 0);
@@ -52,4 +58,5 @@ private:
     QLabel* m_pReadout;
     CFittingLabel* m_pSimulated;
     QLabel* m_pClock;
+    QLabel* m_pPlantLink = nullptr;
 };

@@ -1,29 +1,36 @@
 #include "PlantWindow.h"
 #include "PlantLines.h"
 
-#include "PlantTileWidget.h"
+#include "PlantTileDelegate.h"
+#include "PlantTileModel.h"
 
 #include <QDateTime>
 #include <QDialog>
-#include <QGridLayout>
 #include <QJsonDocument>
 #include <QLabel>
+#include <QListView>
 #include <QListWidget>
-#include <QScrollArea>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 CPlantWindow::CPlantWindow(QWidget* parent)
-    : QMainWindow(parent), m_pGrid(new QWidget), m_pLayout(new QGridLayout(m_pGrid)),
-      m_pSummary(new QLabel) {
+    : QMainWindow(parent), m_pGrid(new QListView), m_pModel(new CPlantTileModel(this)),
+      m_pDelegate(new CPlantTileDelegate(m_board, this)), m_pSummary(new QLabel) {
     setWindowTitle(tr("Torvane plant"));
-    auto* scroll = new QScrollArea;
-    scroll->setWidgetResizable(true);
-    m_pLayout->setAlignment(Qt::AlignTop | Qt::AlignLeft);
-    scroll->setWidget(m_pGrid);
-    setCentralWidget(scroll);
+    m_pGrid->setViewMode(QListView::ListMode);
+    m_pGrid->setFlow(QListView::LeftToRight);
+    m_pGrid->setWrapping(true);
+    m_pGrid->setResizeMode(QListView::Adjust);
+    m_pGrid->setUniformItemSizes(true);
+    m_pGrid->setSelectionMode(QAbstractItemView::NoSelection);
+    m_pGrid->setMouseTracking(true);
+    m_pGrid->setModel(m_pModel);
+    m_pGrid->setItemDelegate(m_pDelegate);
+    connect(m_pGrid, &QListView::clicked, this,
+            [this](const QModelIndex& index) { OpenStation(index.data().toString()); });
+    setCentralWidget(m_pGrid);
     statusBar()->addWidget(m_pSummary);
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, [this] {
@@ -39,7 +46,6 @@ void CPlantWindow::OnMessage(const QString& topic, const QByteArray& payload) {
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
     if (!m_board.Take(topic, payload, now))
         return;
-    m_bDirty = true;
     if (m_bKeepDelays && topic.endsWith(QLatin1String("/part")))
         m_delays.push_back(static_cast<double>(now) -
                            QJsonDocument::fromJson(payload)["time_ms"].toDouble());
@@ -51,25 +57,43 @@ void CPlantWindow::OnConnectionChanged(bool connected) {
 }
 
 void CPlantWindow::Refresh() {
-    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
-    const auto sorted = m_board.Sorted();
-    while (m_tiles.size() < sorted.size()) {
-        auto* tile = new CPlantTileWidget(m_pGrid);
-        connect(tile, &CPlantTileWidget::Clicked, this, &CPlantWindow::OpenStation);
-        m_tiles.push_back(tile);
-    }
-    const int columns = std::max(1, (width() - 30) / 240);
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
-        m_tiles[i]->Show(*sorted[i], now); // times since the last part move on their own
-        m_pLayout->addWidget(m_tiles[i], static_cast<int>(i) / columns,
-                             static_cast<int>(i) % columns);
-    }
-    int online = 0;
+    m_nShownAtMs = QDateTime::currentMSecsSinceEpoch();
+    const auto sorted = m_board.Sorted(m_nMaxShown);
+    QStringList ids;
+    ids.reserve(static_cast<qsizetype>(sorted.size()));
     for (const SPlantTile* t : sorted)
-        online += t->bOnline ? 1 : 0;
-    m_pSummary->setText((m_bConnected ? tr("Broker connected") : tr("Broker not connected")) +
-                        "  " + tr("Stations: %1, online: %2").arg(sorted.size()).arg(online));
-    m_bDirty = false;
+        ids << t->strStation;
+    m_pDelegate->SetState(m_nShownAtMs, m_bConnected);
+    m_pModel->SetStations(ids); // times since the last part move on their own
+    QString summary =
+        (m_bConnected ? tr("Broker connected") : tr("Broker not connected")) + "  " +
+        tr("Stations: %1, online: %2").arg(m_board.Count()).arg(m_board.OnlineCount());
+    if (sorted.size() < m_board.Count())
+        summary += "  " + tr("(%1 shown, the most pressing first)").arg(sorted.size());
+    if (m_board.Ignored() > 0)
+        summary += "  " + tr("Messages refused: %1").arg(m_board.Ignored());
+    if (m_board.StationsRefused() > 0)
+        summary += "  " + tr("(%1 from stations past the %2 kept)")
+                              .arg(m_board.StationsRefused())
+                              .arg(CPlantBoard::kMaxStations);
+    m_pSummary->setText(summary);
+}
+
+int CPlantWindow::TileCount() const {
+    return m_pModel->rowCount();
+}
+
+QString CPlantWindow::TileStation(int i) const {
+    return m_pModel->index(i).data().toString();
+}
+
+QString CPlantWindow::TileText(int i) const {
+    const SPlantTile* t = m_board.Tile(TileStation(i));
+    return t ? CPlantTileDelegate::Lines(*t, m_nShownAtMs, m_bConnected).join('\n') : QString();
+}
+
+QString CPlantWindow::SummaryText() const {
+    return m_pSummary->text();
 }
 
 void CPlantWindow::OpenStation(const QString& station) {

@@ -1,5 +1,8 @@
 // torvane-plant: the plant dashboard. Watches every station publishing under torvane/ on one
-// broker.   torvane-plant [--broker host:port] [--lang zh|en] [--stats]
+// broker.   torvane-plant [--broker host:port] [--settings FILE] [--lang zh|en] [--stats]
+// The broker and the login (User, PasswordFile, CaFile, CertFile, KeyFile) come from [Plant]
+// of the settings file, Data/setup.ini beside the program unless --settings names another, as
+// for the station; --broker overrides the broker (default 127.0.0.1:1883).
 // --stats: on SIGTERM or SIGINT, prints the parts received and their delay from sending to
 // arrival (median, p99) before ending.
 #include "PlantSettings.h"
@@ -34,34 +37,46 @@ void PrintStats(const CPlantWindow& window) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    std::string broker = "127.0.0.1:1883";
+    std::string broker;
+    std::string settingsFile;
     bool chinese = false;
     bool stats = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--broker") && i + 1 < argc)
             broker = argv[++i];
+        else if (!std::strcmp(argv[i], "--settings") && i + 1 < argc)
+            settingsFile = argv[++i];
         else if (!std::strcmp(argv[i], "--stats"))
             stats = true;
         else if (!std::strcmp(argv[i], "--lang") && i + 1 < argc)
             chinese = !std::strcmp(argv[++i], "zh");
         else {
-            std::fprintf(stderr,
-                         "usage: torvane-plant [--broker host:port] [--lang zh|en] [--stats]\n");
+            std::fprintf(
+                stderr,
+                "usage: torvane-plant [--broker host:port] [--settings FILE] [--lang zh|en] "
+                "[--stats]\n");
             return 2;
         }
     }
-    std::string host;
-    int port = 0;
-    if (!ParseBrokerAddress(broker, host, port)) {
-        std::fprintf(stderr, "torvane-plant: %s is not host:port\n", broker.c_str());
-        return 2;
+    std::string problem;
+    SPlantSettings settings = settingsFile.empty() ? ReadPlantSettings(&problem)
+                                                   : ReadPlantSettingsFrom(settingsFile, &problem);
+    if (!problem.empty())
+        std::fprintf(stderr, "torvane-plant: %s\n", problem.c_str());
+    if (!broker.empty() || settings.strHost.empty()) {
+        if (broker.empty())
+            broker = "127.0.0.1:1883";
+        if (!ParseBrokerAddress(broker, settings.strHost, settings.nPort)) {
+            std::fprintf(stderr, "torvane-plant: %s is not host:port\n", broker.c_str());
+            return 2;
+        }
     }
     QTranslator translator;
     if (chinese && translator.load(":/i18n/torvane_zh.qm"))
         app.installTranslator(&translator);
 
     CPlantWindow window;
-    CPlantSubscriber subscriber(QString::fromStdString(host), port);
+    CPlantSubscriber subscriber(settings);
     QObject::connect(&subscriber, &CPlantSubscriber::MessageArrived, &window,
                      &CPlantWindow::OnMessage);
     QObject::connect(&subscriber, &CPlantSubscriber::ConnectionChanged, &window,

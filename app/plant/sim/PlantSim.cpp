@@ -2,7 +2,11 @@
 // then) through the station's own publisher, for trying the dashboard and loading a broker.
 //   torvane-plant-sim --broker host:port [--stations N] [--rate PARTS_PER_S] [--seconds S]
 //                     [--name PREFIX] [--bad-every K] [--no-signal-station I]
+//                     [--history-minutes M] [--varied 1]
 // Runs until --seconds have passed (0 = until killed). Each station has its own connection.
+// --history-minutes: each station first sends a part made every 30 s of the last M minutes (as
+// after an outage), so a dashboard's hour fills at once. --varied 1: each station fails its own
+// item at its own rate, and every tenth drifts (fails often in the last quarter hour).
 #include "PlantMessages.h"
 #include "PlantPublisher.h"
 
@@ -30,6 +34,8 @@ struct SOptions {
     std::string name = "sim";
     int badEvery = 10;
     int noSignalStation = -1;
+    int historyMinutes = 0;
+    bool varied = false;
 };
 
 bool ParseOptions(int argc, char** argv, SOptions& o) {
@@ -52,6 +58,10 @@ bool ParseOptions(int argc, char** argv, SOptions& o) {
             o.badEvery = std::atoi(v);
         else if (a == "--no-signal-station")
             o.noSignalStation = std::atoi(v);
+        else if (a == "--history-minutes")
+            o.historyMinutes = std::atoi(v);
+        else if (a == "--varied")
+            o.varied = std::atoi(v) != 0;
         else
             return false;
         ++i;
@@ -59,9 +69,13 @@ bool ParseOptions(int argc, char** argv, SOptions& o) {
     return o.stations > 0 && o.rate > 0;
 }
 
-SInspectedPart MakePart(const std::string& product, std::int64_t n, bool bad) {
+const char* const kItems[] = {"头径尺寸", "电镀", "真圆度", "表面检查1", "针孔同心", "头高"};
+
+SInspectedPart MakePart(const std::string& product, std::int64_t n, bool bad,
+                        const char* failing = kItems[0],
+                        std::int64_t madeMs = QDateTime::currentMSecsSinceEpoch()) {
     SInspectedPart p;
-    p.nTimeMs = QDateTime::currentMSecsSinceEpoch();
+    p.nTimeMs = madeMs;
     p.strProduct = product;
     p.strOperator = "op1";
     p.strTrigger = "every:100";
@@ -73,7 +87,7 @@ SInspectedPart MakePart(const std::string& product, std::int64_t n, bool bad) {
     p.dInspectMs = 3.5;
     SInspectedItem item;
     item.nItemId = 1;
-    item.strName = "头径尺寸";
+    item.strName = failing;
     item.dValue = bad ? 5.31 : 5.02;
     item.bHasMin = item.bHasMax = true;
     item.dMin = 4.9;
@@ -91,7 +105,8 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "usage: torvane-plant-sim --broker host:port [--stations N] [--rate PARTS_PER_S]"
-            " [--seconds S] [--name PREFIX] [--bad-every K] [--no-signal-station I]\n");
+            " [--seconds S] [--name PREFIX] [--bad-every K] [--no-signal-station I]"
+            " [--history-minutes M] [--varied 1]\n");
         return 2;
     }
     std::signal(SIGTERM, [](int) { g_stop = true; });
@@ -105,6 +120,14 @@ int main(int argc, char** argv) {
     };
     const std::int64_t run = QDateTime::currentMSecsSinceEpoch();
     std::vector<SStation> stations(static_cast<std::size_t>(o.stations));
+    // Whether station i's part n (made `ageMs` ago) fails, and which item it fails.
+    const auto fails = [&](int i, std::int64_t n, std::int64_t ageMs) {
+        if (!o.varied)
+            return o.badEvery > 0 && n % o.badEvery == 0;
+        const int every = i % 10 == 3 && ageMs < 15 * 60000 ? 3 : 8 + (i * 7) % 40;
+        return (n + i) % every == 0;
+    };
+    const auto itemOf = [&](int i) { return o.varied ? kItems[i % 6] : kItems[0]; };
     for (int i = 0; i < o.stations; ++i) {
         SStation& s = stations[static_cast<std::size_t>(i)];
         SPlantSettings settings = base;
@@ -126,6 +149,13 @@ int main(int argc, char** argv) {
         s.publisher->SetStatus(StatusMessage(s.id, QDateTime::currentMSecsSinceEpoch(), status));
         s.publisher->Publish(
             "event", EventMessage({s.id, run, ++s.seq, run}, "login", {{"operator", "op1"}}));
+        for (int k = o.historyMinutes * 2; k > 0; --k) {
+            const std::int64_t made = run - k * 30000;
+            const bool bad = fails(i, k, k * 30000);
+            s.publisher->Publish("part",
+                                 PartMessage({s.id, run, ++s.seq, made},
+                                             MakePart("616405_001", -k, bad, itemOf(i), made)));
+        }
     }
 
     const auto start = std::chrono::steady_clock::now();
@@ -139,10 +169,12 @@ int main(int argc, char** argv) {
             std::chrono::steady_clock::now() - start > std::chrono::duration<double>(o.seconds))
             break;
         ++round;
-        for (SStation& s : stations) {
-            const bool bad = o.badEvery > 0 && round % o.badEvery == 0;
+        for (std::size_t i = 0; i < stations.size(); ++i) {
+            SStation& s = stations[i];
+            const bool bad = fails(static_cast<int>(i), round, 0);
             const SPlantStamp stamp{s.id, run, ++s.seq, QDateTime::currentMSecsSinceEpoch()};
-            s.publisher->Publish("part", PartMessage(stamp, MakePart("616405_001", round, bad)));
+            s.publisher->Publish("part", PartMessage(stamp, MakePart("616405_001", round, bad,
+                                                                     itemOf(static_cast<int>(i)))));
         }
     }
     stations.clear(); // each publisher hands over its queue and says offline

@@ -6,15 +6,18 @@
 #include "JsonSchemaLite.h"
 #include "PlantMessages.h"
 #include "PlantPublisher.h"
+#include "PlantQueue.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <fstream>
 #include <memory>
+#include <sys/stat.h>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -50,7 +53,7 @@ SPlantSettings Settings(const CTestBroker& broker, const std::string& station) {
     s.strHost = "127.0.0.1";
     s.nPort = broker.Port();
     s.strStationId = station;
-    s.strQueuePath = broker.Folder() / (station + "-queue.txt");
+    s.strQueuePath = broker.Folder() / (station + "-queue.db");
     return s;
 }
 
@@ -239,6 +242,45 @@ TEST(PlantBroker, QueueFullDuringAnOutageDropsTheOldestPartsAndSaysSo) {
                   102 - static_cast<std::int64_t>(seqs.size()) + static_cast<std::int64_t>(i));
 }
 
+// A long outage with the queue full: the drops are said once (not once per message), and a
+// close with thousands of messages just handed over ends at once, the newest kept on disk.
+TEST(PlantBroker, AFullQueueInALongOutageSaysItsDropsOnceAndClosesAtOnce) {
+    CTestBroker broker; // never started
+    SNotices notices;
+    SPlantSettings settings = Settings(broker, "line-11");
+    settings.nQueueBytes = 1 << 20;
+    const int kParts = 8000; // about four times the limit
+    {
+        CPlantPublisher publisher(settings, notices.Hook());
+        for (int seq = 1; seq <= kParts; ++seq)
+            publisher.Publish("part", PartPayload("line-11", seq));
+        ASSERT_TRUE(WaitUntil(
+            [&] { return publisher.Backlog() + publisher.DroppedTotal() == kParts; }, 60s));
+        EXPECT_GT(publisher.DroppedTotal(), kParts / 2);
+        std::lock_guard<std::mutex> lock(notices.mutex);
+        EXPECT_EQ(std::count_if(notices.lines.begin(), notices.lines.end(),
+                                [](const std::string& l) {
+                                    return l.find("oldest messages dropped") != std::string::npos;
+                                }),
+                  1)
+            << notices.All();
+    }
+    const auto closing = std::chrono::steady_clock::now();
+    {
+        CPlantPublisher publisher(settings, notices.Hook());
+        for (int seq = kParts + 1; seq <= 2 * kParts; ++seq)
+            publisher.Publish("part", PartPayload("line-11", seq));
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 5s) << "the close hangs";
+    CPlantQueue left(settings.strQueuePath, settings.nQueueBytes);
+    ASSERT_GT(left.Size(), 0u);
+    EXPECT_LE(left.Bytes(), settings.nQueueBytes);
+    EXPECT_EQ(QJsonDocument::fromJson(
+                  QByteArray::fromStdString(left.At(left.Size() - 1).strPayload))["seq"]
+                  .toInt(),
+              2 * kParts);
+}
+
 TEST(PlantBroker, AWrongPasswordOrCertificateIsSaidClearlyAndTheStationGoesOn) {
     CTempFolder secrets;
     const std::string passwords = secrets / "passwords";
@@ -251,6 +293,12 @@ TEST(PlantBroker, AWrongPasswordOrCertificateIsSaidClearlyAndTheStationGoesOn) {
     const std::string right = authBroker.Folder() / "right";
     std::ofstream(right) << "right\n";
     const std::string missingCa = authBroker.Folder() / "no-such-ca.pem";
+    // Files that are no small regular file: read as they were, they would block the publisher
+    // (a FIFO) or fill its memory (a device without end).
+    const std::string fifo = authBroker.Folder() / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = authBroker.Folder() / "huge";
+    std::ofstream(huge) << std::string(100000, 'x') << "\n";
 
     const struct {
         const char* what;
@@ -262,6 +310,10 @@ TEST(PlantBroker, AWrongPasswordOrCertificateIsSaidClearlyAndTheStationGoesOn) {
         {"wrong password", "line-4", wrong, "",
          "refused the station: Connection Refused: not authorised"},
         {"certificate file missing", "line-6", right, missingCa, "TLS files refused"},
+        {"password file is a device", "line-7", "/dev/zero", "", "is not a regular file"},
+        {"password file is a FIFO", "line-8", fifo, "", "is not a regular file"},
+        {"password file too large", "line-9", huge, "", "is larger than"},
+        {"certificate file is a FIFO", "line-10", right, fifo, "TLS files refused"},
     };
     for (const auto& c : cases) {
         SNotices notices;
@@ -277,11 +329,14 @@ TEST(PlantBroker, AWrongPasswordOrCertificateIsSaidClearlyAndTheStationGoesOn) {
         EXPECT_TRUE(WaitUntil([&] { return publisher.Backlog() == 5; }, 2s)) << c.what;
         EXPECT_FALSE(publisher.IsConnected()) << c.what;
     }
-    // The right password gets through, so the refusal above was the password's doing.
+    // The right password gets through, so the refusal above was the password's doing; that
+    // its file is readable by all is said.
     SNotices notices;
     SPlantSettings s = Settings(authBroker, "line-5");
     s.strUser = "station";
     s.strPasswordFile = right;
+    chmod(right.c_str(), 0644);
     CPlantPublisher publisher(s, notices.Hook());
     EXPECT_TRUE(WaitUntil([&] { return publisher.IsConnected(); }, 5s)) << notices.All();
+    EXPECT_TRUE(notices.Has("can be read by others than its owner")) << notices.All();
 }

@@ -1,11 +1,14 @@
 // The on-disk queue: order kept over a reopen, the limit kept by dropping the oldest parts
-// first (never what is in flight), the drop counted, a line cut short by a crash skipped.
+// first (never what is in flight) a block at a time, the drop counted, the old text queue taken
+// over with a line cut short by a crash skipped, the files private.
 #include "PlantQueue.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace {
 SPlantRecord Part(int n) {
@@ -24,7 +27,7 @@ std::vector<std::string> Payloads(const CPlantQueue& q) {
 
 TEST(PlantQueue, KeepsOrderOverAReopenAndForgetsWhatWasAcknowledged) {
     CTempFolder folder;
-    const std::string path = folder / "queue.txt";
+    const std::string path = folder / "queue.db";
     {
         CPlantQueue q(path, 1 << 20);
         for (int i = 0; i < 10; ++i)
@@ -42,7 +45,7 @@ TEST(PlantQueue, KeepsOrderOverAReopenAndForgetsWhatWasAcknowledged) {
 
 TEST(PlantQueue, FullDropsOldestPartsFirstKeepsEventsAndInFlightAndCounts) {
     CTempFolder folder;
-    const std::string path = folder / "queue.txt";
+    const std::string path = folder / "queue.db";
     CPlantQueue q(path, 18 * 4 + 19); // four parts and one event
     q.Push(Part(0));
     q.Push(Event(1));
@@ -63,15 +66,67 @@ TEST(PlantQueue, FullDropsOldestPartsFirstKeepsEventsAndInFlightAndCounts) {
     EXPECT_EQ(Payloads(reread), Payloads(q));
 }
 
-TEST(PlantQueue, ALineCutShortOrGarbledIsSkippedTheRestKept) {
+// The text queue of earlier versions is taken over once: its readable lines join the queue in
+// order, a garbled or cut line is skipped and counted, the old file goes.
+TEST(PlantQueue, TheOldTextQueueIsTakenOverOnceGarbledLinesSkipped) {
     CTempFolder folder;
-    const std::string path = folder / "queue.txt";
-    std::ofstream(path) << "part\t{\"n\":1}\nnonsense\nevent\t{\"e\":2}\npart\t{\"n\":";
-    CPlantQueue q(path, 1 << 20);
-    EXPECT_EQ(Payloads(q), (std::vector<std::string>{"{\"n\":1}", "{\"e\":2}"}));
-    EXPECT_EQ(q.SkippedLines(), 2);
-    q.Push(Part(3));
-    CPlantQueue again(path, 1 << 20);
-    EXPECT_EQ(again.Size(), 3u);
+    const std::string path = folder / "queue.db";
+    const std::string old = folder / "plant-queue.txt";
+    std::ofstream(old) << "part\t{\"n\":1}\nnonsense\nevent\t{\"e\":2}\npart\t{\"n\":";
+    {
+        CPlantQueue q(path, 1 << 20, old);
+        EXPECT_EQ(Payloads(q), (std::vector<std::string>{"{\"n\":1}", "{\"e\":2}"}));
+        EXPECT_EQ(q.SkippedLines(), 2);
+        EXPECT_EQ(q.Migrated(), 2);
+        EXPECT_FALSE(std::filesystem::exists(old));
+        q.Push(Part(3));
+    }
+    std::ofstream(old) << "part\t{\"n\":4}\n"; // written by an older station started meanwhile
+    CPlantQueue again(path, 1 << 20, old);
+    EXPECT_EQ(Payloads(again),
+              (std::vector<std::string>{"{\"n\":1}", "{\"e\":2}", "{\"n\":1003}", "{\"n\":4}"}));
     EXPECT_EQ(again.SkippedLines(), 0);
+}
+
+// A full queue makes room a block at a time (a sixteenth of its limit), so the messages after
+// a drop go in without another one: the cost of a message does not depend on how full it is.
+TEST(PlantQueue, AFullQueueDropsTheOldestInBlocksNotOneByOne) {
+    CTempFolder folder;
+    const std::int64_t limit = 64 << 10;
+    CPlantQueue q(folder / "queue.db", limit);
+    q.Push(Part(0));
+    const std::int64_t each = q.Bytes();
+    for (int n = 1; q.Bytes() + each <= limit; ++n)
+        q.Push(Part(n % 9000));
+    ASSERT_EQ(q.TakeDropped(), 0);
+    q.Push(Part(1)); // full: a block goes
+    const std::int64_t block = q.TakeDropped();
+    EXPECT_GE(block * each, limit / 16);
+    for (int i = 0; i < 100; ++i)
+        q.Push(Part(2));
+    EXPECT_EQ(q.TakeDropped(), 0);
+    EXPECT_LE(q.Bytes(), limit);
+    const std::size_t kept = q.Size();
+    CPlantQueue reread(folder / "queue.db", limit);
+    EXPECT_EQ(reread.Size(), kept);
+    EXPECT_EQ(reread.At(kept - 1).strPayload, "{\"n\":1002}");
+}
+
+// The queue holds what the station produced: its file and journal are the owner's alone, also
+// when an earlier version left it readable by all.
+TEST(PlantQueue, TheQueueFilesAreTheOwnersAlone) {
+    CTempFolder folder;
+    const std::string fresh = folder / "fresh.db";
+    const std::string loose = folder / "loose.db";
+    std::ofstream(loose).flush();
+    chmod(loose.c_str(), 0644);
+    for (const std::string& path : {fresh, loose}) {
+        CPlantQueue q(path, 1 << 20);
+        q.Push(Part(1));
+        for (const std::string& file : {path, path + "-wal"}) {
+            struct stat st {};
+            ASSERT_EQ(stat(file.c_str(), &st), 0) << file;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << file;
+        }
+    }
 }
