@@ -154,8 +154,9 @@ struct SPartTruth {
     cv::Point2d recessCentrePx;     // in the picture
     SPartLength recessOffset;       // distance of the recess centre from the head centre
     double recessFilledPercent = 0; // share of the recess area filled (plugged, broken pin)
-    // The recess's turn against the head, counter-clockwise: its arm (corner, point, half) 0
-    // lies at headPose.angleDeg + recessTurnDeg in the picture, counter-clockwise from +x.
+    // The recess's turn against the head, counter-clockwise: its arm (corner, point, half) k
+    // lies at headPose.angleDeg + recessTurnDeg - k x GetRecessSymmetryDeg in the picture,
+    // counter-clockwise from +x (so the arms follow each other clockwise as seen).
     double recessTurnDeg = 0;
     int nBrokenArm = -1; // broken pin: the missing arm, sector or half (0..GetRecessSectors - 1)
     double plugRadiusPx = 0; // plugged recess: radius of the plug disc at the recess centre
