@@ -378,11 +378,14 @@ E CatchingItem(EPartDefect kind) {
 }
 
 TEST(OpticsAccuracy, EverySeededDefectIsCaughtByItsItemUnderEveryCondition) {
-    std::vector<std::string> columns = {"defect"};
-    for (const SOpticsProduct& product : OpticsProducts()) {
-        columns.push_back(GetRecessName(product.eShape));
+    std::vector<std::string> columns = {"defect (item)"};
+    for (const SOpticsCondition& condition : OpticsConditions()) {
+        columns.push_back(condition.pszName);
     }
-    std::vector<CAccuracyTable> tables;
+    CAccuracyTable table("Seeded defects caught by their item over the five recess shapes "
+                         "(caught/seeded; shapes with misses)",
+                         columns);
+    std::map<EPartDefect, std::vector<std::string>> cells;
     for (std::size_t c = 0; c < OpticsConditions().size(); ++c) {
         // Per kind and product: caught of seeded.
         std::map<EPartDefect, std::vector<std::pair<int, int>>> counts;
@@ -408,34 +411,33 @@ TEST(OpticsAccuracy, EverySeededDefectIsCaughtByItsItemUnderEveryCondition) {
                 }
             }
         }
+        EXPECT_EQ(counts.size(), GetAllDefects().size());
         for (const auto& [kind, row] : counts) {
+            int caught = 0, seeded = 0;
             std::string missed;
             for (std::size_t p = 0; p < row.size(); ++p) {
+                caught += row[p].first;
+                seeded += row[p].second;
                 if (row[p].first < row[p].second) {
-                    missed += std::string(" ") + GetRecessName(OpticsProducts()[p].eShape) + " " +
+                    missed += std::string(missed.empty() ? "" : ", ") +
+                              GetRecessName(OpticsProducts()[p].eShape) + " " +
                               std::to_string(row[p].first) + "/" + std::to_string(row[p].second);
                 }
             }
+            cells[kind].push_back(std::to_string(caught) + "/" + std::to_string(seeded) +
+                                  (missed.empty() ? "" : " (" + missed + ")"));
             EXPECT_TRUE(missed.empty())
-                << GetDefectName(kind) << ", " << OpticsConditions()[c].pszName << ": caught/seeded"
-                << missed << "; first missed: " << firstMissed[kind];
+                << GetDefectName(kind) << ", " << OpticsConditions()[c].pszName
+                << ": caught/seeded " << missed << "; first missed: " << firstMissed[kind];
         }
-        CAccuracyTable table(std::string("Seeded defects caught by their item (caught/seeded), ") +
-                                 OpticsConditions()[c].pszName,
-                             columns);
-        for (const auto& [kind, row] : counts) {
-            std::vector<std::string> cells = {std::string(GetDefectName(kind)) + " (" +
-                                              Rule(CatchingItem(kind)).pszName + ")"};
-            for (const auto& [caught, seeded] : row) {
-                cells.push_back(std::to_string(caught) + "/" + std::to_string(seeded));
-            }
-            table.AddRow(cells);
-        }
-        EXPECT_EQ(counts.size(), GetAllDefects().size());
-        table.Print();
-        tables.push_back(table);
     }
-    EXPECT_TRUE(WriteAccuracyFile("5-defects", tables));
+    for (auto& [kind, row] : cells) {
+        row.insert(row.begin(), std::string(GetDefectName(kind)) + " (" +
+                                    Rule(CatchingItem(kind)).pszName + ")");
+        table.AddRow(row);
+    }
+    table.Print();
+    EXPECT_TRUE(WriteAccuracyFile("5-defects", {table}));
 }
 
 } // namespace
