@@ -214,5 +214,6 @@ void RenderSideView(const SPartTruth& truth, cv::Mat& out);
 void AddPictureNoise(cv::Mat& picture, std::uint64_t seed, double sigma = 0);
 
 // The truth as one JSON line (no line end): part number, first frame, seed, defect and every
-// dimension as {"px": ..., "mm": ...}.
+// dimension as {"px": ..., "mm": ...}; "recessTurn" when the recess is turned and "optics"
+// (blur, noise, gradient, gradientAngle, headContrast, sideContrast) when any is on.
 std::string FormatTruthJson(const SPartTruth& truth, std::int64_t firstFrame);

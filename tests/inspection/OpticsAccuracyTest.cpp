@@ -128,12 +128,34 @@ TEST(OpticsAccuracy, LengthsAndDiametersMeetTheirGoalsUnderEveryCondition) {
         table.Print();
         tables.push_back(table);
     }
+    // The side view's items by the turn of the axis: a turn of a few degrees hides errors of
+    // the interpolation's phase that a square axis shows.
+    CAccuracyTable turns("Side view, clean: worst error (px) by the axis's turn",
+                         {"item", "at 0°", "within ±0.5°", "within ±6°"});
+    for (E item : {E::kHeadHeight, E::kHeadWidth, E::kLengthUnderHead, E::kTotalLength,
+                   E::kThreadMajor, E::kTailShape}) {
+        std::array<double, 3> worst{};
+        for (const SProductLot& lot : MeasuredLots(0)) {
+            for (const SMeasuredPart& part : lot.good) {
+                if (part.result.items[ItemIndex(item)].bHasValue) {
+                    double& w = worst[static_cast<std::size_t>(part.truth.nNumber % 3)];
+                    w = std::max(w, std::abs(ErrorOf(part, item)));
+                }
+            }
+        }
+        turns.AddRow({ShortName(item), Fixed(worst[0], 3), Fixed(worst[1], 3), Fixed(worst[2], 3)});
+    }
+    turns.Print();
+    tables.push_back(turns);
     EXPECT_TRUE(WriteAccuracyFile("1-accuracy", tables));
     for (const SAccuracyGoal& goal : AccuracyGoals()) {
         const SErrorStats s = Stats(goal.nCondition, goal.eItem);
         const std::string where =
             ShortName(goal.eItem) + ", " + OpticsConditions()[goal.nCondition].pszName;
-        ASSERT_GT(s.nValues, 0) << where;
+        if (s.nValues == 0) {
+            ADD_FAILURE() << where << ": no good part gave a value";
+            continue;
+        }
         if (!std::isnan(goal.dMaxBias)) {
             EXPECT_LE(std::abs(s.dBias), goal.dMaxBias) << where << ": bias";
         }

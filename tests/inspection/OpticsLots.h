@@ -27,7 +27,8 @@ struct SOpticsProduct {
 const std::vector<SOpticsProduct>& OpticsProducts();
 
 // The options of part `number` of a product under a condition: the recess turned at random
-// over its symmetry, the side view's axis at 0, within +-0.5 or within +-6 degrees by turns.
+// over its symmetry, the side view's axis at 0, within +-0.5 or within +-6 degrees as the
+// part's number divided by 3 leaves 0, 1 or 2.
 SPartOptions OpticsPartOptions(const SOpticsProduct& product, const SOpticsCondition& condition,
                                std::int64_t number);
 
