@@ -10,6 +10,9 @@
 namespace {
 
 constexpr double kDegree = 0.017453292519943295;
+// The nominal steps to the background, grey levels (SPartOptions::dMinContrast).
+constexpr double kHeadRimStep = 43, kSideStep = 154;
+constexpr double kPoseTurnDeg = 6; // DrawPose's largest turn
 
 struct SDefectName {
     EPartDefect eDefect;
@@ -27,6 +30,28 @@ const SDefectName kDefectNames[] = {
     {EPartDefect::kWrongHeadSize, "wrong-head-size"},
     {EPartDefect::kMissingTailPoint, "missing-tail-point"},
 };
+
+struct SRecessName {
+    ERecessShape eShape;
+    const char* szName;
+    double dSymmetryDeg;
+    int nSectors;
+    double dNominalSizePx;
+};
+const SRecessName kRecessNames[] = {
+    {ERecessShape::kCross, "cross", 90, 4, 140},   {ERecessShape::kHexagon, "hexagon", 60, 6, 94},
+    {ERecessShape::kSquare, "square", 90, 4, 100}, {ERecessShape::kStar, "star", 60, 6, 110},
+    {ERecessShape::kSlot, "slot", 180, 2, 130},
+};
+
+const SRecessName& RecessEntry(ERecessShape shape) {
+    for (const SRecessName& entry : kRecessNames) {
+        if (entry.eShape == shape) {
+            return entry;
+        }
+    }
+    return kRecessNames[0];
+}
 
 std::string Letters(const std::string& text) {
     std::string letters;
@@ -61,6 +86,34 @@ SPartPose DrawPose(std::uint32_t seed, std::int64_t part, int view) {
     pose.dyPx = rng.uniform(-10.0, 10.0);
     pose.angleDeg = rng.uniform(-6.0, 6.0);
     return pose;
+}
+
+// An option's value when it is a finite number within [low, high]; `off` otherwise.
+double InRange(double value, double low, double high, double off) {
+    return std::isfinite(value) && value >= low && value <= high ? value : off;
+}
+
+// What the options do to the optics of one part; `rng` is the part's own stream for them.
+SPartOptics DrawOptics(const SPartOptions& options, cv::RNG& rng) {
+    SPartOptics optics;
+    optics.dBlurPx = InRange(options.dBlur, 0, 5, 0);
+    optics.dNoiseGrey = InRange(options.dNoise, 0, 50, 0);
+    optics.dGradient = InRange(options.dLightGradient, 0, 0.5, 0);
+    const double angle = rng.uniform(0.0, 360.0);
+    const double head = rng.uniform(0.0, 1.0), side = rng.uniform(0.0, 1.0);
+    if (optics.dGradient > 0) {
+        optics.dGradientAngleDeg = angle;
+    }
+    const double step = InRange(options.dMinContrast, 0, 255, 0);
+    if (step > 0) {
+        const auto factor = [&](double nominal, double u) {
+            const double low = std::min(step / nominal, 1.0);
+            return low + (1.0 - low) * u;
+        };
+        optics.dHeadContrast = factor(kHeadRimStep, head);
+        optics.dSideContrast = factor(kSideStep, side);
+    }
+    return optics;
 }
 
 // A normal value about `mean`, kept within three standard deviations. The stream moves on by
@@ -132,7 +185,7 @@ void ApplyDefect(SPartTruth& truth, cv::RNG& rng) {
         truth.plugRadiusPx = truth.recessSize.px / 2 * rng.uniform(0.35, 0.7);
         break;
     case EPartDefect::kBrokenPin:
-        truth.nBrokenArm = rng.uniform(0, truth.eRecess == ERecessShape::kCross ? 4 : 6);
+        truth.nBrokenArm = rng.uniform(0, GetRecessSectors(truth.eRecess));
         break;
     case EPartDefect::kOffCentreRecess: {
         const double distance = rng.uniform(6.0, 12.0);
@@ -234,6 +287,28 @@ std::optional<EPartDefect> ParseDefectName(const std::string& name) {
     return std::nullopt;
 }
 
+const char* GetRecessName(ERecessShape shape) {
+    return RecessEntry(shape).szName;
+}
+
+std::optional<ERecessShape> ParseRecessName(const std::string& name) {
+    const std::string letters = Letters(name);
+    for (const SRecessName& entry : kRecessNames) {
+        if (!letters.empty() && entry.szName == letters) {
+            return entry.eShape;
+        }
+    }
+    return std::nullopt;
+}
+
+double GetRecessSymmetryDeg(ERecessShape shape) {
+    return RecessEntry(shape).dSymmetryDeg;
+}
+
+int GetRecessSectors(ERecessShape shape) {
+    return RecessEntry(shape).nSectors;
+}
+
 const std::vector<EPartDefect>& GetAllDefects() {
     static const std::vector<EPartDefect> all = [] {
         std::vector<EPartDefect> kinds;
@@ -256,7 +331,26 @@ SPartTruth DrawPartTruth(std::uint32_t seed, std::int64_t number, const SPartOpt
         std::isfinite(options.dPixelSize) && options.dPixelSize > 0 ? options.dPixelSize : 0.02;
     truth.headPose = DrawPose(seed, part, 0);
     truth.sidePose = DrawPose(seed, part, 1);
-    truth.eRecess = seed % 2 == 1 ? ERecessShape::kHexagon : ERecessShape::kCross;
+    const double headTurn = InRange(options.dHeadTurnDeg, 0, kPoseTurnDeg, kPoseTurnDeg);
+    const double sideTurn = InRange(options.dSideTurnDeg, 0, kPoseTurnDeg, kPoseTurnDeg);
+    if (headTurn != kPoseTurnDeg) {
+        truth.headPose.angleDeg = truth.headPose.angleDeg / kPoseTurnDeg * headTurn;
+    }
+    if (sideTurn != kPoseTurnDeg) {
+        truth.sidePose.angleDeg = truth.sidePose.angleDeg / kPoseTurnDeg * sideTurn;
+    }
+    truth.eRecess = options.recess  ? *options.recess
+                    : seed % 2 == 1 ? ERecessShape::kHexagon
+                                    : ERecessShape::kCross;
+    // Turn and optics come from a stream of their own, so they never move a dimension.
+    cv::RNG looks = PartStream(seed, part, 3);
+    const double turnDraw = looks.uniform(0.0, 1.0);
+    const double fixedTurn =
+        std::isfinite(options.dRecessTurnDeg) ? std::fmod(options.dRecessTurnDeg, 360.0) : 0.0;
+    truth.recessTurnDeg =
+        fixedTurn +
+        (options.bRecessTurnFree ? turnDraw * GetRecessSymmetryDeg(truth.eRecess) : 0.0);
+    truth.optics = DrawOptics(options, looks);
 
     // A good part: every dimension about the nominal screw.
     cv::RNG rng = PartStream(seed, part, 1);
@@ -267,8 +361,7 @@ SPartTruth DrawPartTruth(std::uint32_t seed, std::int64_t number, const SPartOpt
     truth.headDiameter.px = Normal(rng, 304, 1.0 * spread);
     truth.headRoundness.px = rng.uniform(0.0, 0.8) * std::min(spread, 1.0);
     truth.headOvalAngleDeg = head.MapAngleDeg(rng.uniform(0.0, 180.0));
-    truth.recessSize.px =
-        Normal(rng, truth.eRecess == ERecessShape::kCross ? 140 : 94, 0.8 * spread);
+    truth.recessSize.px = Normal(rng, RecessEntry(truth.eRecess).dNominalSizePx, 0.8 * spread);
     const double ox = Normal(rng, 0, 0.35 * spread), oy = Normal(rng, 0, 0.35 * spread);
     truth.recessCentrePx = head.Map(ox, oy);
     truth.platingLevel = Normal(rng, 1.0, 0.015 * spread);
@@ -345,8 +438,10 @@ std::string FormatTruthJson(const SPartTruth& truth, std::int64_t firstFrame) {
                        ",\"seed\":" + std::to_string(truth.nSeed) + ",\"defect\":\"" +
                        GetDefectName(truth.eDefect) + "\"";
     AppendNumber(json, "pixelSize", truth.dPixelSize, "%.6g");
-    json += std::string(",\"recess\":\"") +
-            (truth.eRecess == ERecessShape::kCross ? "cross" : "hexagon") + "\"";
+    json += std::string(",\"recess\":\"") + GetRecessName(truth.eRecess) + "\"";
+    if (truth.recessTurnDeg != 0) {
+        AppendNumber(json, "recessTurn", truth.recessTurnDeg, "%.4f");
+    }
     AppendPose(json, "headPose", truth.headPose);
     AppendPoint(json, "headCentre", truth.headCentrePx);
     AppendLength(json, "headDiameter", truth.headDiameter);
@@ -377,6 +472,17 @@ std::string FormatTruthJson(const SPartTruth& truth, std::int64_t firstFrame) {
         json += ",\"damagedCrests\":{\"side\":" + std::to_string(truth.nDamagedSide) +
                 ",\"first\":" + std::to_string(truth.nDamagedFirstCrest) +
                 ",\"count\":" + std::to_string(truth.nDamagedCrests) + "}";
+    }
+    const SPartOptics& optics = truth.optics;
+    if (optics.dBlurPx > 0 || optics.dNoiseGrey > 0 || optics.dGradient > 0 ||
+        optics.dHeadContrast != 1 || optics.dSideContrast != 1) {
+        char text[256];
+        std::snprintf(text, sizeof(text),
+                      ",\"optics\":{\"blur\":%.4g,\"noise\":%.4g,\"gradient\":%.4g,"
+                      "\"gradientAngle\":%.3f,\"headContrast\":%.4f,\"sideContrast\":%.4f}",
+                      optics.dBlurPx, optics.dNoiseGrey, optics.dGradient, optics.dGradientAngleDeg,
+                      optics.dHeadContrast, optics.dSideContrast);
+        json += text;
     }
     json += "}";
     return json;

@@ -9,10 +9,12 @@
 //    (rings brighter towards the top) with a dark recess: a cross for even seeds, a hexagon
 //    for odd seeds. At rest the head centre is at (320, 240); a part is shifted by up to
 //    +-12 px in x and +-10 px in y and turned by up to +-6 degrees (SPartPose). The nominal
-//    head diameter is 304 px (radius 152). Over all parts (defective ones included) the edge
-//    stays within x 142..498, y 64..416 and between 120 and 180 px from (320, 240), so a search
-//    band of radius 115..185 px about (320, 240) always holds it. The recess (cross 140 px tip
-//    to tip, hexagon 94 px across corners) lies within 100 px of (320, 240).
+//    head diameter is 304 px (radius 152). Other recess shapes (SPartOptions::recess): a
+//    square 100 px across corners, a six-point star 110 px tip to tip, a slot 130 x 24 px. Over all
+//    parts (defective ones included) the edge stays within x 142..498, y 64..416 and between 120
+//    and 180 px from (320, 240), so a search band of radius 115..185 px about (320, 240) always
+//    holds it. The recess (cross 140 px tip to tip, hexagon 94 px across corners) lies within 100
+//    px of (320, 240), turned (options) or not.
 //  - Side view (camera 2): the whole screw, backlit: a dark silhouette on a bright background,
 //    lying along x with the head on the left and the tail on the right. At rest the screw's
 //    axis runs along y = 250 and the top face of the head at x = 95; nominally the head is
@@ -22,6 +24,10 @@
 //    (long and short ones and large heads included) the screw stays within x 65..612,
 //    y 50..448 (below the "SIMULATED" banner): a head box of x 60..230, y 50..448 and a shank
 //    box of x 170..615, y 140..362 always hold the head and the shank with its thread and tail.
+//
+// Optics and light (SPartOptions, all off by default): the lens's blur, a light gradient across
+// the frame and a lower contrast change the pixels (never a true dimension), the sensor's noise
+// is added by AddPictureNoise and CSimulatedScene.
 //
 // Lengths are drawn in pixels; SPartOptions::dPixelSize (mm per pixel) only converts them to
 // mm (the nominal head is 6.08 mm across at the default 0.02 mm/px).
@@ -56,7 +62,16 @@ std::optional<EPartDefect> ParseDefectName(const std::string& name);
 // The nine kinds (without kNone), in the order of the enum.
 const std::vector<EPartDefect>& GetAllDefects();
 
-enum class ERecessShape { kCross, kHexagon };
+enum class ERecessShape { kCross, kHexagon, kSquare, kStar, kSlot };
+// "cross", "hexagon", "square", "star", "slot"; parsing compares letters only, as for defects.
+const char* GetRecessName(ERecessShape shape);
+std::optional<ERecessShape> ParseRecessName(const std::string& name);
+// The turn (degrees) that maps a shape onto itself: cross and square 90, hexagon and star 60,
+// slot 180.
+double GetRecessSymmetryDeg(ERecessShape shape);
+// The arms or sectors a broken pin can lose one of: cross 4 arms, hexagon 6 sectors, square 4
+// sectors, star 6 points, slot 2 halves.
+int GetRecessSectors(ERecessShape shape);
 
 // Where a part lies in one view, relative to its resting place.
 struct SPartPose {
@@ -81,6 +96,26 @@ struct SPartOptions {
     std::vector<EPartDefect> defectKinds; // kinds chosen from at random; empty = all nine
     double dPixelSize = 0.02;             // mm per pixel of the truth
     double dSpread = 1;                   // scale of the good parts' spread, 0..10; 0 = nominal
+
+    // Recess: the seed's shape (odd seeds a hexagon, even ones a cross) unless one is given.
+    std::optional<ERecessShape> recess;
+    double dRecessTurnDeg = 0; // every recess turned this far against its head (counter-clockwise)
+    bool bRecessTurnFree = false; // and each part's at random over its shape's symmetry on top
+    // Largest turn of a part in either view, 0..6 degrees (the poses stay those of the seed,
+    // only their turn scaled); 0 = the head square to the frame, the side view's axis along x.
+    double dHeadTurnDeg = 6;
+    double dSideTurnDeg = 6;
+
+    // Optics and light (0 = off, as the simulated cameras always were). Out-of-range values
+    // count as off.
+    double dBlur = 0;          // the lens's Gaussian blur, sigma in px, up to 5
+    double dNoise = 0;         // sensor noise, sigma in grey levels (Gaussian, the same on the
+                               // three channels), up to 50; 0 = the cameras' default noise
+    double dLightGradient = 0; // light falling off linearly across the frame: +-this share at
+                               // the frame's edges, in a direction drawn per part, up to 0.5
+    double dMinContrast = 0;   // each part's step to its background drawn from this many grey
+                               // levels up to the nominal step (head rim 43 over the conveyor,
+                               // silhouette 154 under the backlight); 0 = nominal
 };
 
 // Every good part exactly nominal, only its pose changes from part to part: what the simulated
@@ -90,6 +125,16 @@ inline SPartOptions NominalParts() {
     options.dSpread = 0;
     return options;
 }
+
+// What optics and light did to a part's pictures (none of it moves a true dimension).
+struct SPartOptics {
+    double dBlurPx = 0;           // Gaussian sigma
+    double dNoiseGrey = 0;        // sensor noise sigma; 0 = the cameras' default noise
+    double dGradient = 0;         // +-share of the light across the frame
+    double dGradientAngleDeg = 0; // direction in which the light grows, picture angle
+    double dHeadContrast = 1;     // factor on the head's steps to the conveyor (1 = nominal)
+    double dSideContrast = 1;     // factor on the silhouette's step under the backlight
+};
 
 struct SPartTruth {
     std::uint32_t nSeed = 0;
@@ -104,13 +149,18 @@ struct SPartTruth {
     SPartLength headRoundness;   // a - b: largest minus smallest radius of the edge
     double headOvalAngleDeg = 0; // direction of the long semi-axis, in the picture
     ERecessShape eRecess = ERecessShape::kCross;
-    SPartLength recessSize;         // cross: tip to tip of an arm pair; hexagon: across corners
+    // Cross and star: tip to tip; hexagon and square: across corners; slot: its length.
+    SPartLength recessSize;
     cv::Point2d recessCentrePx;     // in the picture
     SPartLength recessOffset;       // distance of the recess centre from the head centre
     double recessFilledPercent = 0; // share of the recess area filled (plugged, broken pin)
-    int nBrokenArm = -1;            // broken pin: the missing arm (cross 0..3) or sector (0..5)
-    double plugRadiusPx = 0;        // plugged recess: radius of the plug disc at the recess centre
-    double platingLevel = 1;        // brightness factor of the plated dome (1 = nominal)
+    // The recess's turn against the head, counter-clockwise: its arm (corner, point, half) k
+    // lies at headPose.angleDeg + recessTurnDeg - k x GetRecessSymmetryDeg in the picture,
+    // counter-clockwise from +x (so the arms follow each other clockwise as seen).
+    double recessTurnDeg = 0;
+    int nBrokenArm = -1; // broken pin: the missing arm, sector or half (0..GetRecessSectors - 1)
+    double plugRadiusPx = 0; // plugged recess: radius of the plug disc at the recess centre
+    double platingLevel = 1; // brightness factor of the plated dome (1 = nominal)
     // Mean grey (0.299 R + 0.587 G + 0.114 B) of the noise-free head view over the head
     // surface: pixels within 0.8 x the head radius of the head centre that lie at least 4 px
     // outside the recess and any blemish.
@@ -139,6 +189,8 @@ struct SPartTruth {
     int nDamagedSide = 0;
     int nDamagedFirstCrest = 0;
     int nDamagedCrests = 0;
+
+    SPartOptics optics;
 };
 
 // The truth of part `number` (1 = first; below 1 counts as 1) of the sequence of `seed`. The
@@ -149,15 +201,19 @@ struct SPartTruth {
 // defect rate: a defect changes only what it is about.
 SPartTruth DrawPartTruth(std::uint32_t seed, std::int64_t number, const SPartOptions& options);
 
-// The head view and the side view of a part, noise-free, written into `out` (re-created unless
+// The head view and the side view of a part, noise-free (blurred, lit and contrasted as its
+// optics say), written into `out` (re-created unless
 // it is already 640 x 480 CV_8UC3, in which case it is written in place).
 void RenderHeadView(const SPartTruth& truth, cv::Mat& out);
 void RenderSideView(const SPartTruth& truth, cv::Mat& out);
 
 // Adds the cameras' sensor noise (difference of two uniform values 0..5 per channel, so -5..5,
-// mean 0) to an 8-bit picture, deterministic for `seed`.
-void AddPictureNoise(cv::Mat& picture, std::uint64_t seed);
+// mean 0) to an 8-bit picture, deterministic for `seed`. With a sigma above 0 (up to 50) the
+// noise is Gaussian of that sigma instead, one value for the three channels of a pixel, so
+// the grey picture carries that sigma.
+void AddPictureNoise(cv::Mat& picture, std::uint64_t seed, double sigma = 0);
 
 // The truth as one JSON line (no line end): part number, first frame, seed, defect and every
-// dimension as {"px": ..., "mm": ...}.
+// dimension as {"px": ..., "mm": ...}; "recessTurn" when the recess is turned and "optics"
+// (blur, noise, gradient, gradientAngle, headContrast, sideContrast) when any is on.
 std::string FormatTruthJson(const SPartTruth& truth, std::int64_t firstFrame);

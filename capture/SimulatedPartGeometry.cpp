@@ -18,10 +18,6 @@ Polygon Shifted(Polygon polygon, cv::Point2d by) {
     return polygon;
 }
 
-double RecessScale(const SPartTruth& truth) {
-    return truth.recessSize.px / (truth.eRecess == ERecessShape::kCross ? 140.0 : 92.0);
-}
-
 cv::Point2d RecessOffsetInPart(const SPartTruth& truth) {
     // The truth keeps the recess centre in the picture; undo the head's pose to place it.
     const double a = truth.headPose.angleDeg * kDegree;
@@ -29,30 +25,66 @@ cv::Point2d RecessOffsetInPart(const SPartTruth& truth) {
     return {d.x * std::cos(a) - d.y * std::sin(a), d.x * std::sin(a) + d.y * std::cos(a)};
 }
 
-cv::Point2d HexagonCorner(double radius, int k) {
-    const double a = k * 60.0 * kDegree;
+cv::Point2d Corner(double radius, double angleDeg) {
+    const double a = angleDeg * kDegree;
     return {radius * std::cos(a), radius * std::sin(a)};
 }
 
-// Recess polygons in part coordinates about the recess centre, without the broken arm.
+// Recess polygons in part coordinates about the recess centre, without the broken arm, before
+// the recess's turn. Arm (sector, point, half) k lies towards k x the shape's symmetry.
 std::vector<Polygon> RecessParts(const SPartTruth& truth, int skippedArm) {
-    const double s = RecessScale(truth);
+    const double size = truth.recessSize.px;
     std::vector<Polygon> parts;
-    if (truth.eRecess == ERecessShape::kCross) {
-        parts.push_back(Rectangle(-22 * s, -22 * s, 22 * s, 22 * s));
-        const Polygon arms[4] = {
-            Rectangle(0, -13 * s, 70 * s, 13 * s), Rectangle(-13 * s, 0, 13 * s, 70 * s),
-            Rectangle(-70 * s, -13 * s, 0, 13 * s), Rectangle(-13 * s, -70 * s, 13 * s, 0)};
-        for (int k = 0; k < 4; ++k) {
-            if (k != skippedArm) {
-                parts.push_back(arms[k]);
-            }
+    const auto add = [&](int k, Polygon polygon) {
+        if (k != skippedArm) {
+            parts.push_back(std::move(polygon));
         }
-    } else {
-        const double r = 46 * s;
+    };
+    switch (truth.eRecess) {
+    case ERecessShape::kCross: {
+        const double s = size / 140.0;
+        parts.push_back(Rectangle(-22 * s, -22 * s, 22 * s, 22 * s));
+        add(0, Rectangle(0, -13 * s, 70 * s, 13 * s));
+        add(1, Rectangle(-13 * s, 0, 13 * s, 70 * s));
+        add(2, Rectangle(-70 * s, -13 * s, 0, 13 * s));
+        add(3, Rectangle(-13 * s, -70 * s, 13 * s, 0));
+        break;
+    }
+    case ERecessShape::kHexagon:
+    case ERecessShape::kSquare: {
+        const int corners = GetRecessSectors(truth.eRecess);
+        const double step = 360.0 / corners;
+        // (The hexagon's radius is written as it always was, to the last bit of its pictures.)
+        const double r = truth.eRecess == ERecessShape::kHexagon ? 46 * (size / 92.0) : size / 2;
+        for (int k = 0; k < corners; ++k) {
+            add(k, {{0, 0}, Corner(r, k * step), Corner(r, (k + 1) * step)});
+        }
+        break;
+    }
+    case ERecessShape::kStar: {
+        // Six points; the notches between them reach half way in.
         for (int k = 0; k < 6; ++k) {
-            if (k != skippedArm) {
-                parts.push_back({{0, 0}, HexagonCorner(r, k), HexagonCorner(r, k + 1)});
+            add(k, {{0, 0},
+                    Corner(size / 4, k * 60.0 - 30),
+                    Corner(size / 2, k * 60.0),
+                    Corner(size / 4, k * 60.0 + 30)});
+        }
+        break;
+    }
+    case ERecessShape::kSlot: {
+        const double half = size / 2, width = size * 24.0 / 130.0;
+        add(0, Rectangle(0, -width / 2, half, width / 2));
+        add(1, Rectangle(-half, -width / 2, 0, width / 2));
+        break;
+    }
+    }
+    // The turn, counter-clockwise as seen (as the part's placement turns).
+    const double c = std::cos(truth.recessTurnDeg * kDegree);
+    const double s = std::sin(truth.recessTurnDeg * kDegree);
+    if (truth.recessTurnDeg != 0) {
+        for (Polygon& polygon : parts) {
+            for (cv::Point2d& p : polygon) {
+                p = cv::Point2d(p.x * c + p.y * s, -p.x * s + p.y * c);
             }
         }
     }

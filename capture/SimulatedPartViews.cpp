@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <opencv2/imgproc.hpp>
 
 namespace {
 
@@ -49,9 +50,50 @@ void DrawConveyor(cv::Mat& out) {
     }
 }
 
-cv::Scalar Plated(double shade, double level) {
+// A colour of the part `contrast` times as far from `background` as drawn (1 = as drawn).
+cv::Scalar Contrasted(const cv::Scalar& colour, const cv::Scalar& background, double contrast) {
+    if (contrast == 1) {
+        return colour;
+    }
+    cv::Scalar result;
+    for (int c = 0; c < 3; ++c) {
+        result[c] = background[c] + contrast * (colour[c] - background[c]);
+    }
+    return result;
+}
+
+cv::Scalar Plated(double shade, double level, double contrast) {
     const double g = shade * level;
-    return cv::Scalar(g - 6, g, g + 4);
+    return Contrasted(cv::Scalar(g - 6, g, g + 4), kConveyor, contrast);
+}
+
+bool ChangesPixels(const SPartOptics& optics) {
+    return optics.dBlurPx > 0 || optics.dGradient > 0;
+}
+
+// The light across the frame (1 -+ the gradient at the frame's far edges), then the lens's
+// blur: what the optics do to the picture before the sensor.
+void ApplyOptics(cv::Mat& canvas, const SPartOptics& optics) {
+    if (optics.dGradient > 0) {
+        const double a = optics.dGradientAngleDeg * CV_PI / 180;
+        const double ux = std::cos(a), uy = std::sin(a);
+        const double cx = (canvas.cols - 1) / 2.0, cy = (canvas.rows - 1) / 2.0;
+        const double reach = std::abs(ux) * cx + std::abs(uy) * cy;
+        const double perPx = optics.dGradient / reach;
+        for (int y = 0; y < canvas.rows; ++y) {
+            cv::Vec3f* pixel = canvas.ptr<cv::Vec3f>(y);
+            const double row = 1 + perPx * (uy * (y - cy) - ux * cx);
+            const float across = static_cast<float>(perPx * ux);
+            float light = static_cast<float>(row);
+            for (int x = 0; x < canvas.cols; ++x, light += across) {
+                pixel[x] *= light;
+            }
+        }
+    }
+    if (optics.dBlurPx > 0) {
+        cv::GaussianBlur(canvas, canvas, cv::Size(), optics.dBlurPx, optics.dBlurPx,
+                         cv::BORDER_REPLICATE);
+    }
 }
 
 Polygon Disc(cv::Point2d centre, double radius, int points) {
@@ -63,8 +105,21 @@ Polygon Disc(cv::Point2d centre, double radius, int points) {
     return disc;
 }
 
-// Paints into `out(region)` what `paint` lays over the region's current pixels.
-template <typename Paint> void PaintRegion(cv::Mat& out, const cv::Rect& region, Paint paint) {
+// Paints into `out(region)` what `paint` lays over the region's current pixels; with optics
+// that change pixels the whole picture is worked on.
+template <typename Paint>
+void PaintRegion(cv::Mat& out, const cv::Rect& region, const SPartOptics& optics, Paint paint) {
+    if (ChangesPixels(optics)) {
+        cv::Mat canvas;
+        out.convertTo(canvas, CV_32FC3);
+        if (region.area() > 0) {
+            cv::Mat window = canvas(region);
+            paint(window);
+        }
+        ApplyOptics(canvas, optics);
+        canvas.convertTo(out, CV_8UC3);
+        return;
+    }
     if (region.area() <= 0) {
         return;
     }
@@ -81,20 +136,23 @@ void RenderHeadView(const SPartTruth& truth, cv::Mat& out) {
     PrepareView(out);
     DrawConveyor(out);
     const cv::Rect region = Bounds({HeadEllipse(truth, 1)}, 2);
-    PaintRegion(out, region, [&](cv::Mat& canvas) {
+    const double contrast = truth.optics.dHeadContrast;
+    PaintRegion(out, region, truth.optics, [&](cv::Mat& canvas) {
         // Round head: dark rim, then brighter rings towards the dome's top.
         const double radii[] = {152, 146, 130, 110, 86};
         const double shades[] = {95, 150, 175, 195, 210};
         for (int i = 0; i < 5; ++i) {
             PaintCoverage(canvas, ShapeCoverage({HeadEllipse(truth, radii[i] / 152)}, region),
-                          Plated(shades[i], truth.platingLevel));
+                          Plated(shades[i], truth.platingLevel, contrast));
         }
         const std::vector<Polygon> recess = OpenRecess(truth);
-        PaintCoverage(canvas, ShapeCoverage(recess, region), kRecess);
+        PaintCoverage(canvas, ShapeCoverage(recess, region),
+                      Contrasted(kRecess, kConveyor, contrast));
         const std::vector<Polygon> plug = RecessPatches(truth);
         if (!plug.empty()) {
             // The plug fills the recess only where it reaches: the head surface stays as it is.
-            PaintCoverage(canvas, ShapeCoverage(plug, region, recess), kPlug);
+            PaintCoverage(canvas, ShapeCoverage(plug, region, recess),
+                          Contrasted(kPlug, kConveyor, contrast));
         }
         if (truth.blemishRadiusPx > 0) {
             PaintCoverage(
@@ -110,18 +168,36 @@ void RenderSideView(const SPartTruth& truth, cv::Mat& out) {
     out.setTo(kBacklight);
     const std::vector<Polygon> silhouette = SideSilhouette(truth);
     const cv::Rect region = Bounds(silhouette, 2);
-    PaintRegion(out, region, [&](cv::Mat& canvas) {
-        PaintCoverage(canvas, ShapeCoverage(silhouette, region), kSilhouette);
+    const double contrast = truth.optics.dSideContrast;
+    PaintRegion(out, region, truth.optics, [&](cv::Mat& canvas) {
+        PaintCoverage(canvas, ShapeCoverage(silhouette, region),
+                      Contrasted(kSilhouette, kBacklight, contrast));
         // Faint crest highlights inside the silhouette (the lit flanks of the far side).
-        PaintCoverage(canvas, ShapeCoverage(CrestHighlights(truth), region), kCrest);
+        PaintCoverage(canvas, ShapeCoverage(CrestHighlights(truth), region),
+                      Contrasted(kCrest, kBacklight, contrast));
     });
 }
 
-void AddPictureNoise(cv::Mat& picture, std::uint64_t seed) {
+void AddPictureNoise(cv::Mat& picture, std::uint64_t seed, double sigma) {
     if (picture.empty() || picture.depth() != CV_8U) {
         return;
     }
     cv::RNG rng(seed == 0 ? 1 : seed); // cv::RNG maps seed 0 to a fixed other state anyway
+    if (std::isfinite(sigma) && sigma > 0 && sigma <= 50) {
+        cv::Mat noise(picture.size(), CV_32F);
+        rng.fill(noise, cv::RNG::NORMAL, 0, sigma);
+        const int channels = picture.channels();
+        for (int y = 0; y < picture.rows; ++y) {
+            uchar* pixel = picture.ptr<uchar>(y);
+            const float* n = noise.ptr<float>(y);
+            for (int x = 0; x < picture.cols; ++x) {
+                for (int c = 0; c < channels; ++c, ++pixel) {
+                    *pixel = cv::saturate_cast<uchar>(*pixel + n[x]);
+                }
+            }
+        }
+        return;
+    }
     cv::Mat up(picture.size(), picture.type()), down(picture.size(), picture.type());
     rng.fill(up, cv::RNG::UNIFORM, 0, 6);
     rng.fill(down, cv::RNG::UNIFORM, 0, 6);

@@ -41,6 +41,17 @@ CSimulatedScene::CSimulatedScene(ESceneKind kind, std::uint32_t seed, cv::Size s
     const cv::Size noiseSize(m_size.width + kNoiseMarginPx, m_size.height + kNoiseMarginPx);
     m_noiseUp.create(noiseSize, CV_8UC3);
     m_noiseDown.create(noiseSize, CV_8UC3);
+    const double sigma = parts.dNoise;
+    if (std::isfinite(sigma) && sigma > 0 && sigma <= 50) {
+        // Gaussian noise, one value for the three channels: its rises and its falls.
+        cv::Mat noise(noiseSize, CV_32F), rise, fall;
+        rng.fill(noise, cv::RNG::NORMAL, 0, sigma);
+        cv::Mat(cv::max(noise, 0.0)).convertTo(rise, CV_8U);
+        cv::Mat(cv::max(-noise, 0.0)).convertTo(fall, CV_8U);
+        cv::merge(std::vector<cv::Mat>{rise, rise, rise}, m_noiseUp);
+        cv::merge(std::vector<cv::Mat>{fall, fall, fall}, m_noiseDown);
+        return;
+    }
     rng.fill(m_noiseUp, cv::RNG::UNIFORM, 0, 6);
     rng.fill(m_noiseDown, cv::RNG::UNIFORM, 0, 6);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Pictures of a simulated camera: a screw head seen from the top (device 0) or the whole screw
-// seen from the side (device 1), BGR, with a little noise and a "SIMULATED" banner. Every
+// seen from the side (device 1), BGR, with a little noise (SPartOptions::dNoise: Gaussian of that
+// sigma) and a "SIMULATED" banner. Every
 // `framesPerPart` frames a new part arrives (SimulatedPart.h: its truth and its pictures) and
 // holds still while it is shown. Frame n of a scene depends only on its kind, seed, size, part
 // options and n, so tests can predict every pixel.

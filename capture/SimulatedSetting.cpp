@@ -86,6 +86,43 @@ std::vector<EPartDefect> ReadKinds(const std::string& path, std::FILE* warnings)
     return kinds;
 }
 
+// The recess shape named, or nullopt (the seed's) when the key is missing, empty or "seed".
+std::optional<ERecessShape> ReadRecess(const std::string& path, std::FILE* warnings) {
+    const std::string text = Trim(ReadProfileString(path, "Capture", "SimulatedRecess", ""));
+    if (text.empty() || text == "seed") {
+        return std::nullopt;
+    }
+    const std::optional<ERecessShape> shape = ParseRecessName(text);
+    if (!shape) {
+        Warn(warnings, "[Capture] SimulatedRecess=" + text + " in " + path +
+                           " is not cross, hexagon, square, star or slot; using the seed's");
+    }
+    return shape;
+}
+
+// SimulatedRecessTurn: degrees, "free" (at random over the shape's symmetry) or both
+// ("free 10").
+void ReadRecessTurn(const std::string& path, SPartOptions& parts, std::FILE* warnings) {
+    const std::string text = Trim(ReadProfileString(path, "Capture", "SimulatedRecessTurn", ""));
+    std::string rest = text;
+    const std::size_t free = rest.find("free");
+    if (free != std::string::npos) {
+        parts.bRecessTurnFree = true;
+        rest = Trim(rest.erase(free, 4));
+    }
+    if (rest.empty()) {
+        return;
+    }
+    const std::optional<double> value = ParseNumber(rest);
+    if (value && std::abs(*value) <= 360) {
+        parts.dRecessTurnDeg = *value;
+        return;
+    }
+    parts.bRecessTurnFree = false;
+    Warn(warnings, "[Capture] SimulatedRecessTurn=" + text + " in " + path +
+                       " is not degrees from -360 to 360 or \"free\"; using 0");
+}
+
 } // namespace
 
 SSimulatedPartSetting ReadSimulatedPartSetting(const std::string& setupPath, std::FILE* warnings) {
@@ -97,6 +134,20 @@ SSimulatedPartSetting ReadSimulatedPartSetting(const std::string& setupPath, std
                                           "a pixel size in mm above 0 up to 10", warnings);
     setting.parts.dSpread = ReadNumber(setupPath, "SimulatedSpread", 0.0, 0.0, true, 10.0,
                                        "a spread from 0 to 10", warnings);
+    setting.parts.recess = ReadRecess(setupPath, warnings);
+    ReadRecessTurn(setupPath, setting.parts, warnings);
+    setting.parts.dHeadTurnDeg = ReadNumber(setupPath, "SimulatedHeadTurn", 6.0, 0.0, true, 6.0,
+                                            "degrees from 0 to 6", warnings);
+    setting.parts.dSideTurnDeg = ReadNumber(setupPath, "SimulatedSideTurn", 6.0, 0.0, true, 6.0,
+                                            "degrees from 0 to 6", warnings);
+    setting.parts.dBlur = ReadNumber(setupPath, "SimulatedBlur", 0.0, 0.0, true, 5.0,
+                                     "a blur sigma from 0 to 5 px", warnings);
+    setting.parts.dNoise = ReadNumber(setupPath, "SimulatedNoise", 0.0, 0.0, true, 50.0,
+                                      "a noise sigma from 0 to 50 grey levels", warnings);
+    setting.parts.dLightGradient = ReadNumber(setupPath, "SimulatedLightGradient", 0.0, 0.0, true,
+                                              0.5, "a share from 0 to 0.5", warnings);
+    setting.parts.dMinContrast = ReadNumber(setupPath, "SimulatedContrast", 0.0, 0.0, true, 255.0,
+                                            "a step from 0 to 255 grey levels", warnings);
     setting.dPartSeconds = ReadNumber(setupPath, "SimulatedPartSeconds", 4.0, 0.0, false, 3600.0,
                                       "a number of seconds above 0 up to 3600", warnings);
     setting.strTruthFile = Trim(ReadProfileString(setupPath, "Capture", "SimulatedTruth", ""));

@@ -14,6 +14,21 @@
 //                                 the simulated cameras always were); default 0
 //   SimulatedPartSeconds = S      how long each part stays under the cameras, above 0 up to
 //                                 3600; default 4
+//   SimulatedRecess = SHAPE       cross, hexagon, square, star or slot for every part; default
+//                                 (empty or "seed"): odd seeds a hexagon, even ones a cross
+//   SimulatedRecessTurn = DEG     every recess turned DEG (-360..360) against its head;
+//                                 "free": each at random over its shape's symmetry (cross 90,
+//                                 hexagon 60 degrees, ...); "free 10" both; default 0
+//   SimulatedHeadTurn = DEG       largest turn of a part in the head view, 0 to 6; default 6
+//   SimulatedSideTurn = DEG       the same in the side view (0: the axis along x); default 6
+//   SimulatedBlur = SIGMA         the lens's Gaussian blur in px, 0 to 5; default 0 (sharp)
+//   SimulatedNoise = SIGMA        Gaussian sensor noise in grey levels, 0 to 50; default 0: the
+//                                 cameras' small uniform noise (-5..5)
+//   SimulatedLightGradient = G    light +-G (0 to 0.5) across the frame, in a direction drawn
+//                                 per part; default 0 (even light)
+//   SimulatedContrast = STEP      each part's step to its background drawn from STEP grey
+//                                 levels (0 to 255) up to the nominal one (head rim 43,
+//                                 silhouette 154); default 0: nominal
 //   SimulatedTruth = FILE         optional: one JSON line per part is appended to FILE
 // A value that is not understood counts as the default and is named in a line on the
 // warnings stream; an unknown kind in the list is left out the same way.

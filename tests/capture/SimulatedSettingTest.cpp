@@ -5,6 +5,7 @@
 #include "../support/TempFolder.h"
 
 #include <cstdio>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +90,74 @@ TEST(SimulatedSetting, KeysReadTheirValuesAndGarbageReadsAsTheDefaultWithAWarnin
             EXPECT_EQ(text.rfind("Lensway: [Capture] ", 0), 0u) << text;
             EXPECT_NE(text.find(c.warning), std::string::npos) << text;
             EXPECT_NE(text.find(folder / "Data/setup.ini"), std::string::npos) << text;
+        }
+    }
+}
+
+TEST(SimulatedSetting, OpticsRecessAndTurnKeysReadTheirValuesAndGarbageWarns) {
+    struct SCase {
+        const char* lines;
+        std::function<bool(const SPartOptions&)> holds;
+        const char* warning; // nullptr: no warning
+    } cases[] = {
+        {"",
+         [](const SPartOptions& o) {
+             return o.dBlur == 0 && o.dNoise == 0 && o.dLightGradient == 0 && o.dMinContrast == 0 &&
+                    !o.recess && o.dRecessTurnDeg == 0 && !o.bRecessTurnFree &&
+                    o.dHeadTurnDeg == 6 && o.dSideTurnDeg == 6;
+         },
+         nullptr},
+        {"SimulatedBlur=1.8\nSimulatedNoise=8\nSimulatedLightGradient=0.2\nSimulatedContrast=40\n",
+         [](const SPartOptions& o) {
+             return o.dBlur == 1.8 && o.dNoise == 8 && o.dLightGradient == 0.2 &&
+                    o.dMinContrast == 40;
+         },
+         nullptr},
+        {"SimulatedRecess=Star\nSimulatedRecessTurn=free\nSimulatedSideTurn=0\n",
+         [](const SPartOptions& o) {
+             return o.recess == ERecessShape::kStar && o.bRecessTurnFree && o.dRecessTurnDeg == 0 &&
+                    o.dSideTurnDeg == 0 && o.dHeadTurnDeg == 6;
+         },
+         nullptr},
+        {"SimulatedRecess=seed\nSimulatedRecessTurn=free 12.5\nSimulatedHeadTurn=0.5\n",
+         [](const SPartOptions& o) {
+             return !o.recess && o.bRecessTurnFree && o.dRecessTurnDeg == 12.5 &&
+                    o.dHeadTurnDeg == 0.5;
+         },
+         nullptr},
+        {"SimulatedRecessTurn=-30\n",
+         [](const SPartOptions& o) { return o.dRecessTurnDeg == -30 && !o.bRecessTurnFree; },
+         nullptr},
+        {"SimulatedBlur=6\n", [](const SPartOptions& o) { return o.dBlur == 0; },
+         "SimulatedBlur=6"},
+        {"SimulatedNoise=-1\n", [](const SPartOptions& o) { return o.dNoise == 0; },
+         "SimulatedNoise=-1"},
+        {"SimulatedLightGradient=20%\n",
+         [](const SPartOptions& o) { return o.dLightGradient == 0; }, "SimulatedLightGradient=20%"},
+        {"SimulatedContrast=300\n", [](const SPartOptions& o) { return o.dMinContrast == 0; },
+         "SimulatedContrast=300"},
+        {"SimulatedRecess=triangle\n", [](const SPartOptions& o) { return !o.recess; },
+         "SimulatedRecess=triangle"},
+        {"SimulatedRecessTurn=freely\n",
+         [](const SPartOptions& o) { return !o.bRecessTurnFree && o.dRecessTurnDeg == 0; },
+         "SimulatedRecessTurn=freely"},
+        {"SimulatedSideTurn=10\n", [](const SPartOptions& o) { return o.dSideTurnDeg == 6; },
+         "SimulatedSideTurn=10"},
+    };
+    for (const SCase& c : cases) {
+        CTempFolder folder;
+        WriteFileText(folder / "Data/setup.ini", std::string("[Capture]\n") + c.lines);
+        std::FILE* warnings = std::tmpfile();
+        const SSimulatedPartSetting setting =
+            ReadSimulatedPartSetting(folder / "Data/setup.ini", warnings);
+        const std::string text = StreamText(warnings);
+        std::fclose(warnings);
+        EXPECT_TRUE(c.holds(setting.parts)) << c.lines;
+        if (c.warning == nullptr) {
+            EXPECT_EQ(text, "") << c.lines;
+        } else {
+            EXPECT_EQ(CountLines(text), 1) << text;
+            EXPECT_NE(text.find(c.warning), std::string::npos) << text;
         }
     }
 }

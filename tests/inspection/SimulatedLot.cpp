@@ -7,8 +7,9 @@ SLotPart DrawLotPart(std::uint32_t seed, std::int64_t number, const SPartOptions
     part.truth = DrawPartTruth(seed, number, options);
     RenderHeadView(part.truth, part.head);
     RenderSideView(part.truth, part.side);
-    AddPictureNoise(part.head, seed * 1000003ull + static_cast<std::uint64_t>(number) * 2);
-    AddPictureNoise(part.side, seed * 1000003ull + static_cast<std::uint64_t>(number) * 2 + 1);
+    const std::uint64_t noise = seed * 1000003ull + static_cast<std::uint64_t>(number) * 2;
+    AddPictureNoise(part.head, noise, options.dNoise);
+    AddPictureNoise(part.side, noise + 1, options.dNoise);
     return part;
 }
 
@@ -21,8 +22,8 @@ SInspectRegions LotRegions() {
     return regions;
 }
 
-SHeadPatternInput LotPattern(std::uint32_t seed, double minScore) {
-    const SPartTruth truth = DrawPartTruth(seed, 1, SPartOptions());
+SHeadPatternInput LotPattern(std::uint32_t seed, double minScore, const SPartOptions& options) {
+    const SPartTruth truth = DrawPartTruth(seed, 1, options);
     cv::Mat view, grey;
     RenderHeadView(truth, view);
     cv::cvtColor(view, grey, cv::COLOR_BGR2GRAY);

@@ -6,16 +6,23 @@
 
 struct SLotPart {
     SPartTruth truth;
-    cv::Mat head, side; // with the cameras' noise
+    cv::Mat head, side; // with the cameras' noise (options.dNoise when above 0)
 };
 
+// The options' optics, turns and recess shapes all come through: e.g. a blurred, noisy lot of
+// square recesses turned at random is
+//   SPartOptions o; o.dBlur = 1.8; o.dNoise = 8; o.recess = ERecessShape::kSquare;
+//   o.bRecessTurnFree = true;
 SLotPart DrawLotPart(std::uint32_t seed, std::int64_t number, const SPartOptions& options);
 
 // Regions for the simulated views (see SimulatedPart.h for where the parts lie).
 SInspectRegions LotRegions();
 
-// The head pattern taught from the noise-free head view of the first good part of `seed`.
-SHeadPatternInput LotPattern(std::uint32_t seed, double minScore);
+// The head pattern taught from the noise-free head view of the first part of `seed` drawn
+// with `options` (its recess shape, turn and optics; a good part unless the options' defect
+// rate is 1).
+SHeadPatternInput LotPattern(std::uint32_t seed, double minScore,
+                             const SPartOptions& options = SPartOptions());
 
 // Every item checked, limits wide open, pixel size `pixelSize` on every length item.
 SInspectionInput CheckEverything(const SLotPart& part, double pixelSize);
