@@ -115,6 +115,9 @@ TEST_F(CaptureStatusTest, ConsistentCopiesNeverMixTwoFrames) {
             BeginSlotWrite(*written, 0);
             std::memset(slot.data(), ++value, kBytes);
             EndSlotWrite(*written, 0);
+            // A short gap as between a camera's frames: without one a copy succeeds only when
+            // the writer happens to be descheduled, and the test ran 30 s or found no copy.
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
         }
     });
     CCaptureStatusReader reader;
