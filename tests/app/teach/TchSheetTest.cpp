@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -283,17 +284,20 @@ TEST_F(TchSheet, CancelEscapeAndTheCloseBoxSaveNothing) {
 
 // Nothing is validated: text is stored as the number it starts with, or 0.
 TEST_F(TchSheet, NumbersAreStoredAsWrittenWithThreeDecimals) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"abc", "0.000"},   {"1.23456", "1.235"}, {"-2.5", "-2.500"}, {" 12x", "12.000"},
-        {"1e999", "0.000"}, {"nan", "0.000"},     {"", "0.000"},      {"1e6", "1000000.000"},
+    // Text, the minimum stored, the pixel size stored (six significant digits).
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"abc", "0.000", "0.000"},    {"1.23456", "1.235", "1.23456"},
+        {"-2.5", "-2.500", "-2.500"}, {" 12x", "12.000", "12.000"},
+        {"1e999", "0.000", "0.000"},  {"nan", "0.000", "0.000"},
+        {"", "0.000", "0.000"},       {"1e6", "1000000.000", "1000000.000"},
     };
     CTchSheet& sheet = Open();
-    for (const auto& [text, stored] : cases) {
+    for (const auto& [text, stored, scale] : cases) {
         ItemPage(0).Edit(0, kColMin)->setText(text);
         ItemPage(0).Edit(0, kColScale)->setText(text);
         sheet.ApplyButton()->click();
         EXPECT_EQ(Stored("HdMs.ini", "HeadD", "MinValue"), stored) << text;
-        EXPECT_EQ(Stored("HdMs.ini", "HeadD", "ScaleValue"), stored) << text;
+        EXPECT_EQ(Stored("HdMs.ini", "HeadD", "ScaleValue"), scale) << text;
     }
     // A minimum above the maximum is kept.
     ItemPage(0).Edit(1, kColMin)->setText("5");
