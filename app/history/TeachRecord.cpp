@@ -7,6 +7,7 @@
 #include "ProfileLines.h"
 #include "ValueForms.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
 #include <cctype>
@@ -23,6 +24,23 @@ std::string Lower(std::string_view text) {
 }
 
 } // namespace
+
+QString TeachSaveTitle(const std::string& what) {
+    static const char* const kTitles[][2] = {
+        {"camera settings", QT_TRANSLATE_NOOP("CTeachRecord", "camera settings")},
+        {"regions", QT_TRANSLATE_NOOP("CTeachRecord", "regions")},
+        {"opacity", QT_TRANSLATE_NOOP("CTeachRecord", "opacity")},
+        {"revert", QT_TRANSLATE_NOOP("CTeachRecord", "revert")},
+    };
+    for (const auto& title : kTitles)
+        if (what == title[0])
+            return QCoreApplication::translate("CTeachRecord", title[1]);
+    const std::string page = "teach page ";
+    if (what.compare(0, page.size(), page) == 0)
+        return QCoreApplication::translate("CTeachRecord", "teach page %1")
+            .arg(QString::fromStdString(what.substr(page.size())));
+    return QString::fromStdString(what);
+}
 
 std::string RelativeToAppFolder(const std::string& path) {
     const std::string app = CAppUtil::GetAppFolder();

@@ -6,6 +6,7 @@
 #include "TeachChange.h"
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <map>
 #include <string>
@@ -58,6 +59,10 @@ bool RevertTeachSave(const STeachSave& save);
 // The text of a profile file with `changes` (all of this file) put back to their old values.
 std::string RevertedProfileText(const std::string& content,
                                 const std::vector<STeachChange>& changes);
+
+// The name of a save ("teach page 0", "camera settings", "regions", "opacity", "revert") in the
+// running build's language; an unknown name is shown as stored.
+QString TeachSaveTitle(const std::string& what);
 
 // The path relative to the application folder (unchanged when outside it).
 std::string RelativeToAppFolder(const std::string& path);

@@ -277,9 +277,11 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
         return true;
     case ID_LOGIN:
         if (IsCommandEnabled(id)) {
-            CLoginDlg dialog(m_users, m_pDialogParent);
+            CLoginDlg dialog(m_users, QString::fromStdString(ReadSetting(setup::kLastOperator)),
+                             m_pDialogParent);
             if (dialog.exec() == QDialog::Accepted) {
                 m_strOperator = dialog.m_pName->text();
+                WriteSetting(setup::kLastOperator, m_strOperator.toStdString());
                 SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
                 m_pPlant->OnOperatorChanged(dialog.m_pName->text());
                 if (m_pHistory)

@@ -196,7 +196,14 @@ void CTchItemPage::OnCheckClicked() {
         else
             m_pViews->EditRoi(m_nCamera, any);
     }
+    m_bRegionShown = any;
     EnableApplyOk();
+}
+
+void CTchItemPage::OnSheetClosed() {
+    if (m_nCamera != 0 && m_bRegionShown && m_pViews)
+        m_pViews->EditRoi(m_nCamera, false);
+    m_bRegionShown = false;
 }
 
 void CTchItemPage::TakeOver() {

@@ -2,6 +2,9 @@
 // section at close, and closing other windows by their title.
 #include "StationFixture.h"
 
+#include "LoginDlg.h"
+#include "UserDatabase.h"
+
 #include "StatusStrip.h"
 
 #include "CameraSettingsDlg.h"
@@ -14,6 +17,7 @@
 #include "WindowMessages.h"
 
 #include <QContextMenuEvent>
+#include <QLineEdit>
 #include <QTimer>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -50,6 +54,40 @@ TEST_F(StationTest, ToolbarFollowsTheDocumentFlags) {
     QTimer::singleShot(50, &idle, &QEventLoop::quit);
     idle.exec();
     EXPECT_FALSE(port->isEnabled());
+}
+
+// The login window offers the name of the operator who logged in last, also after a restart;
+// before anybody has logged in it offers none.
+TEST_F(StationTest, LoginOffersTheLastOperatorsName) {
+    {
+        CUserDatabase users;
+        ASSERT_TRUE(users.CreateIfMissing());
+        ASSERT_TRUE(users.AddUser("alice", "pw"));
+    }
+    QStringList offered;
+    auto login = [&](const QString& name, const QString& password) {
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<CLoginDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answer.stop();
+            offered << dialog->m_pName->text();
+            dialog->m_pName->setText(name);
+            dialog->m_pPassword->setText(password);
+            dialog->OnOK();
+        });
+        answer.start();
+        m_doc->OnCommand(ID_LOGIN);
+    };
+    Start(false);
+    login("alice", "pw");
+    EXPECT_TRUE(m_doc->m_bLoggedIn);
+    Stop();
+    Start(false);
+    login("alice", "pw");
+    EXPECT_EQ(offered, (QStringList{"", "alice"}));
 }
 
 TEST_F(StationTest, NoWindowOffersTheToolbarMenu) {

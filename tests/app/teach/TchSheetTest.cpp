@@ -199,7 +199,9 @@ TEST_F(TchSheet, ApplyTakesOverOnlyTheShowingPage) {
     EXPECT_FALSE(sheet.m_bOkPressed || sheet.m_bCancelPressed);
 }
 
-TEST_F(TchSheet, OkSavesTheShowingPageClosesAndTellsOfTheNextStart) {
+// The limits saved are judged with at once: the sheet says they are in force, not that they
+// wait for the next start.
+TEST_F(TchSheet, OkSavesTheShowingPageClosesAndSaysTheChangeIsInForce) {
     CTchSheet& sheet = Open();
     ItemPage(0).Edit(0, kColMin)->setText("2.5");
     ItemPage(0).Edit(5, kColMax)->setText("0.75");
@@ -208,7 +210,7 @@ TEST_F(TchSheet, OkSavesTheShowingPageClosesAndTellsOfTheNextStart) {
     CMessageBoxWatch box;
     sheet.OkButton()->click();
 
-    EXPECT_EQ(box.Text(), "修改参数将在下次启动后生效.");
+    EXPECT_EQ(box.Text(), "修改参数已生效.");
     EXPECT_EQ(box.Count(), 1);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(Stored("HdMs.ini", "HeadD", "MinValue"), "2.500");
@@ -279,6 +281,26 @@ TEST_F(TchSheet, CancelEscapeAndTheCloseBoxSaveNothing) {
         EXPECT_EQ(box.Count(), 0) << name;
         EXPECT_EQ(ItemFileCount(), 0) << name;
         EXPECT_EQ(m_settings.Item(ItemId::HeadD).MinValue, 1.0) << name;
+    }
+}
+
+// However the sheet closes, the rectangle of CCD2 or CCD3 that was being edited leaves its
+// view; a page that showed none ends nothing.
+TEST_F(TchSheet, ClosingEndsTheRectangleEditOnTheViews) {
+    const std::pair<const char*, std::function<void(CTchSheet&)>> ways[] = {
+        {"确定", [](CTchSheet& s) { s.OkButton()->click(); }},
+        {"取消", [](CTchSheet& s) { s.CancelButton()->click(); }},
+        {"close box", [](CTchSheet& s) { s.close(); }},
+    };
+    for (const auto& [name, way] : ways) {
+        CTchSheet& sheet = Open();
+        ItemPage(1).CheckBox(0)->click(); // CCD2's rectangle shows with its handles
+        CMessageBoxWatch box;
+        m_log.clear();
+        way(sheet);
+        EXPECT_FALSE(sheet.isVisible()) << name;
+        EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "edit1:0"), 1) << name;
+        EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "edit2:0"), 0) << name;
     }
 }
 
