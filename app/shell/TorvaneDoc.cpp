@@ -116,8 +116,8 @@ void CTorvaneDoc::StartInspection() {
     const SInspectSettings settings = ReadInspectSettings();
     if (!settings.bEnabled || m_pInspection)
         return;
-    m_pInspection = std::make_unique<CStationInspection>(settings, m_productSettings,
-                                                         &m_outputCard, &m_parallelPort,
+    m_pInspection = std::make_unique<CStationInspection>(settings, m_productSettings, &m_outputCard,
+                                                         &m_parallelPort,
                                                          std::make_unique<CSharedPartFrames>());
     m_pInspection->SetOutputsSuspended(m_bPortDlgOpen);
     connect(m_pInspection.get(), &CStationInspection::PartInspected, this,
@@ -388,7 +388,11 @@ void CTorvaneDoc::OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window, ETool
     SetFlag(flag, true);
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &QObject::destroyed, this, [this, flag] { SetFlag(flag, false); });
-    window->show();
+    // Placed before it is shown: the window manager then puts the frame (title bar included)
+    // where move() says. Moved after its first map, before the manager has told its frame,
+    // the window's inside went there and the title bar stood above the top of the screen.
+    window->ensurePolished();
+    window->adjustSize();
     // Placed on the screen itself: the full-screen main window reaches beyond its edges.
     if (g_nScreenWidth > 0 && g_nScreenHeight > 0) {
         // move() places the window manager's frame, where there is one: its size counts.
@@ -401,6 +405,7 @@ void CTorvaneDoc::OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window, ETool
             window->move((g_nScreenWidth - window->width()) / 2,
                          (g_nScreenHeight - window->height()) / 2);
     }
+    window->show();
     window->raise();
     window->activateWindow(); // the keyboard goes to the new window
 }

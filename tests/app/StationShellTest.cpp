@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QTimer>
 #include <fcntl.h>
+#include <map>
 #include <sys/mman.h>
 
 namespace {
@@ -166,6 +167,43 @@ TEST_F(StationTest, ToolWindowsOpenOnceAndTheirCommandsFollowLoginAndClosing) {
 // In the left-right layout of a 1024 x 768 screen the camera settings window opens clear of
 // the clicked view's picture (over the other one) and the teach sheet clear of CCD1's as far as
 // its width allows; both lie wholly on the screen above the status strip.
+// Where a tool window goes is settled before it is first shown: a window manager places the
+// frame, title bar included, where the first map asks (a move after it may leave the title
+// bar above the top of the screen).
+TEST_F(StationTest, ToolWindowsArePlacedBeforeTheyAreFirstShown) {
+    Start();
+    m_doc->OnCommand(ID_LAYOUT_LEFT_RIGHT);
+    QApplication::processEvents();
+    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    struct CShowWatch : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && watched->inherits("QDialog"))
+                shownAt[watched->metaObject()->className()] = static_cast<QWidget*>(watched)->pos();
+            return false;
+        }
+        std::map<std::string, QPoint> shownAt;
+    } watch;
+    qApp->installEventFilter(&watch);
+    const std::pair<int, const char*> windows[] = {{ID_CAMERA_SETUP, "CCameraSettingsDlg"},
+                                                   {ID_TEACH, "CTchSheet"},
+                                                   {ID_PORT_SETUP, "CPortDlg"}};
+    for (const auto& [id, name] : windows) {
+        m_doc->SetActiveView(m_frame->m_pView2); // CCD2 beside CCD1: not the screen's corner
+        m_doc->OnCommand(id);
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits(name))
+                window = w;
+        ASSERT_NE(window, nullptr) << name;
+        ASSERT_EQ(watch.shownAt.count(name), 1u) << name;
+        EXPECT_EQ(watch.shownAt[name], window->pos()) << name;
+        EXPECT_GE(window->frameGeometry().top(), 0) << name;
+        window->close();
+        QApplication::processEvents();
+    }
+    qApp->removeEventFilter(&watch);
+}
+
 TEST_F(StationTest, CameraSettingsAndTeachSheetOpenBesideTheViewTheyEdit) {
     Start();
     m_doc->OnCommand(ID_LAYOUT_LEFT_RIGHT);
