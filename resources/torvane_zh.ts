@@ -802,6 +802,10 @@ Nothing is started.</source>
         <source>LOG FULL</source>
         <translation>记录已满</translation>
     </message>
+    <message>
+        <source>Counts since %1</source>
+        <translation>计数起始于 %1</translation>
+    </message>
 </context>
 <context>
     <name>CSerialLink</name>
