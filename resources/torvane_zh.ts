@@ -1293,6 +1293,14 @@ Nothing is started.</source>
         <source>start the station through Dorvik to switch the language</source>
         <translation>请通过 Dorvik 启动程序以切换语言</translation>
     </message>
+    <message>
+        <source>Inspection stays off: %1 could not be written.</source>
+        <translation>检测保持关闭: 无法写入 %1。</translation>
+    </message>
+    <message>
+        <source>Inspection stays on: %1 could not be written.</source>
+        <translation>检测保持开启: 无法写入 %1。</translation>
+    </message>
 </context>
 <context>
     <name>CTorvaneView</name>
@@ -1501,6 +1509,10 @@ Nothing is started.</source>
     <message>
         <source>Inspect Now</source>
         <translation>立即检测</translation>
+    </message>
+    <message>
+        <source>Inspection</source>
+        <translation>自动检测</translation>
     </message>
 </context>
 <context>

@@ -135,6 +135,23 @@ void CTorvaneDoc::StopInspection() {
     emit PartFiguresChanged(SPartFigures()); // the last part's figures go with it
 }
 
+void CTorvaneDoc::SetInspectionOn(bool on) {
+    // Remembered in the form the start reads ("1" on); the other [Inspect] keys stay.
+    const SettingKey enabled{"Inspect", "Enabled", "0"};
+    if (!WriteSetting(enabled, on ? "1" : "0", DataFolder::Create)) {
+        QMessageBox::warning(m_pDialogParent, QString(),
+                             (on ? tr("Inspection stays off: %1 could not be written.")
+                                 : tr("Inspection stays on: %1 could not be written."))
+                                 .arg(QString::fromStdString(SetupFilePath())));
+        return;
+    }
+    if (on)
+        StartInspection();
+    else
+        StopInspection();
+    emit CommandStateChanged();
+}
+
 std::unique_ptr<CItemMeasurer> CTorvaneDoc::NewTeachMeasurer() const {
     if (!m_pInspection)
         return nullptr; // inspection off: "测试" and "校正" stay inert
@@ -165,6 +182,8 @@ bool CTorvaneDoc::IsCommandEnabled(int id) const {
     case ID_RESET_STATISTICS:
     case ID_INSPECT_NOW:
         return m_bLoggedIn && m_pInspection;
+    case ID_INSPECTION_ON_OFF:
+        return m_bLoggedIn;
     default:
         return true;
     }
@@ -274,6 +293,10 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_INSPECT_NOW:
         if (IsCommandEnabled(id))
             m_pInspection->TriggerNow("manual");
+        return true;
+    case ID_INSPECTION_ON_OFF:
+        if (IsCommandEnabled(id))
+            SetInspectionOn(!m_pInspection);
         return true;
     case ID_LOGIN:
         if (IsCommandEnabled(id)) {

@@ -18,6 +18,7 @@
 
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <fcntl.h>
 #include <map>
@@ -89,6 +90,46 @@ TEST_F(StationTest, LoginOffersTheLastOperatorsName) {
     Start(false);
     login("alice", "pw");
     EXPECT_EQ(offered, (QStringList{"", "alice"}));
+}
+
+// The Setup menu turns inspection on and off for an operator, and the next start does the same.
+TEST_F(StationTest, SetupMenuTurnsInspectionOnAndOffAndTheNextStartKeepsIt) {
+    std::vector<std::unique_ptr<QMenu>> menus; // a new menu each time, as the pop-up is
+    auto entry = [&]() -> QAction* {
+        menus.push_back(std::make_unique<QMenu>());
+        m_doc->BuildCameraMenu(menus.back().get());
+        for (QAction* action : menus.back()->findChildren<QAction*>())
+            if (action->data().toInt() == ID_INSPECTION_ON_OFF)
+                return action;
+        return nullptr;
+    };
+    auto enabled = [&] {
+        return ReadProfileString(m_app / "Data/setup.ini", "Inspect", "Enabled", "<none>");
+    };
+    Start(false);
+    QAction* inspection = entry();
+    ASSERT_NE(inspection, nullptr);
+    EXPECT_TRUE(inspection->isCheckable());
+    EXPECT_FALSE(inspection->isChecked());
+    EXPECT_FALSE(m_doc->IsCommandEnabled(ID_INSPECTION_ON_OFF)); // nobody logged in
+    m_doc->OnCommand(ID_INSPECTION_ON_OFF);
+    EXPECT_EQ(m_doc->Inspection(), nullptr);
+    EXPECT_EQ(enabled(), "<none>");
+
+    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    m_doc->OnCommand(ID_INSPECTION_ON_OFF);
+    EXPECT_NE(m_doc->Inspection(), nullptr);
+    EXPECT_EQ(enabled(), "1");
+    EXPECT_TRUE(entry()->isChecked());
+    Stop();
+
+    Start(false);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_doc->Inspection() != nullptr; }));
+    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    m_doc->OnCommand(ID_INSPECTION_ON_OFF);
+    EXPECT_EQ(m_doc->Inspection(), nullptr);
+    EXPECT_EQ(enabled(), "0");
+    EXPECT_FALSE(entry()->isChecked());
 }
 
 TEST_F(StationTest, NoWindowOffersTheToolbarMenu) {
