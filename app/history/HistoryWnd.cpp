@@ -118,7 +118,6 @@ CHistoryWnd::CHistoryWnd(std::string dbPath, std::string product, QWidget* paren
                                          tr("New value")});
     m_pTeach->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pTeach->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pTeach->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pTeach->horizontalHeader()->setStretchLastSection(true);
     // A row stands for its whole save: choosing one chooses all of that save's rows, and the
     // revert puts all of them back.
