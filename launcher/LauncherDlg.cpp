@@ -8,6 +8,7 @@
 #include "StationEnd.h"
 #include "WindowEndpoint.h"
 #include "WindowMessage.h"
+#include "WindowTitle.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -56,11 +57,17 @@ void CLauncherDlg::CheckStation() {
         return;
     m_nReaped = station;
     const std::string& build = m_pSwitcher->StartedBuild();
-    switch (StationEndAction(*status, m_pSwitcher->IsBusy())) {
+    // The station that ended no longer answers: a window under the title now is another's.
+    const bool otherStationRuns = FindWindowByTitle(kStationTitle);
+    switch (StationEndAction(*status, m_pSwitcher->IsBusy(), otherStationRuns)) {
     case EStationEnd::kIgnore:
         return;
+    case EStationEnd::kKeepWaiting:
+        Report("%s was closed; the launcher waits on until Exit or a close message ends it\n",
+               build.c_str());
+        return;
     case EStationEnd::kEndLauncher:
-        Report("%s ended; the launcher ends too\n", build.c_str());
+        Report("%s was refused (a station runs already); the launcher ends too\n", build.c_str());
         EndLauncher();
         return;
     case EStationEnd::kReportAndEnd: {

@@ -28,9 +28,10 @@ public:
     // on stderr; the launcher keeps waiting.
     void StartConfiguredBuild();
     // Looks whether the station started last has ended (every 100 ms once started). Outside a
-    // language switch its end ends the launcher: quietly after a good end (a close, or a
-    // refused second start), after one message naming the cause from the station's log when it
-    // failed (exit status 1, a signal), then with exit status 1.
+    // language switch: after a close (status 0) the launcher waits on, hidden, until Exit or a
+    // close message ends it; a refused second start (status 0 while another station runs)
+    // ends it quietly; a failure (exit status 1, a signal) ends it with exit status 1 after one
+    // message naming the cause from the station's log.
     void CheckStation();
     // Handles one message addressed to the window (GUI thread).
     void OnWindowMessage(unsigned message, long wParam, long lParam);

@@ -7,11 +7,11 @@
 #include <sstream>
 #include <sys/wait.h>
 
-EStationEnd StationEndAction(int waitStatus, bool switching) {
+EStationEnd StationEndAction(int waitStatus, bool switching, bool otherStationRuns) {
     if (switching)
         return EStationEnd::kIgnore;
     if (WIFEXITED(waitStatus) && WEXITSTATUS(waitStatus) == 0)
-        return EStationEnd::kEndLauncher;
+        return otherStationRuns ? EStationEnd::kEndLauncher : EStationEnd::kKeepWaiting;
     return EStationEnd::kReportAndEnd;
 }
 

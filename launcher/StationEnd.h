@@ -8,12 +8,15 @@
 
 enum class EStationEnd {
     kIgnore,       // a language switch closed it; the switch starts the next build
-    kEndLauncher,  // it ended well (closed, or another station already ran): nothing to wait for
+    kKeepWaiting,  // it was closed (its close box): the launcher waits on, hidden, until closed
+    kEndLauncher,  // it was refused because another station already runs: nothing to wait for
     kReportAndEnd, // it failed (exit status not 0, or a signal): say why, then end
 };
 
-// `waitStatus` as waitpid gives it; `switching`: a language switch is under way.
-EStationEnd StationEndAction(int waitStatus, bool switching);
+// `waitStatus` as waitpid gives it; `switching`: a language switch is under way;
+// `otherStationRuns`: a station window other than the one that ended can be reached (a good
+// end with one is a refused second start).
+EStationEnd StationEndAction(int waitStatus, bool switching, bool otherStationRuns);
 
 // The last line that process `pid` wrote to a diagnostic log's text, without the line's time,
 // pid and program prefix ("eSkin.sdt: not found — the station does not start"); "" when it

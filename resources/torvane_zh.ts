@@ -253,10 +253,6 @@
         <translation>新值</translation>
     </message>
     <message>
-        <source>Revert</source>
-        <translation>恢复</translation>
-    </message>
-    <message>
         <source>Teach record</source>
         <translation>教导记录</translation>
     </message>
@@ -295,12 +291,6 @@
     <message>
         <source>Parts</source>
         <translation>零件</translation>
-    </message>
-    <message numerus="yes">
-        <source>Restore the %n value(s) this save changed?</source>
-        <translation>
-            <numerusform>恢复此次保存更改的 %n 个数值?</numerusform>
-        </translation>
     </message>
     <message>
         <source>Some values could not be written back.</source>
@@ -341,6 +331,20 @@
     <message>
         <source>no file was left behind</source>
         <translation>未留下文件</translation>
+    </message>
+    <message>
+        <source>Revert the whole save</source>
+        <translation>恢复整次保存</translation>
+    </message>
+    <message>
+        <source>A revert restores every value of the chosen save (all its rows), as it was before that save.</source>
+        <translation>恢复会把所选保存的全部数值(该次保存的所有行)恢复为保存之前的状态。</translation>
+    </message>
+    <message numerus="yes">
+        <source>Restore all %n value(s) this save changed, as they were before it?</source>
+        <translation>
+            <numerusform>把此次保存更改的全部 %n 个数值恢复为保存之前的状态?</numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -416,6 +420,10 @@ Nothing is started.</source>
     <message>
         <source>The operators&apos; database is in use by another program. Please try again.</source>
         <translation>用户数据库正在被其他程序使用, 请稍后再试!</translation>
+    </message>
+    <message>
+        <source>密码错误!</source>
+        <translation>密码错误!</translation>
     </message>
 </context>
 <context>
@@ -760,7 +768,7 @@ Nothing is started.</source>
     </message>
     <message>
         <source>SIMULATED: the output card is simulated and drives nothing</source>
-        <translation>SIMULATED: 输出卡为模拟卡, 不驱动任何输出</translation>
+        <translation>模拟: 输出卡为模拟卡, 不驱动任何输出</translation>
     </message>
 </context>
 <context>
@@ -840,6 +848,10 @@ Nothing is started.</source>
     <message>
         <source>LOG FULL</source>
         <translation>记录已满</translation>
+    </message>
+    <message>
+        <source>Counts since %1</source>
+        <translation>计数起始于 %1</translation>
     </message>
 </context>
 <context>
@@ -1145,12 +1157,12 @@ Nothing is started.</source>
         <translation>未找到长度</translation>
     </message>
     <message>
-        <source>%1: %2 mm per pixel is below the 0.001 the pixel size is stored with.</source>
-        <translation>%1: 每像素 %2 mm 小于图素尺寸保存的最小单位 0.001。</translation>
-    </message>
-    <message>
         <source>%1: %2 mm / %3 pixels = %4 mm per pixel (stored when the page is applied).</source>
         <translation>%1: %2 mm / %3 像素 = 每像素 %4 mm (应用时保存)。</translation>
+    </message>
+    <message>
+        <source>%1: %2 mm per pixel is too small to be stored.</source>
+        <translation>%1: 每像素 %2 mm 太小, 无法保存。</translation>
     </message>
 </context>
 <context>
@@ -1248,12 +1260,35 @@ Nothing is started.</source>
         <translation>应用</translation>
     </message>
     <message>
-        <source>修改参数将在下次启动后生效.</source>
-        <translation>修改参数将在下次启动后生效.</translation>
-    </message>
-    <message>
         <source>Not saved, could not write:</source>
         <translation>未保存, 无法写入:</translation>
+    </message>
+    <message>
+        <source>修改参数已生效.</source>
+        <translation>修改参数已生效.</translation>
+    </message>
+</context>
+<context>
+    <name>CTeachRecord</name>
+    <message>
+        <source>camera settings</source>
+        <translation>相机设定</translation>
+    </message>
+    <message>
+        <source>regions</source>
+        <translation>检测区域</translation>
+    </message>
+    <message>
+        <source>opacity</source>
+        <translation>透明度</translation>
+    </message>
+    <message>
+        <source>revert</source>
+        <translation>恢复</translation>
+    </message>
+    <message>
+        <source>teach page %1</source>
+        <translation>教导页 %1</translation>
     </message>
 </context>
 <context>
@@ -1304,6 +1339,14 @@ Nothing is started.</source>
     <message>
         <source>start the station through Dorvik to switch the language</source>
         <translation>请通过 Dorvik 启动程序以切换语言</translation>
+    </message>
+    <message>
+        <source>Inspection stays off: %1 could not be written.</source>
+        <translation>检测保持关闭: 无法写入 %1。</translation>
+    </message>
+    <message>
+        <source>Inspection stays on: %1 could not be written.</source>
+        <translation>检测保持开启: 无法写入 %1。</translation>
     </message>
 </context>
 <context>
@@ -1513,6 +1556,10 @@ Nothing is started.</source>
     <message>
         <source>Inspect Now</source>
         <translation>立即检测</translation>
+    </message>
+    <message>
+        <source>Inspection</source>
+        <translation>自动检测</translation>
     </message>
 </context>
 <context>

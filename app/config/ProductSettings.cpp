@@ -126,6 +126,14 @@ namespace {
 // Tolerances, corrections and pixel sizes beyond this are no measure of a screw; holding them
 // keeps a stray 1e308 from being written back as a number of hundreds of digits. A value that
 // is no number reads and saves as 0.
+// What a key the item file does not hold reads as.
+constexpr const char* kDefaultFlag = "false";
+constexpr const char* kDefaultShape = "0";
+constexpr const char* kDefaultMin = "1.000";
+constexpr const char* kDefaultMax = "3.000";
+constexpr const char* kDefaultOffset = "0.000";
+constexpr const char* kDefaultScale = "1.000";
+
 double HeldItemValue(double value) {
     constexpr double kLimit = 1e9;
     return std::isfinite(value) ? std::clamp(value, -kLimit, kLimit) : 0.0;
@@ -145,23 +153,23 @@ void CProductSettings::LoadItemFile(int camera) {
         return HeldItemValue(ToDouble(read(section, key, defaultValue)));
     };
     if (camera == 0) {
-        m_nHeadShape = ToInteger(read("HeadBase", "HeadShape", "0"));
-        m_bIsHeadBlack = ToFlagUpper(read("HeadBase", "IsHeadBlack", "false"));
+        m_nHeadShape = ToInteger(read("HeadBase", "HeadShape", kDefaultShape));
+        m_bIsHeadBlack = ToFlagUpper(read("HeadBase", "IsHeadBlack", kDefaultFlag));
     }
     for (const ItemDescription& d : ItemTable()) {
         if (d.camera != camera)
             continue;
         InspectionItem& item = Item(d.id);
         if (d.keys & kKeyIsCheck)
-            item.IsCheck = ToFlagUpper(read(d.section, "IsCheck", "false"));
+            item.IsCheck = ToFlagUpper(read(d.section, "IsCheck", kDefaultFlag));
         if (d.keys & kKeyMin)
-            item.MinValue = number(d.section, "MinValue", "1.000");
+            item.MinValue = number(d.section, "MinValue", kDefaultMin);
         if (d.keys & kKeyMax)
-            item.MaxValue = number(d.section, "MaxValue", "3.000");
+            item.MaxValue = number(d.section, "MaxValue", kDefaultMax);
         if (d.keys & kKeyOffset)
-            item.OffsetValue = number(d.section, "OffsetValue", "0.000");
+            item.OffsetValue = number(d.section, "OffsetValue", kDefaultOffset);
         if (d.keys & kKeyScale)
-            item.ScaleValue = number(d.section, "ScaleValue", "1.000");
+            item.ScaleValue = number(d.section, "ScaleValue", kDefaultScale);
     }
 }
 
@@ -170,27 +178,38 @@ bool CProductSettings::SaveItemFile(int camera) const {
         return false;
     const std::string path = ItemFilePath(camera);
     bool ok = true;
-    auto write = [&](const char* section, const char* key, const std::string& value) {
+    // A key the file does not hold reads as its default; writing the default there would
+    // change nothing but the file (and fill the teach record with keys nobody edited).
+    // A value the file holds in another form of the same meaning ("TRUE", "1.5") stays.
+    auto write = [&](const char* section, const char* key, const std::string& value,
+                     const char* defaultValue) {
+        static const std::string kAbsent = "\x01"
+                                           "absent";
+        const std::string now = ReadProfileString(path, section, key, kAbsent);
+        if (now == kAbsent ? value == defaultValue : SameStoredMeaning(now, value))
+            return;
         ok = WriteProfileString(path, section, key, value) && ok;
     };
     if (camera == 0) {
-        write("HeadBase", "HeadShape", FormatInteger(m_nHeadShape));
-        write("HeadBase", "IsHeadBlack", FormatFlagLower(m_bIsHeadBlack));
+        write("HeadBase", "HeadShape", FormatInteger(m_nHeadShape), kDefaultShape);
+        write("HeadBase", "IsHeadBlack", FormatFlagLower(m_bIsHeadBlack), kDefaultFlag);
     }
     for (const ItemDescription& d : ItemTable()) {
         if (d.camera != camera)
             continue;
         const InspectionItem& item = Item(d.id);
         if (d.keys & kKeyIsCheck)
-            write(d.section, "IsCheck", FormatFlagLower(item.IsCheck));
+            write(d.section, "IsCheck", FormatFlagLower(item.IsCheck), kDefaultFlag);
         if (d.keys & kKeyMin)
-            write(d.section, "MinValue", FormatFixed3(HeldItemValue(item.MinValue)));
+            write(d.section, "MinValue", FormatFixed3(HeldItemValue(item.MinValue)), kDefaultMin);
         if (d.keys & kKeyMax)
-            write(d.section, "MaxValue", FormatFixed3(HeldItemValue(item.MaxValue)));
+            write(d.section, "MaxValue", FormatFixed3(HeldItemValue(item.MaxValue)), kDefaultMax);
         if (d.keys & kKeyOffset)
-            write(d.section, "OffsetValue", FormatFixed3(HeldItemValue(item.OffsetValue)));
+            write(d.section, "OffsetValue", FormatFixed3(HeldItemValue(item.OffsetValue)),
+                  kDefaultOffset);
         if (d.keys & kKeyScale)
-            write(d.section, "ScaleValue", FormatFixed3(HeldItemValue(item.ScaleValue)));
+            write(d.section, "ScaleValue", FormatSignificant6(HeldItemValue(item.ScaleValue)),
+                  kDefaultScale);
     }
     return ok;
 }

@@ -38,6 +38,8 @@ inline const SettingKey kPortDevice{"PortAddress", "Device", ""};
 inline const SettingKey kOutputCardDevice{"OutputCard", "Device", "sim"};
 // Where the capture service takes its pictures: "devices" (cameras) or "simulated".
 inline const SettingKey kCaptureSource{"Capture", "Source", "devices"};
+// The operator who logged in last: the login window starts with this name.
+inline const SettingKey kLastOperator{"Login", "LastOperator", "", 256};
 } // namespace setup
 
 // Keys with a camera or pin number in their name ("IsHrnFlip_0", "InPin17", "View2").

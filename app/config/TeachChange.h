@@ -9,7 +9,7 @@ struct STeachChange {
     std::string strFile;     // path relative to the application folder, e.g. "Prod/616405_001/ROI.ini"
     std::string strSection;
     std::string strKey;
-    std::string strOldValue; // empty when the key did not exist
+    std::string strOldValue; // empty when the key did not exist (a revert removes it)
     std::string strNewValue;
 };
 

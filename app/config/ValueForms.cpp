@@ -1,7 +1,10 @@
 #include "ValueForms.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <strings.h>
 
@@ -20,6 +23,26 @@ std::string FormatDouble(double value, int decimals) {
     if (result.ec != std::errc())
         return "0";
     return std::string(buffer, result.ptr);
+}
+
+std::string Lower(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The whole text (blanks around it allowed) as a number.
+bool WholeNumber(std::string_view text, double& value) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    if (text.empty())
+        return false;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
 } // namespace
@@ -68,6 +91,23 @@ std::string FormatInteger(long value) {
 std::string FormatFixed3(double value) {
     return FormatDouble(value, 3);
 }
+std::string FormatSignificant6(double value) {
+    constexpr int kDigits = 6, kMinDecimals = 3;
+    int decimals = kMinDecimals;
+    if (std::isfinite(value) && value != 0.0) {
+        const int magnitude = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+        decimals = std::clamp(kDigits - 1 - magnitude, kMinDecimals, 12);
+    }
+    std::string text = FormatDouble(value, decimals);
+    const std::size_t point = text.find('.');
+    if (point == std::string::npos)
+        return text;
+    std::size_t keep = text.size();
+    while (keep > point + 1 + kMinDecimals && text[keep - 1] == '0')
+        --keep;
+    text.resize(keep);
+    return text;
+}
 std::string FormatWhole(double value) {
     return FormatDouble(value, 0);
 }
@@ -76,4 +116,14 @@ std::string FormatFlagUpper(bool value) {
 }
 std::string FormatFlagLower(bool value) {
     return value ? "true" : "false";
+}
+
+bool SameStoredMeaning(const std::string& a, const std::string& b) {
+    if (a == b)
+        return true;
+    const std::string lowerA = Lower(a);
+    if ((lowerA == "true" || lowerA == "false") && lowerA == Lower(b))
+        return true; // the flags read without case
+    double x = 0, y = 0;
+    return WholeNumber(a, x) && WholeNumber(b, y) && x == y; // "1" and "1.000"
 }

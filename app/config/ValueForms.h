@@ -18,8 +18,15 @@ bool ToFlagUpper(const std::string& text);
 // True only when the whole value is "true" ignoring case ("true " is false).
 bool ToFlagLower(const std::string& text);
 
-std::string FormatInteger(long value);   // "%d" / "%ld"
-std::string FormatFixed3(double value);  // "%.3f"
+std::string FormatInteger(long value);  // "%d" / "%ld"
+std::string FormatFixed3(double value); // "%.3f"
+// Six significant digits, at least three decimals and no trailing zeros beyond those
+// ("0.0203947", "1.23456", "0.030", "1000000.000"): a pixel size keeps a calibration.
+std::string FormatSignificant6(double value);
 std::string FormatWhole(double value);   // "%.f"
 std::string FormatFlagUpper(bool value); // "TRUE" / "FALSE"
 std::string FormatFlagLower(bool value); // "true" / "false"
+
+// True when two stored values read alike: the same text, "TRUE" and "true", or "1" and "1.000".
+// Saves leave such a value as the file holds it, and the teach record does not count it.
+bool SameStoredMeaning(const std::string& a, const std::string& b);

@@ -118,13 +118,22 @@ CHistoryWnd::CHistoryWnd(std::string dbPath, std::string product, QWidget* paren
                                          tr("New value")});
     m_pTeach->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pTeach->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_pTeach->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pTeach->horizontalHeader()->setStretchLastSection(true);
-    m_pRevert = new QPushButton(tr("Revert"));
+    // A row stands for its whole save: choosing one chooses all of that save's rows, and the
+    // revert puts all of them back.
+    m_pTeach->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    m_pRevert = new QPushButton(tr("Revert the whole save"));
     m_pRevert->setEnabled(false);
+    auto* revertNote = new QLabel(tr("A revert restores every value of the chosen save (all its "
+                                     "rows), as it was before that save."));
+    revertNote->setObjectName("revertNote");
+    revertNote->setWordWrap(true);
+    auto* revertRow = new QHBoxLayout;
+    revertRow->addWidget(revertNote, 1);
+    revertRow->addWidget(m_pRevert);
     auto* teachLayout = new QVBoxLayout(teachPage);
     teachLayout->addWidget(m_pTeach, 1);
-    teachLayout->addWidget(m_pRevert, 0, Qt::AlignRight);
+    teachLayout->addLayout(revertRow);
     m_pTabs->addTab(teachPage, tr("Teach record"));
 
     auto* layout = new QVBoxLayout(this);
@@ -135,6 +144,7 @@ CHistoryWnd::CHistoryWnd(std::string dbPath, std::string product, QWidget* paren
     connect(exportButton, &QPushButton::clicked, this, &CHistoryWnd::OnExport);
     connect(m_pRevert, &QPushButton::clicked, this, &CHistoryWnd::OnRevert);
     connect(m_pTeach, &QTableWidget::itemSelectionChanged, this, [this] {
+        SelectWholeSave();
         m_pRevert->setEnabled(m_bEditAllowed && !m_pTeach->selectedItems().isEmpty());
     });
     Reload();
@@ -327,7 +337,7 @@ void CHistoryWnd::FillTeach() {
                                      row.save.strOperator.empty()
                                          ? QStringLiteral("—")
                                          : QString::fromStdString(row.save.strOperator),
-                                     QString::fromStdString(row.save.strWhat),
+                                     TeachSaveTitle(row.save.strWhat),
                                      QString::fromStdString(c.strFile),
                                      QString::fromStdString(c.strSection),
                                      QString::fromStdString(c.strKey),
@@ -340,6 +350,33 @@ void CHistoryWnd::FillTeach() {
             }
         }
     }
+    // Paths and values are read whole; the last column still takes the rest of the width.
+    m_pTeach->resizeColumnsToContents();
+}
+
+void CHistoryWnd::SelectWholeSave() {
+    const QList<QTableWidgetItem*> selected = m_pTeach->selectedItems();
+    if (selected.isEmpty())
+        return;
+    const QVariant id =
+        m_pTeach
+            ->item(m_pTeach->currentRow() >= 0 ? m_pTeach->currentRow() : selected.front()->row(),
+                   0)
+            ->data(Qt::UserRole);
+    int first = -1, last = -1;
+    for (int r = 0; r < m_pTeach->rowCount(); ++r)
+        if (m_pTeach->item(r, 0)->data(Qt::UserRole) == id) {
+            first = first < 0 ? r : first;
+            last = r;
+        }
+    const QTableWidgetSelectionRange whole(first, 0, last, m_pTeach->columnCount() - 1);
+    const QList<QTableWidgetSelectionRange> now = m_pTeach->selectedRanges();
+    if (now.size() == 1 && now.front().topRow() == first && now.front().bottomRow() == last &&
+        now.front().columnCount() == whole.columnCount())
+        return;
+    const QSignalBlocker block(m_pTeach);
+    m_pTeach->clearSelection();
+    m_pTeach->setRangeSelected(whole, true);
 }
 
 void CHistoryWnd::OnRevert() {
@@ -351,8 +388,10 @@ void CHistoryWnd::OnRevert() {
     if (!m_pDb->TeachSaveById(id, save))
         return;
     if (QMessageBox::question(this, windowTitle(),
-                              tr("Restore the %n value(s) this save changed?", nullptr,
-                                 static_cast<int>(save.changes.size()))) != QMessageBox::Yes)
+                              tr("Restore all %n value(s) this save changed, as they were "
+                                 "before it?",
+                                 nullptr, static_cast<int>(save.changes.size()))) !=
+        QMessageBox::Yes)
         return;
     if (!RevertTeachSave(save)) {
         QStringList files;

@@ -55,6 +55,8 @@ private:
     void FillTeach();
     void OnExport();
     void OnRevert();
+    // Extends the selection to every row of the save of the current row.
+    void SelectWholeSave();
     std::int64_t RangeFromMs() const;
 
     std::string m_strDbPath;

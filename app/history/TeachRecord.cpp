@@ -2,13 +2,17 @@
 
 #include "AppUtil.h"
 #include "AtomicFile.h"
+#include "ProductSettings.h"
 #include "ProfileFile.h"
 #include "ProfileLines.h"
+#include "ValueForms.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -20,6 +24,23 @@ std::string Lower(std::string_view text) {
 }
 
 } // namespace
+
+QString TeachSaveTitle(const std::string& what) {
+    static const char* const kTitles[][2] = {
+        {"camera settings", QT_TRANSLATE_NOOP("CTeachRecord", "camera settings")},
+        {"regions", QT_TRANSLATE_NOOP("CTeachRecord", "regions")},
+        {"opacity", QT_TRANSLATE_NOOP("CTeachRecord", "opacity")},
+        {"revert", QT_TRANSLATE_NOOP("CTeachRecord", "revert")},
+    };
+    for (const auto& title : kTitles)
+        if (what == title[0])
+            return QCoreApplication::translate("CTeachRecord", title[1]);
+    const std::string page = "teach page ";
+    if (what.compare(0, page.size(), page) == 0)
+        return QCoreApplication::translate("CTeachRecord", "teach page %1")
+            .arg(QString::fromStdString(what.substr(page.size())));
+    return QString::fromStdString(what);
+}
 
 std::string RelativeToAppFolder(const std::string& path) {
     const std::string app = CAppUtil::GetAppFolder();
@@ -39,14 +60,17 @@ CTeachFileSnapshot::Keys CTeachFileSnapshot::Read(const std::vector<std::string>
             continue;
         const std::string file = RelativeToAppFolder(path);
         std::string section;
+        bool firstCopy = true; // only the first copy of a section is read, as the reads do
+        std::set<std::string> sections;
         for (const ProfileLine& line : SplitProfileLines(content)) {
             std::string_view name, key, value;
             if (ProfileSectionName(line.text, name)) {
                 section = std::string(name);
-            } else if (ProfileKeyValue(line.text, key, value)) {
+                firstCopy = sections.insert(Lower(section)).second;
+            } else if (firstCopy && ProfileKeyValue(line.text, key, value)) {
                 // Names match without case, as the profile reads do; the first copy counts.
                 const auto id = std::make_tuple(file, Lower(section), Lower(key));
-                keys.emplace(id, std::string(value));
+                keys.emplace(id, Entry{section, std::string(key), std::string(value)});
             }
         }
     }
@@ -56,32 +80,40 @@ CTeachFileSnapshot::Keys CTeachFileSnapshot::Read(const std::vector<std::string>
 std::vector<STeachChange> CTeachFileSnapshot::Changes() const {
     const Keys now = Read(m_paths);
     std::vector<STeachChange> changes;
-    // Original spellings of the names come from the files; lower case is what we keep, so
-    // report them as read again from the current file.
-    auto report = [&](const Keys::key_type& id, const std::string& before,
+    // Names are reported as the file spells them (the file after the save where the key is
+    // still there).
+    auto report = [&](const std::string& file, const Entry& names, const std::string& before,
                       const std::string& after) {
-        changes.push_back({std::get<0>(id), std::get<1>(id), std::get<2>(id), before, after});
+        changes.push_back({file, names.strSection, names.strKey, before, after});
     };
-    for (const auto& [id, value] : now) {
+    for (const auto& [id, entry] : now) {
         const auto old = m_keys.find(id);
         if (old == m_keys.end())
-            report(id, "", value);
-        else if (old->second != value)
-            report(id, old->second, value);
+            report(std::get<0>(id), entry, "", entry.strValue);
+        else if (!SameStoredMeaning(old->second.strValue, entry.strValue))
+            report(std::get<0>(id), entry, old->second.strValue, entry.strValue);
     }
-    for (const auto& [id, value] : m_keys)
+    for (const auto& [id, entry] : m_keys)
         if (now.find(id) == now.end())
-            report(id, value, "");
+            report(std::get<0>(id), entry, entry.strValue, "");
     return changes;
 }
 
 std::vector<std::string> TeachFiles(const std::string& productFolder) {
-    std::vector<std::string> files;
+    // The files the station's saves write, whether they exist yet or not (a save that makes
+    // one is recorded too), and any other profile file of the product.
+    std::set<std::string> names = {"BMP.ini", "ROI.ini"};
+    for (int camera = 0; camera < kCameraCount; ++camera)
+        names.insert(ItemFileName(camera));
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(productFolder, ec))
         if (entry.path().extension() == ".ini")
-            files.push_back(entry.path().string());
-    std::sort(files.begin(), files.end());
+            names.insert(entry.path().filename().string());
+    std::vector<std::string> files;
+    const std::string folder =
+        productFolder.empty() || productFolder.back() == '/' ? productFolder : productFolder + "/";
+    for (const std::string& name : names)
+        files.push_back(folder + name);
     const std::string app = CAppUtil::GetAppFolder();
     if (!app.empty())
         files.push_back(app + "Data/setup.ini");
@@ -110,25 +142,5 @@ bool RecordedSave(const std::string& what, const std::vector<std::string>& files
     const CTeachFileSnapshot before(files);
     const bool ok = save();
     Report(what, before.Changes());
-    return ok;
-}
-
-bool RevertTeachSave(const STeachSave& save) {
-    const std::string app = CAppUtil::GetAppFolder();
-    std::vector<std::string> files;
-    for (const STeachChange& c : save.changes) {
-        const std::string path =
-            c.strFile.empty() || c.strFile[0] == '/' ? c.strFile : app + c.strFile;
-        if (std::find(files.begin(), files.end(), path) == files.end())
-            files.push_back(path);
-    }
-    bool ok = true;
-    RecordedSave("revert", files, [&] {
-        for (const STeachChange& c : save.changes) {
-            const std::string path = c.strFile[0] == '/' ? c.strFile : app + c.strFile;
-            ok = WriteProfileString(path, c.strSection, c.strKey, c.strOldValue) && ok;
-        }
-        return ok;
-    });
     return ok;
 }

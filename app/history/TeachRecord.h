@@ -6,6 +6,7 @@
 #include "TeachChange.h"
 
 #include <QObject>
+#include <QString>
 #include <functional>
 #include <map>
 #include <string>
@@ -20,10 +21,16 @@ public:
     std::vector<STeachChange> Changes() const;
 
 private:
-    using Keys = std::map<std::tuple<std::string, std::string, std::string>, std::string>;
+    struct Entry {
+        std::string strSection; // as the file spells it
+        std::string strKey;
+        std::string strValue;
+    };
+    // (relative file, lower-case section, lower-case key) -> the key as found first
+    using Keys = std::map<std::tuple<std::string, std::string, std::string>, Entry>;
     static Keys Read(const std::vector<std::string>& paths);
     std::vector<std::string> m_paths;
-    Keys m_keys; // (relative file, section, key) -> value; names as first written
+    Keys m_keys;
 };
 
 class CTeachSaveNotifier : public QObject {
@@ -43,10 +50,19 @@ std::vector<std::string> TeachFiles(const std::string& productFolder);
 bool RecordedSave(const std::string& what, const std::vector<std::string>& files,
                   const std::function<bool()>& save);
 
-// Writes back the old values of one recorded save and reports that as a save "revert". A key
-// that did not exist before gets an empty value. False when a file could not be written
-// (the keys written before stay written and are reported).
+// Puts the files of one recorded save back as they were before it and reports that as a save
+// "revert": each key gets its old value under the name the file spelled it with, a key that did
+// not exist before (old value empty) is removed, and so is a section or a file the save made.
+// Each file is replaced whole (atomically). False when a file could not be written; the files
+// written before it stay written and are reported.
 bool RevertTeachSave(const STeachSave& save);
+// The text of a profile file with `changes` (all of this file) put back to their old values.
+std::string RevertedProfileText(const std::string& content,
+                                const std::vector<STeachChange>& changes);
+
+// The name of a save ("teach page 0", "camera settings", "regions", "opacity", "revert") in the
+// running build's language; an unknown name is shown as stored.
+QString TeachSaveTitle(const std::string& what);
 
 // The path relative to the application folder (unchanged when outside it).
 std::string RelativeToAppFolder(const std::string& path);

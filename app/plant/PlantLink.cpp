@@ -94,11 +94,6 @@ void CPlantLink::OnOperatorChanged(const QString& name) {
     SendStatus();
 }
 
-void CPlantLink::OnProductChanged(const QString& product) {
-    m_status.strProduct = product.toStdString();
-    SendStatus();
-}
-
 void CPlantLink::OnTargetLocked(bool locked) {
     SendEvent(locked ? "target_lock" : "target_clear");
 }

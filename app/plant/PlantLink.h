@@ -1,6 +1,7 @@
 #pragma once
 // The station's side of plant publishing: keeps the status (product, operator, cameras,
-// inspection) and turns what the document and the main view report into plant messages.
+// inspection) and turns what the document and the main view report into plant messages. The
+// product is the one of the start: the station loads it once and never changes it.
 // GUI thread; the sending happens on CPlantPublisher's thread. Without a broker in the
 // settings it does nothing.
 #include "InspectedPart.h"
@@ -29,7 +30,6 @@ public slots:
     void OnPartInspected(const SInspectedPart& part);
     void OnTeachSaved(const STeachSave& save);
     void OnOperatorChanged(const QString& name); // empty: logged out
-    void OnProductChanged(const QString& product);
     void OnTargetLocked(bool locked);
     // slot 0..2 (CCD1..CCD3); state "live", "no_signal", "service_down"
     void OnCameraChanged(int slot, const QString& state, double fps);

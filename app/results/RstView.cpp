@@ -4,6 +4,7 @@
 #include "ProductSettings.h"
 #include "RstLayout.h"
 
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
@@ -69,6 +70,7 @@ void CRstView::OnInitialUpdate() {
     m_bBuilt = true;
     BuildStatGrid();
     BuildResultGrid();
+    ShowCountsSince();
 }
 
 QRect CRstView::StatRect() const {
@@ -138,7 +140,7 @@ void CRstView::BuildResultGrid() {
     for (int c = 0; c < header.size(); ++c)
         m_tblResult.SetCellText(0, c, header[c]);
 
-    m_rowItemIds.assign(static_cast<std::size_t>(ResultRowCount(counts)), 0);
+    m_rowItemIds = RowItemIds();
     const QString parts[3] = {tr("螺帽头部"), tr("外螺牙(头部)"), tr("外螺牙(尾部)")};
     for (int camera = 0; camera < 3; ++camera) {
         const int t = TitleRow(camera, counts);
@@ -152,13 +154,6 @@ void CRstView::BuildResultGrid() {
         }
         m_tblResult.MergeRow(t);
         m_tblResult.MergeRow(t + 1);
-        int i = 0;
-        for (const ItemDescription& d : ItemTable()) {
-            if (d.camera != camera || d.id == ItemId::BiaoM2 || !m_settings.Item(d.id).IsCheck)
-                continue;
-            m_rowItemIds[static_cast<std::size_t>(t + 2 + i)] = static_cast<int>(d.id) + 1;
-            ++i;
-        }
         for (int i = 0; i < counts[camera]; ++i) {
             const int row = t + 2 + i;
             m_tblResult.SetCellText(row, 0, QString::fromStdString(names[camera][i]));
@@ -204,13 +199,14 @@ void CRstView::ShowPart(const SInspectedPart& part) {
             continue;
         }
         const int decimals = ItemDecimals(id);
-        m_tblResult.SetCellText(r, 1, item->bHasMin ? QString::number(item->dMin, 'f', decimals)
-                                                    : QString());
-        m_tblResult.SetCellText(r, 3, item->bHasMax ? QString::number(item->dMax, 'f', decimals)
-                                                    : QString());
-        m_tblResult.SetCellText(r, 2, item->eVerdict == EItemVerdict::kError
-                                          ? tr("错误")
-                                          : QString::number(item->dValue, 'f', decimals));
+        m_tblResult.SetCellText(
+            r, 1, item->bHasMin ? QString::number(item->dMin, 'f', decimals) : QString());
+        m_tblResult.SetCellText(
+            r, 3, item->bHasMax ? QString::number(item->dMax, 'f', decimals) : QString());
+        m_tblResult.SetCellText(r, 2,
+                                item->eVerdict == EItemVerdict::kError
+                                    ? tr("错误")
+                                    : QString::number(item->dValue, 'f', decimals));
         m_tblResult.SetCellColor(r, 2,
                                  item->eVerdict == EItemVerdict::kPass ? kPassColor : kFailColor);
     }
@@ -229,19 +225,54 @@ void CRstView::ShowStatistics() {
     }
 }
 
+std::vector<int> CRstView::RowItemIds() const {
+    CItemCounts counts{};
+    for (int camera = 0; camera < 3; ++camera)
+        counts[camera] = static_cast<int>(m_settings.GetCheckedItemNames(camera).size());
+    std::vector<int> ids(static_cast<std::size_t>(ResultRowCount(counts)), 0);
+    for (int camera = 0; camera < 3; ++camera) {
+        int row = TitleRow(camera, counts) + 2;
+        for (const ItemDescription& d : ItemTable()) {
+            if (d.camera != camera || d.id == ItemId::BiaoM2 || !m_settings.Item(d.id).IsCheck)
+                continue;
+            ids[static_cast<std::size_t>(row++)] = static_cast<int>(d.id) + 1;
+        }
+    }
+    return ids;
+}
+
 void CRstView::RebuildRows() {
-    if (!m_bBuilt)
-        return;
-    m_stats.ResetItems();
-    BuildResultGrid();
+    if (!m_bBuilt || RowItemIds() == m_rowItemIds)
+        return; // the same items: every count goes on
+    // Other items: the camera totals restart with the item counts, so that both count the
+    // same parts.
+    ResetStatistics();
 }
 
 void CRstView::ResetStatistics() {
     m_stats.Reset();
+    m_countsSince = QDateTime::currentDateTime();
     if (!m_bBuilt)
         return;
     ShowStatistics();
     BuildResultGrid();
+    ShowCountsSince();
+}
+
+void CRstView::ShowCountsSince() {
+    if (!m_pCountsSince) {
+        m_pCountsSince = new QLabel(this);
+        m_pCountsSince->setObjectName(QStringLiteral("CountsSince"));
+        m_pCountsSince->setStyleSheet(
+            QStringLiteral("background: #dee0dd; color: black; padding: 1px 3px;"));
+    }
+    m_pCountsSince->setText(tr("Counts since %1").arg(m_countsSince.toString("MM-dd HH:mm:ss")));
+    m_pCountsSince->adjustSize();
+    const QRect grid = m_gridResult->geometry();
+    m_pCountsSince->move(grid.right() - m_pCountsSince->width() + 1,
+                         grid.bottom() - m_pCountsSince->height() + 1);
+    m_pCountsSince->show();
+    m_pCountsSince->raise();
 }
 
 void CRstView::FitToPane(QSize pane) {
@@ -252,6 +283,7 @@ void CRstView::FitToPane(QSize pane) {
         return;
     BuildStatGrid();
     BuildResultGrid();
+    ShowCountsSince();
     if (m_stats.Camera(0).nTotal || m_stats.Camera(1).nTotal || m_stats.Camera(2).nTotal)
         ShowStatistics();
 }

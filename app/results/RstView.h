@@ -6,6 +6,7 @@
 #include "GridTable.h"
 #include "InspectionStats.h"
 
+#include <QDateTime>
 #include <QSize>
 #include <QWidget>
 
@@ -39,11 +40,15 @@ public:
     // Counts the part and shows it: the statistics of the cameras it inspected, the measured
     // value of each of its items (green when it passed, red otherwise) and the failure counts.
     void ShowPart(const SInspectedPart& part);
-    // The checked items may have changed: the results grid is built again (its failure counts
-    // start afresh; the statistics stay).
+    // The checked items may have changed. Other items: the results grid is built again and
+    // every count restarts, the cameras' with the items' (both count the same parts). The same
+    // items: nothing changes.
     void RebuildRows();
-    // Zeroes every count.
+    // Zeroes every count; the counts then run from now.
     void ResetStatistics();
+    // "Counts since ..." in the results grid's lower right corner: since the start, the last
+    // reset or the last change of the checked items.
+    QLabel* CountsSince() const { return m_pCountsSince; }
     // Lays both grids over a pane of this size (the "Results View" layout); an empty size
     // goes back to the places of the other layouts.
     void FitToPane(QSize pane);
@@ -53,6 +58,9 @@ private:
     void BuildStatGrid();
     void BuildResultGrid();
     void ShowStatistics();
+    void ShowCountsSince();
+    // Results grid row -> item 1..15 (0: no item) for the items checked now.
+    std::vector<int> RowItemIds() const;
     QRect StatRect() const;
     QRect ResultRect() const;
 
@@ -64,7 +72,9 @@ private:
     const CProductSettings& m_settings;
     int m_nScreenWidth = 0;
     bool m_bBuilt = false;
-    QSize m_pane;                     // empty: the places of the other layouts
-    std::vector<int> m_rowItemIds;    // results grid row -> item 1..15 (0: no item)
+    QSize m_pane;                  // empty: the places of the other layouts
+    std::vector<int> m_rowItemIds; // results grid row -> item 1..15 (0: no item)
     CInspectionStats m_stats;
+    QDateTime m_countsSince = QDateTime::currentDateTime();
+    QLabel* m_pCountsSince = nullptr;
 };

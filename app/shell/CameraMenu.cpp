@@ -71,6 +71,10 @@ void BuildCameraMenu(QMenu* menu, CTorvaneDoc* doc) {
     AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "端口设置")), ID_PORT_SETUP);
     AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "像机设置")), ID_CAMERA_SETUP);
     AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "教导设置")), ID_TEACH);
+    QAction* inspection = AddCommand(
+        setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Inspection")), ID_INSPECTION_ON_OFF);
+    inspection->setCheckable(true);
+    inspection->setChecked(doc->Inspection() != nullptr);
     if (doc->Inspection()) {
         AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Reset Statistics")),
                    ID_RESET_STATISTICS);

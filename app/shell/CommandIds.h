@@ -39,4 +39,5 @@ enum CommandId : int {
     ID_LAYOUT_RESULTS = 32900,
     ID_RESET_STATISTICS = 32901,
     ID_INSPECT_NOW = 32902,
+    ID_INSPECTION_ON_OFF = 32904, // turns inspection on or off and remembers it ([Inspect] Enabled)
 };

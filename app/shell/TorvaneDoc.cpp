@@ -116,8 +116,8 @@ void CTorvaneDoc::StartInspection() {
     const SInspectSettings settings = ReadInspectSettings();
     if (!settings.bEnabled || m_pInspection)
         return;
-    m_pInspection = std::make_unique<CStationInspection>(settings, m_productSettings,
-                                                         &m_outputCard, &m_parallelPort,
+    m_pInspection = std::make_unique<CStationInspection>(settings, m_productSettings, &m_outputCard,
+                                                         &m_parallelPort,
                                                          std::make_unique<CSharedPartFrames>());
     m_pInspection->SetOutputsSuspended(m_bPortDlgOpen);
     connect(m_pInspection.get(), &CStationInspection::PartInspected, this,
@@ -133,6 +133,23 @@ void CTorvaneDoc::StopInspection() {
     m_pPlant->OnInspectingChanged(false);
     m_pInspection.reset();
     emit PartFiguresChanged(SPartFigures()); // the last part's figures go with it
+}
+
+void CTorvaneDoc::SetInspectionOn(bool on) {
+    // Remembered in the form the start reads ("1" on); the other [Inspect] keys stay.
+    const SettingKey enabled{"Inspect", "Enabled", "0"};
+    if (!WriteSetting(enabled, on ? "1" : "0", DataFolder::Create)) {
+        QMessageBox::warning(m_pDialogParent, QString(),
+                             (on ? tr("Inspection stays off: %1 could not be written.")
+                                 : tr("Inspection stays on: %1 could not be written."))
+                                 .arg(QString::fromStdString(SetupFilePath())));
+        return;
+    }
+    if (on)
+        StartInspection();
+    else
+        StopInspection();
+    emit CommandStateChanged();
 }
 
 std::unique_ptr<CItemMeasurer> CTorvaneDoc::NewTeachMeasurer() const {
@@ -165,6 +182,8 @@ bool CTorvaneDoc::IsCommandEnabled(int id) const {
     case ID_RESET_STATISTICS:
     case ID_INSPECT_NOW:
         return m_bLoggedIn && m_pInspection;
+    case ID_INSPECTION_ON_OFF:
+        return m_bLoggedIn;
     default:
         return true;
     }
@@ -275,11 +294,17 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
         if (IsCommandEnabled(id))
             m_pInspection->TriggerNow("manual");
         return true;
+    case ID_INSPECTION_ON_OFF:
+        if (IsCommandEnabled(id))
+            SetInspectionOn(!m_pInspection);
+        return true;
     case ID_LOGIN:
         if (IsCommandEnabled(id)) {
-            CLoginDlg dialog(m_users, m_pDialogParent);
+            CLoginDlg dialog(m_users, QString::fromStdString(ReadSetting(setup::kLastOperator)),
+                             m_pDialogParent);
             if (dialog.exec() == QDialog::Accepted) {
                 m_strOperator = dialog.m_pName->text();
+                WriteSetting(setup::kLastOperator, m_strOperator.toStdString());
                 SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
                 m_pPlant->OnOperatorChanged(dialog.m_pName->text());
                 if (m_pHistory)
@@ -386,7 +411,11 @@ void CTorvaneDoc::OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window, ETool
     SetFlag(flag, true);
     window->setAttribute(Qt::WA_DeleteOnClose);
     connect(window, &QObject::destroyed, this, [this, flag] { SetFlag(flag, false); });
-    window->show();
+    // Placed before it is shown: the window manager then puts the frame (title bar included)
+    // where move() says. Moved after its first map, before the manager has told its frame,
+    // the window's inside went there and the title bar stood above the top of the screen.
+    window->ensurePolished();
+    window->adjustSize();
     // Placed on the screen itself: the full-screen main window reaches beyond its edges.
     if (g_nScreenWidth > 0 && g_nScreenHeight > 0) {
         // move() places the window manager's frame, where there is one: its size counts.
@@ -399,6 +428,7 @@ void CTorvaneDoc::OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window, ETool
             window->move((g_nScreenWidth - window->width()) / 2,
                          (g_nScreenHeight - window->height()) / 2);
     }
+    window->show();
     window->raise();
     window->activateWindow(); // the keyboard goes to the new window
 }

@@ -11,8 +11,8 @@
 #include "PlantLink.h"
 #include "ProductSettings.h"
 #include "SerialSettings.h"
-#include "TeachChange.h"
 #include "StationTargets.h"
+#include "TeachChange.h"
 #include "UserDatabase.h"
 
 #include <QObject>
@@ -46,6 +46,9 @@ public:
     void StartInspection();
     // The station closes: no more triggers or parts (waits for an engine call that runs).
     void StopInspection();
+    // The Setup menu's "Inspection": starts or stops inspection and writes [Inspect] Enabled, so
+    // the next start does the same.
+    void SetInspectionOn(bool on);
     // The station's inspection, null while it is off.
     CStationInspection* Inspection() const { return m_pInspection.get(); }
     // The targets were locked: a part is in place.

@@ -147,10 +147,10 @@ void CTchItemPage::OnCalibrate(int row) {
         return;
     }
     const double pixelSize = actual / result.dValuePx;
-    const std::string shown = FormatFixed3(pixelSize);
+    const std::string shown = FormatSignificant6(pixelSize);
     if (ToDouble(shown) <= 0) {
-        ShowNote(tr("%1: %2 mm per pixel is below the 0.001 the pixel size is stored with.")
-                     .arg(name, QString::number(pixelSize, 'g', 4)),
+        ShowNote(tr("%1: %2 mm per pixel is too small to be stored.")
+                     .arg(name, QString::number(pixelSize, 'g', 6)),
                  true);
         return;
     }
@@ -158,6 +158,6 @@ void CTchItemPage::OnCalibrate(int row) {
     EnableApplyOk();
     ShowNote(tr("%1: %2 mm / %3 pixels = %4 mm per pixel (stored when the page is applied).")
                  .arg(name, QString::number(actual, 'f', 3),
-                      QString::number(result.dValuePx, 'f', 1), QString::number(pixelSize, 'g', 4)),
+                      QString::number(result.dValuePx, 'f', 1), QString::fromStdString(shown)),
              false);
 }

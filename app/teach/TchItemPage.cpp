@@ -58,6 +58,12 @@ bool IsNumberColumn(TchColumn column) {
     return column != kColScore && column != kColActual;
 }
 
+// The pixel size keeps its significant digits (a calibration of 0.0204 mm is no 0.020); the
+// tolerances and corrections show three decimals.
+std::string ShownValue(TchColumn column, double value) {
+    return column == kColScale ? FormatSignificant6(value) : FormatFixed3(value);
+}
+
 // Operator text as a number: "abc" (and "inf", "nan") is taken as 0.
 double ReadNumber(const QString& text) {
     const double value = ToDouble(text.toStdString());
@@ -174,7 +180,7 @@ void CTchItemPage::OnInitDialog() {
         row.check->setChecked(item.IsCheck);
         for (int c = 0; c < 6; ++c) {
             if (double* field = Field(item, kColumns[c]); field && row.edits[c])
-                row.edits[c]->setText(QString::fromStdString(FormatFixed3(*field)));
+                row.edits[c]->setText(QString::fromStdString(ShownValue(kColumns[c], *field)));
         }
     }
     OnCheckClicked();
@@ -190,7 +196,14 @@ void CTchItemPage::OnCheckClicked() {
         else
             m_pViews->EditRoi(m_nCamera, any);
     }
+    m_bRegionShown = any;
     EnableApplyOk();
+}
+
+void CTchItemPage::OnSheetClosed() {
+    if (m_nCamera != 0 && m_bRegionShown && m_pViews)
+        m_pViews->EditRoi(m_nCamera, false);
+    m_bRegionShown = false;
 }
 
 void CTchItemPage::TakeOver() {

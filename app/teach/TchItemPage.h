@@ -31,6 +31,8 @@ public:
     bool OnApply() override;
     void OnOK() override;
     void OnCancel() override;
+    // CCD2's and CCD3's rectangle leaves its edit (and the view) with the sheet.
+    void OnSheetClosed() override;
 
     // Row controls, for the sheet's tests and screenshots: the check box of row `row` and the
     // edit of one column (null where the row has no such column).
@@ -76,6 +78,7 @@ private:
 
     int m_nCamera;
     std::vector<Row> m_rows;
+    bool m_bRegionShown = false; // the camera's rectangle is being edited on its view
 };
 
 class CTchPage1 : public CTchItemPage {

@@ -25,6 +25,9 @@ public:
     virtual bool OnApply();
     virtual void OnOK() {}
     virtual void OnCancel() {}
+    // The sheet closes (after "确定", "取消" or by its close box): what the page shows on the
+    // views for adjusting goes.
+    virtual void OnSheetClosed() {}
 
 protected:
     // True while this page is the sheet's showing page.

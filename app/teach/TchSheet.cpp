@@ -171,8 +171,12 @@ void CTchSheet::closeEvent(QCloseEvent* e) {
         return;
     }
     m_bClosed = true;
+    for (CTchPage* page : m_pages)
+        page->OnSheetClosed();
+    // The station judges every part with the settings as they are now (the results view
+    // rebuilds its rows on the save): nothing the sheet saves waits for a restart.
     if (m_bOkPressed)
-        QMessageBox::information(this, windowTitle(), tr("修改参数将在下次启动后生效."));
+        QMessageBox::information(this, windowTitle(), tr("修改参数已生效."));
     // Not QDialog's close handling: that would run "取消" through the pages, and the close box
     // closes without them.
     e->accept();

@@ -1,9 +1,10 @@
 #pragma once
 // The teach sheet "教导": the four teach pages as tabs with "确定", "取消" and "应用". Only the
 // showing page takes its controls over; "确定" closes the sheet after applying and tells the
-// operator that the changes take effect at the next start; "取消", Escape and the close box
-// close it without taking anything over. When a file cannot be written the sheet says which,
-// writes it to the log and stays open with the values.
+// operator that the changes are in force; "取消", Escape and the close box close it without
+// taking anything over. Closing ends the editing of CCD2's and CCD3's rectangles on the views. When
+// a file cannot be written the sheet says which, writes it to the log and stays open with the
+// values.
 //
 // Modeless; the caller sets Qt::WA_DeleteOnClose and watches destroyed() (the document clears
 // its m_bTeachOpen then). GUI thread only. settings must outlive the sheet.

@@ -11,13 +11,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-CLoginDlg::CLoginDlg(CUserDatabase& database, QWidget* parent)
+CLoginDlg::CLoginDlg(CUserDatabase& database, const QString& lastName, QWidget* parent)
     : QDialog(parent), m_database(database) {
     setObjectName("Login");
     setProperty("dialogId", 102);
     setWindowTitle(tr("用户登录"));
 
-    m_pName = new QLineEdit(QStringLiteral("admin"));
+    m_pName = new QLineEdit(lastName);
     m_pName->setObjectName("Name");
     m_pName->setProperty("controlId", 1013);
     m_pPassword = new QLineEdit;
@@ -43,8 +43,8 @@ CLoginDlg::CLoginDlg(CUserDatabase& database, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);
     layout->addLayout(buttons);
-    // The name is filled in already: what is typed at once is the password.
-    m_pPassword->setFocus();
+    // With the name filled in already, what is typed at once is the password.
+    (lastName.isEmpty() ? m_pName : m_pPassword)->setFocus();
 }
 
 void CLoginDlg::OnOK() {
@@ -55,6 +55,11 @@ void CLoginDlg::OnOK() {
         return;
     case CUserDatabase::ELogin::NoSuchUser:
         Say(tr("无此用户!"));
+        return;
+    case CUserDatabase::ELogin::WrongPassword:
+        Say(tr("密码错误!"));
+        m_pPassword->clear();
+        m_pPassword->setFocus();
         return;
     case CUserDatabase::ELogin::InUse:
         // Another program is writing the table: a moment later the login works.

@@ -14,14 +14,17 @@ class QLineEdit;
 class CLoginDlg : public QDialog {
     Q_OBJECT
 public:
-    // `database` is not owned and must outlive the dialog.
-    explicit CLoginDlg(CUserDatabase& database, QWidget* parent = nullptr);
+    // `database` is not owned and must outlive the dialog. The name field starts with
+    // `lastName` (the operator who logged in last; empty: nobody yet).
+    explicit CLoginDlg(CUserDatabase& database, const QString& lastName = QString(),
+                       QWidget* parent = nullptr);
 
-    QLineEdit* m_pName;     // control 1013, starts as "admin"
+    QLineEdit* m_pName;     // control 1013, starts with the last operator's name
     QLineEdit* m_pPassword; // control 1006, characters hidden, starts empty
     QString m_strLastMessage;
 
-    // "确定": a matching row accepts; no match says "无此用户!" and stays open for another try;
+    // "确定": a matching row accepts; an unknown name says "无此用户!", a known name with
+    // another password "密码错误!", and both stay open for another try;
     // no usable connection says "无法连接到数据库!" and rejects (the connection is never reopened
     // while the station runs, so another try could not succeed).
     void OnOK();

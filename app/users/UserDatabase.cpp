@@ -161,7 +161,9 @@ CUserDatabase::ELogin CUserDatabase::CheckLogin(const QString& name, const QStri
     }
     ClearError();
     // A table kept outside the station may hold a name twice; any matching row logs in.
+    bool known = false;
     while (query.next()) {
+        known = true;
         // NULL is not "no password": it matches nothing, as it would in an SQL comparison.
         if (query.value(0).isNull())
             continue;
@@ -170,5 +172,5 @@ CUserDatabase::ELogin CUserDatabase::CheckLogin(const QString& name, const QStri
                            : (!password.isEmpty() && VerifyPassword(password, code)))
             return ELogin::Ok;
     }
-    return ELogin::NoSuchUser;
+    return known ? ELogin::WrongPassword : ELogin::NoSuchUser;
 }

@@ -26,10 +26,11 @@
 class CUserDatabase {
 public:
     enum class ELogin {
-        Ok,           // a row with this name whose password matches
-        NoSuchUser,   // no such row (unknown name or wrong password)
-        NotConnected, // no open connection, or the table cannot be read (LastError says why)
-        InUse         // another program holds the database locked longer than kBusyWaitMs
+        Ok,            // a row with this name whose password matches
+        NoSuchUser,    // no row of this name
+        WrongPassword, // rows of this name, none with this password
+        NotConnected,  // no open connection, or the table cannot be read (LastError says why)
+        InUse          // another program holds the database locked longer than kBusyWaitMs
     };
 
     // How long a statement waits for another program's lock on the file.

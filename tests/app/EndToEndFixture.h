@@ -276,11 +276,21 @@ protected:
         return {value("X"), value("Y"), value("WIDTH"), value("HEIGHT")};
     }
 
+    // Fills the open login window with admin's name and password.
+    void TypeLogin() {
+        // The login offers the last operator's name and then opens in the password field;
+        // before anybody has logged in, the name is typed first.
+        if (ReadProfileString(m_app / "Data/setup.ini", "Login", "LastOperator", "").empty()) {
+            ASSERT_EQ(RunX({"xdotool", "type", "--delay", "30", "admin"}), 0);
+            ASSERT_EQ(RunX({"xdotool", "key", "Tab"}), 0);
+        }
+        ASSERT_EQ(RunX({"xdotool", "type", "--delay", "30", kAdminPassword}), 0);
+    }
+
     void LogIn() {
         ASSERT_NO_FATAL_FAILURE(ChooseFromSetup(0)); // "系统登录"
         ASSERT_TRUE(WaitForWindows(2)) << "the login dialog did not open";
-        // The login opens in the password field (the name is "admin" already).
-        ASSERT_EQ(RunX({"xdotool", "type", "--delay", "30", kAdminPassword}), 0);
+        ASSERT_NO_FATAL_FAILURE(TypeLogin());
         ASSERT_EQ(RunX({"xdotool", "key", "Return"}), 0);
         ASSERT_TRUE(WaitForWindows(1)) << "the login dialog stayed open";
     }

@@ -7,6 +7,7 @@
 #include "PeerWindows.h"
 #include "ProfileFile.h"
 #include "StationTranslations.h"
+#include "TeachRecord.h"
 #include "WindowTitle.h"
 
 #include <QMenu>
@@ -86,8 +87,7 @@ TEST_F(LanguageTest, ChineseBuildShowsQtsOwnButtonTextsInChinese) {
         EXPECT_TRUE(InstallStationTranslations(c.code, &owner));
         QMessageBox box(QMessageBox::Information, "t", "x", QMessageBox::Ok | QMessageBox::Cancel);
         EXPECT_EQ(box.button(QMessageBox::Ok)->text().remove('&'), QString::fromUtf8(c.ok));
-        EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove('&'),
-                  QString::fromUtf8(c.cancel));
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text().remove('&'), QString::fromUtf8(c.cancel));
     }
 }
 
@@ -146,6 +146,29 @@ TEST_F(LanguageTest, ExitRecordsTheBuildsLanguageAndClosesEveryLauncher) {
                   std::to_string(build));
         Stop();
     }
+}
+
+// The teach record's save names and the marks of simulated devices are shown in Chinese in the
+// Chinese build (no English word left in them).
+TEST_F(LanguageTest, SaveNamesAndSimulatedMarksAreChineseInTheChineseBuild) {
+    QTranslator translator;
+    ASSERT_TRUE(translator.load(QStringLiteral(":/i18n/torvane_zh.qm")));
+    QCoreApplication::installTranslator(&translator);
+    const QStringList texts = {
+        TeachSaveTitle("teach page 0"),
+        TeachSaveTitle("camera settings"),
+        TeachSaveTitle("regions"),
+        TeachSaveTitle("opacity"),
+        TeachSaveTitle("revert"),
+        QCoreApplication::translate("CPortDlg",
+                                    "SIMULATED: the output card is simulated and drives nothing"),
+        QCoreApplication::translate("CMainFrame", "SIMULATED"),
+    };
+    QCoreApplication::removeTranslator(&translator);
+    const QRegularExpression latin("[A-Za-z]");
+    for (const QString& text : texts)
+        EXPECT_FALSE(text.contains(latin)) << text.toStdString();
+    EXPECT_EQ(TeachSaveTitle("teach page 1"), "teach page 1"); // the English build as stored
 }
 
 } // namespace

@@ -1,7 +1,8 @@
 // The launcher and both language builds end to end on a private X server: Dorvik starts the
 // configured build, the pop-up's language entry brings up the other one, and "Exit" leaves
-// nothing running. A station that cannot start (no skin) or is refused (one runs already) ends
-// its launcher, the failure after one message of the launcher's naming the cause.
+// nothing running. A station closed by itself leaves the launcher waiting; one that cannot
+// start (no skin) or is refused (one runs already) ends its launcher, the failure after one
+// message of the launcher's naming the cause.
 #include "EndToEndFixture.h"
 
 #include <functional>
@@ -114,6 +115,34 @@ TEST_F(LauncherEndToEnd, LauncherStartsChineseSwitchesToEnglishAndExitLeavesNoth
               "1");
 }
 
+// The station closed as its close box closes it: the launcher waits on, hidden, without
+// starting anything, until a close message (what "Exit" sends) ends it.
+TEST_F(LauncherEndToEnd, ClosedStationLeavesTheLauncherWaitingUntilItIsClosed) {
+    WriteFileText(m_app / "Data/setup.ini",
+                  "[Capture]\nSource=simulated\n[RS232COM]\nPortNo=NONE\n[PortAddress]\n"
+                  "Device=sim\n[CurrentProduct]\nExecLanguage=0\n");
+    m_launcher = Spawn({m_app / "Dorvik"}, m_env, m_app / "launcher.log");
+    ASSERT_TRUE(WaitFor([&] { return StationBuild() == "Torvane_C.exe"; }, 20000))
+        << ReadFileText(m_app / "launcher.log");
+    ASSERT_TRUE(WaitForVisibleStation());
+    const std::vector<pid_t> station = Running({"Torvane_C.exe"});
+    ASSERT_EQ(station.size(), 1u);
+    const std::vector<std::string> endpoints = ListWindowEndpoints(kTitle);
+    ASSERT_EQ(endpoints.size(), 1u);
+    EXPECT_TRUE(SendWindowMessage(endpoints[0], kWmClose, 0, 0, 10000));
+    ASSERT_TRUE(WaitFor([&] { return !IsAlive(station[0]); }, 15000));
+    EXPECT_EQ(WaitExit(m_launcher, 2000), -1) << ReadFileText(m_app / "Log/Dorvik.log");
+    EXPECT_TRUE(FindWindowByTitle("Dorvik"));
+    EXPECT_TRUE(Running({"Torvane_C.exe", "Torvane_E.exe"}).empty());
+    EXPECT_NE(ReadFileText(m_app / "Log/Dorvik.log").find("Torvane_C.exe was closed"),
+              std::string::npos);
+    const std::vector<std::string> launcher = ListWindowEndpoints("Dorvik");
+    ASSERT_EQ(launcher.size(), 1u);
+    EXPECT_TRUE(SendWindowMessage(launcher[0], kWmClose, 0, 0, 10000));
+    EXPECT_EQ(WaitExit(m_launcher, 10000), 0);
+    m_launcher = -1;
+}
+
 TEST_F(LauncherEndToEnd, StationWithoutSkinEndsTheLauncherAfterOneMessageNamingTheCause) {
     std::filesystem::remove(m_app / "eSkin.sdt");
     WriteFileText(m_app / "Data/setup.ini",
@@ -158,8 +187,11 @@ TEST_F(LauncherEndToEnd, RefusedSecondStartEndsItsLauncher) {
     ASSERT_TRUE(AnswerFirstWindow(second)) << ReadFileText(m_app / "launcher.log");
     EXPECT_EQ(WaitExit(m_launcher, 10000), 0) << ReadFileText(m_app / "Log/Dorvik.log");
     m_launcher = -1;
-    EXPECT_NE(ReadFileText(m_app / "Log/Dorvik.log").find("ended; the launcher ends too"),
-              std::string::npos);
+    EXPECT_NE(
+        ReadFileText(m_app / "Log/Dorvik.log")
+            .find("Torvane_E.exe was refused (a station runs already); the launcher ends too"),
+        std::string::npos)
+        << ReadFileText(m_app / "Log/Dorvik.log");
     EXPECT_TRUE(IsAlive(m_station)); // the first station runs on
 }
 

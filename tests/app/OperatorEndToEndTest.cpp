@@ -183,8 +183,7 @@ TEST_F(OperatorEndToEnd, OperatorLogsInAndChangesTheCameraSettings) {
 
     ChooseFromSetup(0); // "系统登录"
     ASSERT_TRUE(WaitForWindows(2)) << "the login dialog did not open";
-    // The login opens in the password field (the name is "admin" already).
-    ASSERT_EQ(RunX({"xdotool", "type", "--delay", "30", kAdminPassword}), 0);
+    ASSERT_NO_FATAL_FAILURE(TypeLogin());
     Shoot("login.png");
     ASSERT_EQ(RunX({"xdotool", "key", "Return"}), 0);
     ASSERT_TRUE(WaitForWindows(1)) << "the login dialog stayed open";

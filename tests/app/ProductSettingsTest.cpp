@@ -139,9 +139,43 @@ TEST_F(ProductSettings, ItemFileRoundTripRoundsAndKeepsUnknownShape) {
     ASSERT_TRUE(s.SaveItemFile(0));
     const std::string file = ProductFile("HdMs.ini");
     EXPECT_EQ(ReadProfileString(file, "HeadBase", "HeadShape", ""), "7");
-    EXPECT_EQ(ReadProfileString(file, "HeadBase", "IsHeadBlack", ""), "true");
-    EXPECT_EQ(ReadProfileString(file, "HeadD", "IsCheck", ""), "true");
+    // Flags keep the form the file holds them in.
+    EXPECT_EQ(ReadProfileString(file, "HeadBase", "IsHeadBlack", ""), "TRUE");
+    EXPECT_EQ(ReadProfileString(file, "HeadD", "IsCheck", ""), "True");
+    EXPECT_EQ(ReadProfileString(file, "ZenTongX", "MaxValue", ""), "0.000");
     EXPECT_EQ(ReadProfileString(file, "HeadD", "MinValue", ""), "1.235");
+}
+
+// A calibrated pixel size survives the save and the next load; a file with three decimals
+// loads as before and the tolerances keep their three decimals.
+TEST_F(ProductSettings, PixelSizeKeepsItsCalibrationThroughSaveAndLoad) {
+    WriteFileText(ProductFile("WlyRr.ini"), "[TotalLen]\nScaleValue=0.020\nMinValue=1.5\n");
+    CProductSettings s;
+    s.LoadAll();
+    EXPECT_DOUBLE_EQ(s.Item(ItemId::TotalLen).ScaleValue, 0.020);
+    s.Item(ItemId::TotalLen).ScaleValue = 6.2 / 304.0;
+    s.Item(ItemId::TotalLen).MinValue = 1.23456;
+    ASSERT_TRUE(s.SaveItemFile(2));
+    const std::string file = ProductFile("WlyRr.ini");
+    EXPECT_EQ(ReadProfileString(file, "TotalLen", "ScaleValue", ""), "0.0203947");
+    EXPECT_EQ(ReadProfileString(file, "TotalLen", "MinValue", ""), "1.235");
+    CProductSettings again;
+    again.LoadAll();
+    EXPECT_NEAR(again.Item(ItemId::TotalLen).ScaleValue, 6.2 / 304.0, 1e-7);
+    // 6.2 mm measured at 304 pixels measures 6.2 again, within a micrometre.
+    EXPECT_NEAR(again.Item(ItemId::TotalLen).ScaleValue * 304.0, 6.2, 0.001);
+}
+
+// A key the file lacks reads as its default: a save of that default adds nothing, a save of
+// another value adds the key.
+TEST_F(ProductSettings, SaveAddsNoKeyThatWouldHoldItsDefault) {
+    WriteFileText(ProductFile("WlyHd.ini"), "[HeadHeight]\nIsCheck=TRUE\n");
+    CProductSettings s;
+    s.LoadAll();
+    s.Item(ItemId::HeadWidth).MaxValue = 4.0;
+    ASSERT_TRUE(s.SaveItemFile(1));
+    EXPECT_EQ(ReadFileText(ProductFile("WlyHd.ini")),
+              "[HeadHeight]\nIsCheck=TRUE\n[HeadWidth]\nMaxValue=4.000\n");
 }
 
 // A value out of all bounds, read from the file or set in memory, is held when it is saved: a
@@ -165,6 +199,8 @@ TEST_F(ProductSettings, ItemValuesAreHeldWithinTheirLimitsOnLoadAndSave) {
 TEST_F(ProductSettings, SaveWritesExactlyTheKeysEachItemStores) {
     CProductSettings s;
     s.LoadAll();
+    for (int id = 0; id < kItemCount; ++id) // no value left at its default, which is not written
+        s.Item(static_cast<ItemId>(id)) = InspectionItem{true, 1.5, 3.5, 0.5, 0.5};
     for (int camera = 0; camera < kCameraCount; ++camera)
         ASSERT_TRUE(s.SaveItemFile(camera));
     const char* keys[] = {"IsCheck", "MinValue", "MaxValue", "OffsetValue", "ScaleValue"};
@@ -176,7 +212,7 @@ TEST_F(ProductSettings, SaveWritesExactlyTheKeysEachItemStores) {
         }
     }
     // Spot checks against the table as the teach sheet relies on it.
-    EXPECT_EQ(ReadProfileString(ProductFile("HdMs.ini"), "ZenTongXnD", "MaxValue", ""), "3.000");
+    EXPECT_EQ(ReadProfileString(ProductFile("HdMs.ini"), "ZenTongXnD", "MaxValue", ""), "3.500");
     EXPECT_EQ(ReadProfileString(ProductFile("HdMs.ini"), "DianD", "OffsetValue", "<none>"),
               "<none>");
     EXPECT_EQ(ReadProfileString(ProductFile("WlyRr.ini"), "YaPinZhi", "MaxValue", "<none>"),

@@ -2,6 +2,9 @@
 // section at close, and closing other windows by their title.
 #include "StationFixture.h"
 
+#include "LoginDlg.h"
+#include "UserDatabase.h"
+
 #include "StatusStrip.h"
 
 #include "CameraSettingsDlg.h"
@@ -14,8 +17,11 @@
 #include "WindowMessages.h"
 
 #include <QContextMenuEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QTimer>
 #include <fcntl.h>
+#include <map>
 #include <sys/mman.h>
 
 namespace {
@@ -50,6 +56,80 @@ TEST_F(StationTest, ToolbarFollowsTheDocumentFlags) {
     QTimer::singleShot(50, &idle, &QEventLoop::quit);
     idle.exec();
     EXPECT_FALSE(port->isEnabled());
+}
+
+// The login window offers the name of the operator who logged in last, also after a restart;
+// before anybody has logged in it offers none.
+TEST_F(StationTest, LoginOffersTheLastOperatorsName) {
+    {
+        CUserDatabase users;
+        ASSERT_TRUE(users.CreateIfMissing());
+        ASSERT_TRUE(users.AddUser("alice", "pw"));
+    }
+    QStringList offered;
+    auto login = [&](const QString& name, const QString& password) {
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<CLoginDlg*>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            answer.stop();
+            offered << dialog->m_pName->text();
+            dialog->m_pName->setText(name);
+            dialog->m_pPassword->setText(password);
+            dialog->OnOK();
+        });
+        answer.start();
+        m_doc->OnCommand(ID_LOGIN);
+    };
+    Start(false);
+    login("alice", "pw");
+    EXPECT_TRUE(m_doc->m_bLoggedIn);
+    Stop();
+    Start(false);
+    login("alice", "pw");
+    EXPECT_EQ(offered, (QStringList{"", "alice"}));
+}
+
+// The Setup menu turns inspection on and off for an operator, and the next start does the same.
+TEST_F(StationTest, SetupMenuTurnsInspectionOnAndOffAndTheNextStartKeepsIt) {
+    std::vector<std::unique_ptr<QMenu>> menus; // a new menu each time, as the pop-up is
+    auto entry = [&]() -> QAction* {
+        menus.push_back(std::make_unique<QMenu>());
+        m_doc->BuildCameraMenu(menus.back().get());
+        for (QAction* action : menus.back()->findChildren<QAction*>())
+            if (action->data().toInt() == ID_INSPECTION_ON_OFF)
+                return action;
+        return nullptr;
+    };
+    auto enabled = [&] {
+        return ReadProfileString(m_app / "Data/setup.ini", "Inspect", "Enabled", "<none>");
+    };
+    Start(false);
+    QAction* inspection = entry();
+    ASSERT_NE(inspection, nullptr);
+    EXPECT_TRUE(inspection->isCheckable());
+    EXPECT_FALSE(inspection->isChecked());
+    EXPECT_FALSE(m_doc->IsCommandEnabled(ID_INSPECTION_ON_OFF)); // nobody logged in
+    m_doc->OnCommand(ID_INSPECTION_ON_OFF);
+    EXPECT_EQ(m_doc->Inspection(), nullptr);
+    EXPECT_EQ(enabled(), "<none>");
+
+    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    m_doc->OnCommand(ID_INSPECTION_ON_OFF);
+    EXPECT_NE(m_doc->Inspection(), nullptr);
+    EXPECT_EQ(enabled(), "1");
+    EXPECT_TRUE(entry()->isChecked());
+    Stop();
+
+    Start(false);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_doc->Inspection() != nullptr; }));
+    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    m_doc->OnCommand(ID_INSPECTION_ON_OFF);
+    EXPECT_EQ(m_doc->Inspection(), nullptr);
+    EXPECT_EQ(enabled(), "0");
+    EXPECT_FALSE(entry()->isChecked());
 }
 
 TEST_F(StationTest, NoWindowOffersTheToolbarMenu) {
@@ -128,6 +208,43 @@ TEST_F(StationTest, ToolWindowsOpenOnceAndTheirCommandsFollowLoginAndClosing) {
 // In the left-right layout of a 1024 x 768 screen the camera settings window opens clear of
 // the clicked view's picture (over the other one) and the teach sheet clear of CCD1's as far as
 // its width allows; both lie wholly on the screen above the status strip.
+// Where a tool window goes is settled before it is first shown: a window manager places the
+// frame, title bar included, where the first map asks (a move after it may leave the title
+// bar above the top of the screen).
+TEST_F(StationTest, ToolWindowsArePlacedBeforeTheyAreFirstShown) {
+    Start();
+    m_doc->OnCommand(ID_LAYOUT_LEFT_RIGHT);
+    QApplication::processEvents();
+    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    struct CShowWatch : QObject {
+        bool eventFilter(QObject* watched, QEvent* event) override {
+            if (event->type() == QEvent::Show && watched->inherits("QDialog"))
+                shownAt[watched->metaObject()->className()] = static_cast<QWidget*>(watched)->pos();
+            return false;
+        }
+        std::map<std::string, QPoint> shownAt;
+    } watch;
+    qApp->installEventFilter(&watch);
+    const std::pair<int, const char*> windows[] = {{ID_CAMERA_SETUP, "CCameraSettingsDlg"},
+                                                   {ID_TEACH, "CTchSheet"},
+                                                   {ID_PORT_SETUP, "CPortDlg"}};
+    for (const auto& [id, name] : windows) {
+        m_doc->SetActiveView(m_frame->m_pView2); // CCD2 beside CCD1: not the screen's corner
+        m_doc->OnCommand(id);
+        QWidget* window = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->inherits(name))
+                window = w;
+        ASSERT_NE(window, nullptr) << name;
+        ASSERT_EQ(watch.shownAt.count(name), 1u) << name;
+        EXPECT_EQ(watch.shownAt[name], window->pos()) << name;
+        EXPECT_GE(window->frameGeometry().top(), 0) << name;
+        window->close();
+        QApplication::processEvents();
+    }
+    qApp->removeEventFilter(&watch);
+}
+
 TEST_F(StationTest, CameraSettingsAndTeachSheetOpenBesideTheViewTheyEdit) {
     Start();
     m_doc->OnCommand(ID_LAYOUT_LEFT_RIGHT);

@@ -210,8 +210,7 @@ TEST_F(TeachEndToEnd, DraggedHeadCircleAndCheckedItemAreSavedWithOk) {
 
     ASSERT_NO_FATAL_FAILURE(MoveSheetBack());
     ASSERT_NO_FATAL_FAILURE(Click(OkButton()));
-    // "确定" says the changes take effect at the next start, over the sheet; its box closes
-    // the sheet.
+    // "确定" says the change is in force, over the sheet; its box closes the sheet.
     EXPECT_TRUE(WaitForWindows(3)) << "no message box over the sheet";
     Shot("teach-ok.png");
     ASSERT_EQ(RunX({"xdotool", "key", "Return"}), 0);
@@ -219,7 +218,8 @@ TEST_F(TeachEndToEnd, DraggedHeadCircleAndCheckedItemAreSavedWithOk) {
 
     const std::string items = ProductFile("HdMs.ini");
     EXPECT_EQ(ReadProfileString(items, "HeadD", "IsCheck", ""), "true") << ReadFileText(items);
-    EXPECT_EQ(ReadProfileString(items, "DianD", "IsCheck", ""), "false");
+    // Unchecked as it read without the key: the save adds none that would hold the default.
+    EXPECT_EQ(ReadProfileString(items, "DianD", "IsCheck", "<none>"), "<none>");
     // Moved by the drag (40, 30) give or take the grab's rounding; size and "C1" stay.
     EXPECT_NEAR(RoiValue("CircleCenX_0"), 360, 2) << ReadFileText(ProductFile("ROI.ini"));
     EXPECT_NEAR(RoiValue("CircleCenY_0"), 270, 2);

@@ -102,4 +102,18 @@ TEST(ValueForms, FormatsMatchPrintf) {
     EXPECT_DOUBLE_EQ(ToDouble("-1e2"), -100.0);
 }
 
+// A pixel size keeps six significant digits however small it is; the three decimals of the
+// older files stay as they were.
+TEST(ValueForms, SignificantFormKeepsSixDigitsAndThreeDecimalsAtLeast) {
+    const std::pair<double, const char*> cases[] = {
+        {6.2 / 304.0, "0.0203947"}, {0.03, "0.030"},
+        {0.020, "0.020"},           {1.0, "1.000"},
+        {1.23456, "1.23456"},       {0.000123456789, "0.000123457"},
+        {-0.0204, "-0.0204"},       {0.0, "0.000"},
+        {1e6, "1000000.000"},       {1e-300, "0.000"},
+    };
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(FormatSignificant6(value), text) << value;
+}
+
 } // namespace

@@ -256,28 +256,50 @@ TEST(LauncherProcess, CloseMessageAndSignalsEndTheLauncher) {
     }
 }
 
-// A station that ends by itself ends its launcher: after a failure with status 1 and the cause
-// its log gives (a message box where there is a display), after a good end (a refused second
-// start, a close) quietly with 0. Nothing else is started.
-TEST(LauncherProcess, StationThatEndsByItselfEndsTheLauncherNamingAFailure) {
+// A station that fails ends its launcher with status 1 and the cause its log gives (a message
+// box where there is a display); one refused because another station runs ends it quietly
+// with 0. Nothing else is started.
+TEST(LauncherProcess, FailedOrRefusedStationEndsTheLauncherNamingAFailure) {
     const struct {
         const char* mode;
+        bool otherStation;
         int status;
         const char* said;
     } cases[] = {
-        {"fail", 1, "eSkin.sdt: not found — the station does not start"},
-        {"done", 0, "Torvane_E.exe ended; the launcher ends too"},
+        {"fail", false, 1, "eSkin.sdt: not found — the station does not start"},
+        {"done", true, 0, "Torvane_E.exe was refused (a station runs already); the launcher ends"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);
         CLauncherRig rig;
         rig.WriteSetup("[CurrentProduct]\nExecLanguage=1\n");
+        if (c.otherStation) {
+            rig.StartStationAlone(); // the station that already runs
+            ASSERT_TRUE(rig.WaitForEvents(1)) << Describe(rig);
+        }
         rig.SetStationMode(c.mode);
         rig.StartLauncher(); // it may be gone before its window is looked for
         EXPECT_EQ(rig.WaitLauncherExit(10000), c.status) << Describe(rig);
         EXPECT_NE(rig.LauncherLog().find(c.said), std::string::npos) << Describe(rig);
-        EXPECT_EQ(rig.Events().size(), 1u) << Describe(rig);
+        EXPECT_EQ(rig.Events().size(), c.otherStation ? 2u : 1u) << Describe(rig);
     }
+}
+
+// A station closed by its own close box leaves the launcher waiting, hidden and reachable, and
+// starts nothing; the close message (the station's Exit) then ends it.
+TEST(LauncherProcess, StationClosedByItselfLeavesTheLauncherWaitingUntilItIsClosed) {
+    CLauncherRig rig;
+    rig.WriteSetup("[CurrentProduct]\nExecLanguage=1\n");
+    rig.SetStationMode("done");
+    rig.StartLauncher();
+    ASSERT_TRUE(rig.WaitForEvents(1)) << Describe(rig);
+    ASSERT_TRUE(rig.WaitForLauncherLog("Torvane_E.exe was closed; the launcher waits on", 10000))
+        << Describe(rig);
+    EXPECT_EQ(rig.WaitLauncherExit(1500), -1) << Describe(rig); // still running
+    EXPECT_TRUE(FindWindowByTitle("Dorvik"));
+    EXPECT_EQ(rig.Events().size(), 1u) << Describe(rig);
+    EXPECT_TRUE(rig.SendToLauncher(kWmClose, 0, 0));
+    EXPECT_EQ(rig.WaitLauncherExit(10000), 0) << Describe(rig);
 }
 
 // Without a private runtime folder nobody could reach the launcher: it says so, in the language

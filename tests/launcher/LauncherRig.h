@@ -82,6 +82,21 @@ public:
     }
     pid_t Launcher() const { return m_launcher; }
 
+    // Starts the English fake station by itself, as a station started without this launcher
+    // (detached: it is ended by the pid it logs).
+    void StartStationAlone() {
+        const pid_t child = fork();
+        if (child == 0) {
+            if (fork() == 0) {
+                const std::string path = m_app / "Torvane_E.exe";
+                execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+            }
+            _exit(0);
+        }
+        if (child > 0)
+            waitpid(child, nullptr, 0);
+    }
+
     // The launcher's exit status once it has ended within `ms`, else -1 (it keeps running).
     int WaitLauncherExit(int ms) {
         int status = 0;

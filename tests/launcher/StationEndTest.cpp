@@ -13,24 +13,29 @@ int Killed(int signal) {
     return signal & 0x7f;
 }
 
-TEST(StationEnd, OutsideASwitchAnEndEndsTheLauncherAndAFailureIsSaid) {
+// Outside a switch: a close leaves the launcher waiting, a refused second start (a good end
+// while another station runs) ends it, a failure is said and ends it.
+TEST(StationEnd, ACloseKeepsTheLauncherWaitingARefusedStartEndsItAFailureIsSaid) {
     ASSERT_TRUE(WIFEXITED(Exited(1)) && WEXITSTATUS(Exited(1)) == 1);
     ASSERT_TRUE(WIFSIGNALED(Killed(9)) && WTERMSIG(Killed(9)) == 9);
     const struct {
         int status;
         bool switching;
+        bool otherRuns;
         EStationEnd action;
     } cases[] = {
-        {Exited(0), false, EStationEnd::kEndLauncher},
-        {Exited(1), false, EStationEnd::kReportAndEnd},
-        {Exited(127), false, EStationEnd::kReportAndEnd},
-        {Killed(9), false, EStationEnd::kReportAndEnd},
-        {Exited(0), true, EStationEnd::kIgnore},
-        {Exited(1), true, EStationEnd::kIgnore},
+        {Exited(0), false, false, EStationEnd::kKeepWaiting},
+        {Exited(0), false, true, EStationEnd::kEndLauncher},
+        {Exited(1), false, false, EStationEnd::kReportAndEnd},
+        {Exited(1), false, true, EStationEnd::kReportAndEnd},
+        {Exited(127), false, false, EStationEnd::kReportAndEnd},
+        {Killed(9), false, false, EStationEnd::kReportAndEnd},
+        {Exited(0), true, false, EStationEnd::kIgnore},
+        {Exited(1), true, true, EStationEnd::kIgnore},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(StationEndAction(c.status, c.switching), c.action)
-            << c.status << " " << c.switching;
+        EXPECT_EQ(StationEndAction(c.status, c.switching, c.otherRuns), c.action)
+            << c.status << " " << c.switching << " " << c.otherRuns;
 }
 
 TEST(StationEnd, TheCauseIsTheLastLineOfThatProcessWithoutTimePidAndProgram) {

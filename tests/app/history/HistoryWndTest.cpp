@@ -16,6 +16,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 class HistoryWndTest : public CHistoryFixture {
@@ -108,6 +110,47 @@ TEST_F(HistoryWndTest, RevertNeedsALoginAndRestoresTheChosenSave) {
     ASSERT_EQ(saves.size(), 2u);
     EXPECT_EQ(saves[1].strWhat, "revert");
     QObject::disconnect(connection);
+}
+
+// A row stands for its save: choosing one row chooses every row of that save, which the
+// revert puts back together, and the window says so. Paths are shown whole.
+TEST_F(HistoryWndTest, ChoosingARowChoosesItsWholeSaveAndTheWindowSaysTheRevertRestoresIt) {
+    const std::string file = "Prod/P1/a-rather-long-product-folder-name/WlyRr.ini";
+    STeachSave first, second;
+    first.strWhat = "teach page 2";
+    first.changes = {{file, "TotalLen", "MaxValue", "9.000", "9.100"},
+                     {file, "TotalLen", "MinValue", "8.000", "8.100"},
+                     {file, "HeadXiaLen", "IsCheck", "false", "true"}};
+    second.strWhat = "regions";
+    second.changes = {{"Prod/P1/ROI.ini", "ROI1", "Width", "100", "120"}};
+    {
+        CResultsDb db;
+        ASSERT_TRUE(db.Open(DbPath()));
+        ASSERT_GT(db.RecordTeachSave(first), 0);
+        ASSERT_GT(db.RecordTeachSave(second), 0);
+    }
+    CHistoryWnd window(DbPath(), "P1");
+    window.resize(900, 600);
+    window.show();
+    QTableWidget* teach = window.TeachTable();
+    ASSERT_EQ(teach->rowCount(), 4);
+    EXPECT_EQ(teach->item(0, 2)->text(), "regions"); // newest first
+    EXPECT_EQ(teach->item(1, 2)->text(), "teach page 2");
+    teach->setCurrentCell(2, 5);
+    teach->selectRow(2);
+    QList<int> rows;
+    for (QTableWidgetItem* item : teach->selectedItems())
+        if (!rows.contains(item->row()))
+            rows << item->row();
+    std::sort(rows.begin(), rows.end());
+    EXPECT_EQ(rows, (QList<int>{1, 2, 3}));
+    EXPECT_TRUE(window.RevertButton()->text().contains("whole save"));
+    auto* note = window.findChild<QLabel*>("revertNote");
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->text().contains("every value of the chosen save"));
+    const QString shown = teach->item(1, 3)->text();
+    EXPECT_EQ(shown.toStdString(), file);
+    EXPECT_GE(teach->columnWidth(3), teach->fontMetrics().horizontalAdvance(shown));
 }
 
 } // namespace

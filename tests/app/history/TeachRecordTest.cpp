@@ -5,6 +5,7 @@
 #include "ProfileFile.h"
 
 #include <QSlider>
+#include <filesystem>
 
 namespace {
 
@@ -42,7 +43,7 @@ TEST_F(TeachRecordTest, SnapshotReportsChangedAddedAndRemovedKeysOnly) {
         const char* before;
         const char* after;
     };
-    const Want wants[] = {{"change", "2", "5"}, {"new", "", "7"}, {"gone", "3", ""}};
+    const Want wants[] = {{"Change", "2", "5"}, {"New", "", "7"}, {"Gone", "3", ""}};
     for (const Want& w : wants) {
         const auto it = std::find_if(changes.begin(), changes.end(),
                                      [&](const STeachChange& c) { return c.strKey == w.key; });
@@ -51,6 +52,60 @@ TEST_F(TeachRecordTest, SnapshotReportsChangedAddedAndRemovedKeysOnly) {
         EXPECT_EQ(it->strNewValue, w.after);
         EXPECT_EQ(it->strFile, "Prod/P1/a.ini"); // relative to the application folder
     }
+}
+
+// A save records what changed in meaning, under the names as the file spells them: a flag in
+// another case or a number in another form is no change.
+TEST_F(TeachRecordTest, OnlyValuesThatChangedInMeaningAreReportedAsTheFileSpellsThem) {
+    struct Case {
+        const char* before;
+        const char* after;
+        bool reported;
+    };
+    const Case cases[] = {
+        {"TRUE", "true", false},  {"False", "false", false}, {"1", "1.000", false},
+        {"6.180", "6.18", false}, {" 2.5", "2.500", false},  {"6.180", "6.050", true},
+        {"TRUE", "false", true},  {"abc", "ABC", true},      {"1", "1x", true},
+        {"", "0", true},
+    };
+    const std::string file = m_folder / "Prod/P1/HdMs.ini";
+    for (const Case& c : cases) {
+        WriteFileText(file, std::string("[HeadD]\nMaxValue=") + c.before + "\n");
+        const CTeachFileSnapshot before({file});
+        WriteFileText(file, std::string("[HeadD]\nMaxValue=") + c.after + "\n");
+        const std::vector<STeachChange> changes = before.Changes();
+        ASSERT_EQ(changes.size(), c.reported ? 1u : 0u) << c.before << " -> " << c.after;
+        if (c.reported) {
+            EXPECT_EQ(changes[0].strSection, "HeadD");
+            EXPECT_EQ(changes[0].strKey, "MaxValue");
+        }
+    }
+}
+
+// One edit on a product file of an older station (flags in upper case, keys missing) records
+// that one value and leaves the rest of the file as it was.
+TEST_F(TeachRecordTest, OneEditOfATeachPageRecordsOneValue) {
+    CProductSettings settings;
+    settings.m_strName = "P1";
+    const std::string file = settings.GetProductFolder() + "HdMs.ini";
+    const std::string before = "[HeadD]\r\nIsCheck=TRUE\r\nMinValue=5.900\r\nMaxValue=6.180\r\n"
+                               "[DianD]\r\nIsCheck=TRUE\r\nMaxValue=3.000\r\n";
+    WriteFileText(file, before);
+    settings.LoadItemFile(0);
+    settings.Item(ItemId::HeadD).MaxValue = 6.050;
+    ASSERT_TRUE(RecordedSave("teach page 0", TeachFiles(settings.GetProductFolder()),
+                             [&] { return settings.SaveItemFile(0); }));
+    ASSERT_EQ(m_saves.size(), 1u);
+    ASSERT_EQ(m_saves[0].changes.size(), 1u);
+    const STeachChange& change = m_saves[0].changes[0];
+    EXPECT_EQ(change.strFile, "Prod/P1/HdMs.ini");
+    EXPECT_EQ(change.strSection, "HeadD");
+    EXPECT_EQ(change.strKey, "MaxValue");
+    EXPECT_EQ(change.strOldValue, "6.180");
+    EXPECT_EQ(change.strNewValue, "6.050");
+    std::string expected = before;
+    expected.replace(expected.find("6.180"), 5, "6.050");
+    EXPECT_EQ(ReadFileText(file), expected);
 }
 
 TEST_F(TeachRecordTest, EachKindOfSaveIsReportedWithWhatItChanged) {
@@ -74,7 +129,7 @@ TEST_F(TeachRecordTest, EachKindOfSaveIsReportedWithWhatItChanged) {
              settings.m_nShutter[0] = 77;
              return settings.SaveBmpIni();
          },
-         "shutter"},
+         "Shutter"},
         {"teach page 1",
          [&] {
              for (int id = 0; id < kItemCount; ++id)
@@ -84,12 +139,12 @@ TEST_F(TeachRecordTest, EachKindOfSaveIsReportedWithWhatItChanged) {
          },
          ""},
         {"regions", [&] { return WriteProfileString(folder + "ROI.ini", "ROI1", "Width", "120"); },
-         "width"},
+         "Width"},
         {"opacity",
          [&] {
              return WriteProfileString(m_folder / "Data/setup.ini", "Transparent", "Val1", "90");
          },
-         "val1"},
+         "Val1"},
     };
     for (const Save& s : saves) {
         m_saves.clear();
@@ -116,7 +171,7 @@ TEST_F(TeachRecordTest, CameraSettingsApplyReportsTheChangedShutter) {
     dialog.OnApply();
     ASSERT_EQ(m_saves.size(), 1u);
     EXPECT_EQ(m_saves[0].strWhat, "camera settings");
-    const STeachChange* shutter = Find(m_saves[0], "shutter");
+    const STeachChange* shutter = Find(m_saves[0], "Shutter");
     ASSERT_NE(shutter, nullptr);
     EXPECT_EQ(shutter->strOldValue, "50");
     EXPECT_EQ(shutter->strNewValue, "123");
@@ -139,10 +194,69 @@ TEST_F(TeachRecordTest, RevertRestoresTheOldValuesAndIsRecordedItself) {
     EXPECT_EQ(ReadProfileString(file, "Camera1", "Gain", ""), "150");
     ASSERT_EQ(m_saves.size(), 1u);
     EXPECT_EQ(m_saves[0].strWhat, "revert");
-    const STeachChange* gain = Find(m_saves[0], "gain");
+    const STeachChange* gain = Find(m_saves[0], "Gain");
     ASSERT_NE(gain, nullptr);
     EXPECT_EQ(gain->strOldValue, "175"); // what it really was before the revert
     EXPECT_EQ(gain->strNewValue, "150");
+}
+
+// The revert puts the files back byte for byte: values under the file's own spelling, keys
+// and sections the save added removed, a file the save made deleted; it is recorded itself.
+TEST_F(TeachRecordTest, RevertPutsTheFilesBackExactlyAsBeforeTheSave) {
+    const std::string item = m_folder / "Prod/P1/HdMs.ini";
+    const std::string made = m_folder / "Prod/P1/Extra.ini";
+    const std::string before = "; taught 2011\r\n[HeadD]\r\nIsCheck=TRUE\r\nMaxValue=6.180\r\n"
+                               "[DianD]\r\nIsCheck=TRUE\r\nMaxValue=3.000\r\n";
+    WriteFileText(item, before);
+    RecordedSave("teach page 0", {item, made}, [&] {
+        return WriteProfileString(item, "HeadD", "MaxValue", "6.050") &&
+               WriteProfileString(item, "HeadD", "IsCheck", "false") &&
+               WriteProfileString(item, "DianD", "MinValue", "1.000") &&
+               WriteProfileString(item, "HeadBase", "HeadShape", "0") &&
+               WriteProfileString(made, "Roi", "Left", "10");
+    });
+    ASSERT_EQ(m_saves.size(), 1u);
+    const STeachSave save = m_saves[0];
+    EXPECT_EQ(save.changes.size(), 5u);
+    m_saves.clear();
+    ASSERT_TRUE(RevertTeachSave(save));
+    EXPECT_EQ(ReadFileText(item), before);
+    EXPECT_FALSE(std::filesystem::exists(made));
+    ASSERT_EQ(m_saves.size(), 1u);
+    EXPECT_EQ(m_saves[0].strWhat, "revert");
+    EXPECT_EQ(m_saves[0].changes.size(), 5u);
+
+    // The settings read after the revert are the ones before the save (电镀 keeps 1.000 / 3.000).
+    CProductSettings settings;
+    settings.m_strName = "P1";
+    settings.LoadItemFile(0);
+    EXPECT_EQ(settings.Item(ItemId::DianD).MinValue, 1.0);
+    EXPECT_EQ(settings.Item(ItemId::DianD).MaxValue, 3.0);
+    EXPECT_EQ(settings.Item(ItemId::HeadD).MaxValue, 6.18);
+    EXPECT_TRUE(settings.Item(ItemId::HeadD).IsCheck);
+}
+
+// The text put back for the shapes a file can have: a value put back into a file that lost
+// the key, a last line without its ending, keys before the first section.
+TEST(TeachRevertText, PutsBackEachShapeOfFile) {
+    struct Case {
+        const char* note;
+        const char* now;
+        STeachChange change;
+        const char* reverted;
+    };
+    const Case cases[] = {
+        {"value", "[A]\nKey=2\n", {"f", "A", "Key", "1", "2"}, "[A]\nKey=1\n"},
+        {"key removed by the save", "[A]\nB=1\n", {"f", "A", "Key", "7", ""}, "[A]\nB=1\nKey=7\n"},
+        {"no line ending", "[A]\nB=1", {"f", "A", "Key", "7", ""}, "[A]\nB=1\nKey=7\n"},
+        {"section removed", "[B]\nC=1\n", {"f", "A", "Key", "7", ""}, "[B]\nC=1\n[A]\nKey=7\n"},
+        {"added key", "[A]\nKey=1\nB=2\n[C]\n", {"f", "A", "B", "", "2"}, "[A]\nKey=1\n[C]\n"},
+        {"added section", "[A]\nK=1\n[New]\nX=1\n", {"f", "New", "X", "", "1"}, "[A]\nK=1\n"},
+        {"no section", "K=2\n[A]\nK=3\n", {"f", "", "K", "1", "2"}, "K=1\n[A]\nK=3\n"},
+        {"second copy", "[A]\nK=2\n[A]\nK=9\n", {"f", "a", "k", "1", "2"}, "[A]\nK=1\n[A]\nK=9\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RevertedProfileText(c.now, {c.change}), c.reverted) << c.note;
 }
 
 } // namespace

@@ -1,13 +1,16 @@
-#include "InspectionStats.h"
 #include "InspectTestApp.h"
+#include "InspectionStats.h"
 #include "ProductSettings.h"
 #include "RstView.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -127,13 +130,52 @@ TEST(ResultsFillTest, RowsRebuildForNewCheckedItemsAndResetZeroesEveryCount) {
     EXPECT_EQ(Text(result, 3, 5), "");
     EXPECT_EQ(Text(result, 6, 0), "头高");
     EXPECT_EQ(Text(result, 7, 0), "头宽");
-    EXPECT_EQ(Text(v.view->StatGrid(), 1, 2), "1"); // the statistics stay
+    EXPECT_EQ(Text(v.view->StatGrid(), 1, 2), "0"); // the totals restart with the items
 
     v.view->ResetStatistics();
     EXPECT_EQ(Text(v.view->StatGrid(), 1, 2), "0");
     EXPECT_EQ(Text(v.view->StatGrid(), 1, 4), "0");
     EXPECT_EQ(v.view->Stats().Camera(0).nTotal, 0);
     EXPECT_EQ(v.view->Stats().Item(1).nTooLarge, 0);
+}
+
+// A teach save restarts the camera totals and the item counts together, or neither: the failed
+// parts of a camera are never more than its items' failures. The grid says since when.
+TEST(ResultsFillTest, TotalsAndItemCountsRestartTogetherOrNotAtAll) {
+    SView v;
+    for (double d : {5.5, 3.5, 4.5, 5.6})
+        v.view->ShowPart(HeadPart(d));
+    QTableWidget* stat = v.view->StatGrid();
+    QTableWidget* result = v.view->ResultGrid();
+    QLabel* since = v.view->CountsSince();
+    ASSERT_NE(since, nullptr);
+    EXPECT_TRUE(since->isVisibleTo(v.view.get()));
+    EXPECT_TRUE(since->text().startsWith("Counts since ")) << since->text().toStdString();
+    auto itemFailures = [&] { return Text(result, 3, 4).toInt() + Text(result, 3, 5).toInt(); };
+    EXPECT_EQ(Text(stat, 1, 4), "3");
+    EXPECT_EQ(itemFailures(), 3);
+
+    // A save that leaves the same items checked (new limits): every count goes on.
+    v.settings.Item(ItemId::HeadD).MaxValue = 6.0;
+    v.view->RebuildRows();
+    EXPECT_EQ(Text(stat, 1, 4), "3");
+    EXPECT_EQ(itemFailures(), 3);
+    EXPECT_EQ(v.view->Stats().Item(1).nTooLarge, 2);
+
+    // Other items checked: both restart, and the grid says they count from now.
+    v.view->ShowPart(HeadPart(5.9));
+    const QString before = since->text();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100)); // the shown time moves on
+    v.settings.Item(ItemId::DianD).IsCheck = true;
+    v.view->RebuildRows();
+    EXPECT_EQ(v.view->Stats().Camera(0).nFailed, 0);
+    EXPECT_EQ(v.view->Stats().Item(1).nTooLarge, 0);
+    EXPECT_EQ(Text(stat, 1, 4), "0");
+    EXPECT_NE(since->text(), before);
+    v.view->ShowPart(HeadPart(5.9));
+    EXPECT_EQ(Text(stat, 1, 4), "1");
+    EXPECT_EQ(Text(result, 4, 0), "电镀");
+    EXPECT_EQ(Text(result, 3, 5), "1");
 }
 
 TEST(ResultsFillTest, FitToPaneLaysTheGridsOverTheWholePane) {

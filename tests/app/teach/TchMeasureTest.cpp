@@ -183,7 +183,7 @@ TEST_F(TchMeasure, CalibrateSetsThePixelSizeFromTheActualSizeOverThePixels) {
     EXPECT_TRUE((*m_pMeasurer->m_asked)[Index(EInspectItem::kTotalLength)].bCheck); // unchecked row
     EXPECT_EQ(page.Edit(1, kColScale)->text(), "0.030");
     EXPECT_EQ(page.MeasureNote(),
-              "总长: 9.000 mm / 300.0 pixels = 0.03 mm per pixel (stored when the page is "
+              "总长: 9.000 mm / 300.0 pixels = 0.030 mm per pixel (stored when the page is "
               "applied).");
     EXPECT_EQ(ReadProfileString(Product("WlyRr.ini"), "TotalLen", "ScaleValue", "missing"),
               "missing"); // not before the page applies
@@ -191,6 +191,29 @@ TEST_F(TchMeasure, CalibrateSetsThePixelSizeFromTheActualSizeOverThePixels) {
     EXPECT_EQ(ReadProfileString(Product("WlyRr.ini"), "TotalLen", "ScaleValue", "missing"),
               "0.030");
     EXPECT_EQ(m_settings.Item(ItemId::TotalLen).ScaleValue, 0.03);
+}
+
+// 6.2 mm over 304 pixels is 0.0203947 mm per pixel: shown, stored and taken over with its
+// digits (three decimals would make it 0.020 and measure the part 6.080 mm).
+TEST_F(TchMeasure, CalibrationKeepsItsSignificantDigitsOnThePageAndInTheFile) {
+    CTchSheet& sheet = Open();
+    CTchItemPage& page = Page(2);
+    sheet.SetActivePage(2);
+    MeasureTotalLengthAt(304.0);
+    page.Edit(1, kColActual)->setText("6.2");
+    page.CalibrateButton(1)->click();
+    EXPECT_EQ(page.Edit(1, kColScale)->text(), "0.0203947");
+    EXPECT_EQ(page.MeasureNote(),
+              "总长: 6.200 mm / 304.0 pixels = 0.0203947 mm per pixel (stored when the page is "
+              "applied).");
+    sheet.ApplyButton()->click();
+    EXPECT_EQ(ReadProfileString(Product("WlyRr.ini"), "TotalLen", "ScaleValue", ""), "0.0203947");
+    EXPECT_NEAR(m_settings.Item(ItemId::TotalLen).ScaleValue * 304.0, 6.2, 0.001);
+    EXPECT_EQ(page.Edit(1, kColMin)->text(), "1.000"); // the other columns keep three decimals
+    m_sheet.reset();
+    Open();
+    EXPECT_EQ(Page(2).Edit(1, kColScale)->text(), "0.0203947");
+    EXPECT_EQ(Page(2).Edit(1, kColMax)->text(), "3.000");
 }
 
 TEST_F(TchMeasure, CalibrateRefusesAnActualSizeThatIsNoSizeWithoutMeasuring) {

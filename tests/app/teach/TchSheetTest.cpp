@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 namespace fs = std::filesystem;
 
@@ -198,7 +199,9 @@ TEST_F(TchSheet, ApplyTakesOverOnlyTheShowingPage) {
     EXPECT_FALSE(sheet.m_bOkPressed || sheet.m_bCancelPressed);
 }
 
-TEST_F(TchSheet, OkSavesTheShowingPageClosesAndTellsOfTheNextStart) {
+// The limits saved are judged with at once: the sheet says they are in force, not that they
+// wait for the next start.
+TEST_F(TchSheet, OkSavesTheShowingPageClosesAndSaysTheChangeIsInForce) {
     CTchSheet& sheet = Open();
     ItemPage(0).Edit(0, kColMin)->setText("2.5");
     ItemPage(0).Edit(5, kColMax)->setText("0.75");
@@ -207,7 +210,7 @@ TEST_F(TchSheet, OkSavesTheShowingPageClosesAndTellsOfTheNextStart) {
     CMessageBoxWatch box;
     sheet.OkButton()->click();
 
-    EXPECT_EQ(box.Text(), "修改参数将在下次启动后生效.");
+    EXPECT_EQ(box.Text(), "修改参数已生效.");
     EXPECT_EQ(box.Count(), 1);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(Stored("HdMs.ini", "HeadD", "MinValue"), "2.500");
@@ -281,19 +284,42 @@ TEST_F(TchSheet, CancelEscapeAndTheCloseBoxSaveNothing) {
     }
 }
 
+// However the sheet closes, the rectangle of CCD2 or CCD3 that was being edited leaves its
+// view; a page that showed none ends nothing.
+TEST_F(TchSheet, ClosingEndsTheRectangleEditOnTheViews) {
+    const std::pair<const char*, std::function<void(CTchSheet&)>> ways[] = {
+        {"确定", [](CTchSheet& s) { s.OkButton()->click(); }},
+        {"取消", [](CTchSheet& s) { s.CancelButton()->click(); }},
+        {"close box", [](CTchSheet& s) { s.close(); }},
+    };
+    for (const auto& [name, way] : ways) {
+        CTchSheet& sheet = Open();
+        ItemPage(1).CheckBox(0)->click(); // CCD2's rectangle shows with its handles
+        CMessageBoxWatch box;
+        m_log.clear();
+        way(sheet);
+        EXPECT_FALSE(sheet.isVisible()) << name;
+        EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "edit1:0"), 1) << name;
+        EXPECT_EQ(std::count(m_log.begin(), m_log.end(), "edit2:0"), 0) << name;
+    }
+}
+
 // Nothing is validated: text is stored as the number it starts with, or 0.
 TEST_F(TchSheet, NumbersAreStoredAsWrittenWithThreeDecimals) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"abc", "0.000"},   {"1.23456", "1.235"}, {"-2.5", "-2.500"}, {" 12x", "12.000"},
-        {"1e999", "0.000"}, {"nan", "0.000"},     {"", "0.000"},      {"1e6", "1000000.000"},
+    // Text, the minimum stored, the pixel size stored (six significant digits).
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"abc", "0.000", "0.000"},    {"1.23456", "1.235", "1.23456"},
+        {"-2.5", "-2.500", "-2.500"}, {" 12x", "12.000", "12.000"},
+        {"1e999", "0.000", "0.000"},  {"nan", "0.000", "0.000"},
+        {"", "0.000", "0.000"},       {"1e6", "1000000.000", "1000000.000"},
     };
     CTchSheet& sheet = Open();
-    for (const auto& [text, stored] : cases) {
+    for (const auto& [text, stored, scale] : cases) {
         ItemPage(0).Edit(0, kColMin)->setText(text);
         ItemPage(0).Edit(0, kColScale)->setText(text);
         sheet.ApplyButton()->click();
         EXPECT_EQ(Stored("HdMs.ini", "HeadD", "MinValue"), stored) << text;
-        EXPECT_EQ(Stored("HdMs.ini", "HeadD", "ScaleValue"), stored) << text;
+        EXPECT_EQ(Stored("HdMs.ini", "HeadD", "ScaleValue"), scale) << text;
     }
     // A minimum above the maximum is kept.
     ItemPage(0).Edit(1, kColMin)->setText("5");

@@ -50,8 +50,8 @@ protected:
     CUserDatabase m_database;
 };
 
-TEST_F(LoginDlgTest, OpensWithAdminAndAnEmptyHiddenPassword) {
-    CQuietLoginDlg dialog(m_database);
+TEST_F(LoginDlgTest, OpensWithTheLastOperatorAndAnEmptyHiddenPassword) {
+    CQuietLoginDlg dialog(m_database, "admin");
     EXPECT_EQ(dialog.windowTitle(), QString("用户登录"));
     EXPECT_EQ(dialog.m_pName->text(), QString("admin"));
     EXPECT_TRUE(dialog.m_pPassword->text().isEmpty());
@@ -62,18 +62,44 @@ TEST_F(LoginDlgTest, OpensWithAdminAndAnEmptyHiddenPassword) {
     EXPECT_EQ(dialog.focusWidget(), dialog.m_pPassword);
 }
 
-TEST_F(LoginDlgTest, MissSaysNoSuchUserAndStaysOpenThenAHitAccepts) {
+// Nobody has logged in yet: no name is offered (not even one no operator has), and typing
+// starts in the name field.
+TEST_F(LoginDlgTest, OpensWithAnEmptyNameWhenNobodyLoggedInBefore) {
     CQuietLoginDlg dialog(m_database);
+    EXPECT_TRUE(dialog.m_pName->text().isEmpty());
     dialog.show();
-    dialog.m_pPassword->setText("wrong");
-    Press(dialog, "OK");
-    EXPECT_EQ(dialog.m_strLastMessage, QString("无此用户!"));
-    EXPECT_EQ(dialog.m_nShown, 1);
-    EXPECT_TRUE(dialog.isVisible());
+    QApplication::setActiveWindow(&dialog);
+    EXPECT_EQ(dialog.focusWidget(), dialog.m_pName);
+}
 
+// What a miss says: a known name with another password is a wrong password, not an unknown
+// user; names are exact. Each miss leaves the window open for another try.
+TEST_F(LoginDlgTest, MissSaysWrongPasswordForAKnownNameAndNoSuchUserOtherwise) {
+    struct Case {
+        const char* name;
+        const char* password;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"admin", "wrong", "密码错误!"}, {"admin", "", "密码错误!"}, {"nobody", "pw", "无此用户!"},
+        {"Admin", "pw", "无此用户!"},    {"", "pw", "无此用户!"},
+    };
+    CQuietLoginDlg dialog(m_database, "admin");
+    dialog.show();
+    for (const Case& c : cases) {
+        dialog.m_strLastMessage.clear();
+        dialog.m_pName->setText(c.name);
+        dialog.m_pPassword->setText(c.password);
+        Press(dialog, "OK");
+        EXPECT_EQ(dialog.m_strLastMessage, QString(c.said)) << c.name << "/" << c.password;
+        EXPECT_TRUE(dialog.isVisible()) << c.name;
+    }
+    EXPECT_EQ(dialog.m_nShown, 5);
+
+    dialog.m_pName->setText("admin");
     dialog.m_pPassword->setText("pw");
     Press(dialog, "OK");
-    EXPECT_EQ(dialog.m_nShown, 1);
+    EXPECT_EQ(dialog.m_nShown, 5);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
@@ -90,7 +116,7 @@ TEST_F(LoginDlgTest, WithoutConnectionSaysSoAndRejects) {
 }
 
 TEST_F(LoginDlgTest, CancelRejectsWithoutAMessage) {
-    CQuietLoginDlg dialog(m_database);
+    CQuietLoginDlg dialog(m_database, "admin");
     dialog.show();
     dialog.m_pPassword->setText("pw");
     Press(dialog, "Cancel");
@@ -111,7 +137,7 @@ TEST_F(LoginDlgTest, MissShowsARealMessageBox) {
 // A login while another program writes the table: said as such, the dialog stays for another
 // try, and once the lock is gone the same login goes through.
 TEST_F(LoginDlgTest, LockedDatabaseSaysItIsInUseAndStaysOpen) {
-    CQuietLoginDlg dialog(m_database);
+    CQuietLoginDlg dialog(m_database, "admin");
     dialog.show();
     dialog.m_pPassword->setText("pw");
     WithRawDatabase([&](QSqlDatabase& db) {

@@ -92,23 +92,23 @@ TEST_F(UserDatabaseTest, LoginMatchesOnlyTheExactNameAndPassword) {
     ASSERT_TRUE(database.ConnectDatabase());
     const LoginCase cases[] = {
         {"admin", "pw1", ELogin::Ok},
-        {"admin", "pw2", ELogin::NoSuchUser},
-        {"admin", "", ELogin::NoSuchUser},
+        {"admin", "pw2", ELogin::WrongPassword},
+        {"admin", "", ELogin::WrongPassword},
         {"Admin", "pw1", ELogin::NoSuchUser},
         {" admin", "pw1", ELogin::NoSuchUser},
-        {"admin", "pw1 ", ELogin::NoSuchUser},
+        {"admin", "pw1 ", ELogin::WrongPassword},
         {"open", "", ELogin::Ok},
-        {"open", "x", ELogin::NoSuchUser},
+        {"open", "x", ELogin::WrongPassword},
         {"o'neil", "it's", ELogin::Ok},
-        {"o'neil", "it", ELogin::NoSuchUser},
+        {"o'neil", "it", ELogin::WrongPassword},
         {"' OR '1'='1", "' OR '1'='1", ELogin::NoSuchUser},
         {"admin' --", "", ELogin::NoSuchUser},
         {"100%", "50%off", ELogin::Ok},
         {"%", "50%off", ELogin::NoSuchUser},
         {"1%", "50%off", ELogin::NoSuchUser},
-        {"100%", "%", ELogin::NoSuchUser},
-        {"nullcode", "", ELogin::NoSuchUser},
-        {"plain", "clear", ELogin::NoSuchUser},
+        {"100%", "%", ELogin::WrongPassword},
+        {"nullcode", "", ELogin::WrongPassword},
+        {"plain", "clear", ELogin::WrongPassword},
         {"nobody", "", ELogin::NoSuchUser},
     };
     for (const LoginCase& c : cases)
@@ -149,7 +149,7 @@ TEST_F(UserDatabaseTest, MaintenanceChangesWhoCanLogIn) {
 
     ASSERT_TRUE(database.SetPassword("anna", "new"));
     EXPECT_TRUE(database.LastError().isEmpty());
-    EXPECT_EQ(database.CheckLogin("anna", "old"), ELogin::NoSuchUser);
+    EXPECT_EQ(database.CheckLogin("anna", "old"), ELogin::WrongPassword);
     EXPECT_EQ(database.CheckLogin("anna", "new"), ELogin::Ok);
     EXPECT_FALSE(database.SetPassword("carl", "x"));
     EXPECT_TRUE(database.LastError().contains("no user"));

@@ -58,7 +58,7 @@ TEST_F(UsersToolTest, AddCreatesAPrivateDatabaseThatTheStationLogsInAgainst) {
     ASSERT_EQ(stat(DatabaseFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
     EXPECT_EQ(Login("o'neil", "it's 100%"), ELogin::Ok);
-    EXPECT_EQ(Login("o'neil", "it's 100"), ELogin::NoSuchUser);
+    EXPECT_EQ(Login("o'neil", "it's 100"), ELogin::WrongPassword);
 
     const std::vector<Row> rows = RawRows();
     ASSERT_EQ(rows.size(), 1u);
@@ -76,7 +76,7 @@ TEST_F(UsersToolTest, PasswdRemoveAndListChangeTheTable) {
     EXPECT_EQ(list.strOut, QString("anna\nbert\n"));
 
     ASSERT_EQ(Run({"passwd", "anna"}, "new").nExit, 0);
-    EXPECT_EQ(Login("anna", "old"), ELogin::NoSuchUser);
+    EXPECT_EQ(Login("anna", "old"), ELogin::WrongPassword);
     EXPECT_EQ(Login("anna", "new"), ELogin::Ok);
 
     ASSERT_EQ(Run({"remove", "anna"}).nExit, 0);
