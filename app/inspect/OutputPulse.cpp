@@ -2,9 +2,7 @@
 
 #include "OutputCard.h"
 
-namespace {
-constexpr std::uint16_t kVerdictLines = 0x3F | (1u << kMeasureNgLine);
-}
+#include <algorithm>
 
 std::uint16_t PartOutputLines(const SInspectedPart& part) {
     std::uint16_t lines = 0;
@@ -17,26 +15,61 @@ std::uint16_t PartOutputLines(const SInspectedPart& part) {
 }
 
 COutputPulse::COutputPulse(COutputCard* card, int pulseMs, QObject* parent)
-    : QObject(parent), m_pCard(card) {
-    m_clear.setSingleShot(true);
-    m_clear.setTimerType(Qt::PreciseTimer);
-    m_clear.setInterval(pulseMs);
-    connect(&m_clear, &QTimer::timeout, this, &COutputPulse::Clear);
+    : QObject(parent), m_pCard(card), m_nPulseMs(pulseMs) {
+    for (QTimer* timer : {&m_clear, &m_gap}) {
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+    }
+    m_gap.setInterval(kGapMs);
+    connect(&m_clear, &QTimer::timeout, this, &COutputPulse::EndHigh);
+    connect(&m_gap, &QTimer::timeout, this, &COutputPulse::EndGap);
 }
 
 void COutputPulse::Pulse(const SInspectedPart& part) {
     if (m_bSuspended || !m_pCard)
         return;
     const std::uint16_t lines = PartOutputLines(part);
-    m_pCard->SetOutputBits(static_cast<std::uint16_t>(kVerdictLines & (m_nHeld | lines)), lines);
-    m_nHeld = lines;
-    m_clear.start();
+    if (!m_nHeld && !m_gap.isActive()) {
+        Raise(lines);
+        return;
+    }
+    if (m_waiting.size() >= kMaxWaiting) {
+        m_waiting.pop_front();
+        ++m_nDropped;
+    }
+    m_waiting.push_back(lines);
+    if (m_nHeld) // cut the held pulse to what a machine still sees
+        m_clear.start(std::max<qint64>(0, kMinHighMs - m_raised.elapsed()));
 }
 
 void COutputPulse::SetSuspended(bool suspended) {
-    if (suspended && !m_bSuspended)
+    if (suspended && !m_bSuspended) {
+        m_waiting.clear();
+        m_gap.stop();
         Clear();
+    }
     m_bSuspended = suspended;
+}
+
+void COutputPulse::Raise(std::uint16_t lines) {
+    m_pCard->SetOutputBits(lines, lines);
+    m_nHeld = lines;
+    m_raised.start();
+    m_clear.start(m_waiting.empty() ? m_nPulseMs : kMinHighMs);
+}
+
+void COutputPulse::EndHigh() {
+    Clear();
+    if (!m_waiting.empty())
+        m_gap.start();
+}
+
+void COutputPulse::EndGap() {
+    if (m_waiting.empty() || m_bSuspended || !m_pCard)
+        return;
+    const std::uint16_t lines = m_waiting.front();
+    m_waiting.pop_front();
+    Raise(lines);
 }
 
 void COutputPulse::Clear() {

@@ -1,7 +1,7 @@
-#include "OutputCard.h"
-#include "InspectTestApp.h"
-#include "OutputCardDevice.h"
 #include "OutputPulse.h"
+#include "InspectTestApp.h"
+#include "OutputCard.h"
+#include "OutputCardDevice.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -56,10 +56,10 @@ TEST(OutputPulseTest, LinesOfAPartFollowItsCameras) {
         std::uint16_t lines;
     };
     const Case cases[] = {
-        {Part(true, true, true), 0b0001'0101},           // 1#, 2#, 3# OK
-        {Part(false, true, true), 0b1001'0110},          // 1# NG, 测量NG
-        {Part(true, true, false), 0b1010'0101},          // 3# NG, 测量NG
-        {Part(true, false, true, false), 0b1000'1001},   // camera 3 not inspected: no line
+        {Part(true, true, true), 0b0001'0101},         // 1#, 2#, 3# OK
+        {Part(false, true, true), 0b1001'0110},        // 1# NG, 测量NG
+        {Part(true, true, false), 0b1010'0101},        // 3# NG, 测量NG
+        {Part(true, false, true, false), 0b1000'1001}, // camera 3 not inspected: no line
     };
     for (const Case& c : cases)
         EXPECT_EQ(PartOutputLines(c.part), c.lines);
@@ -74,13 +74,36 @@ TEST(OutputPulseTest, PulseSetsItsLinesKeepsTheOthersAndClearsAfterItsTime) {
     pulse.Pulse(Part(false, true, true));
     ASSERT_EQ(words.size(), 2u);
     EXPECT_EQ(words.back(), (1u << 12) | 0b1001'0110);
-    // A second part while the first is held: one write, the old lines replaced.
-    pulse.Pulse(Part(true, true, true));
-    ASSERT_EQ(words.size(), 3u);
-    EXPECT_EQ(words.back(), (1u << 12) | 0b0001'0101);
     RunEventsFor(80);
-    ASSERT_EQ(words.size(), 4u);
+    ASSERT_EQ(words.size(), 3u);
     EXPECT_EQ(words.back(), 1u << 12);
+}
+
+// A machine counts parts by rising edges: parts judged while a pulse is held each get a pulse
+// of their own, in order, with the lines low between them, and nothing is held at the end.
+TEST(OutputPulseTest, PartsWhileAPulseIsHeldEachRiseAfterALowGap) {
+    App();
+    std::vector<std::uint32_t> words;
+    COutputCard card(std::make_unique<CRecordingCard>(&words));
+    COutputPulse pulse(&card, 200);
+    const SInspectedPart parts[] = {Part(true, true, true), Part(false, true, true),
+                                    Part(true, true, true), Part(true, false, false)};
+    for (const SInspectedPart& part : parts)
+        pulse.Pulse(part);
+    RunEventsFor(300);
+    std::vector<std::uint32_t> raised;
+    std::uint32_t last = 0;
+    for (std::uint32_t word : words) {
+        if (word && !last)
+            raised.push_back(word);
+        EXPECT_TRUE(!word || !last) << "one part's lines replaced another's without a low gap";
+        last = word;
+    }
+    ASSERT_EQ(raised.size(), std::size(parts));
+    for (std::size_t i = 0; i < raised.size(); ++i)
+        EXPECT_EQ(raised[i], PartOutputLines(parts[i])) << "part " << i;
+    EXPECT_EQ(words.back(), 0u);
+    EXPECT_EQ(pulse.DroppedCount(), 0);
 }
 
 TEST(OutputPulseTest, WhileThePortWindowIsOpenNothingIsWritten) {
