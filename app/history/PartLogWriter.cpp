@@ -1,5 +1,6 @@
 #include "PartLogWriter.h"
 
+#include "Diagnostics.h"
 #include "ResultsDb.h"
 
 #include <QDateTime>
@@ -89,8 +90,7 @@ void CPartLogWriter::Run() {
             if (id > 0)
                 recorded.push_back(id);
             else
-                std::fprintf(stderr, "Torvane: the teach record of \"%s\" could not be written\n",
-                             save.strWhat.c_str());
+                Report("the teach record of \"%s\" could not be written\n", save.strWhat.c_str());
         }
         bool changed = false;
         qint64 dropped = 0;
@@ -115,14 +115,12 @@ void CPartLogWriter::Run() {
         }
         if (changed) {
             if (!ok)
-                std::fprintf(stderr,
-                             "Torvane: the part log %s cannot be written (%s); parts wait in "
-                             "memory\n",
-                             m_options.strPath.c_str(), db.LastError().toLocal8Bit().constData());
+                Report("the part log %s cannot be written (%s); parts wait in "
+                       "memory\n",
+                       m_options.strPath.c_str(), db.LastError().toLocal8Bit().constData());
             else
-                std::fprintf(stderr,
-                             "Torvane: the part log is written again (%lld parts dropped)\n",
-                             static_cast<long long>(dropped));
+                Report("the part log is written again (%lld parts dropped)\n",
+                       static_cast<long long>(dropped));
             emit StateChanged(ok, dropped);
         }
         if (!ok && opened) {

@@ -1,5 +1,6 @@
 #include "PlantLink.h"
 
+#include "Diagnostics.h"
 #include "PlantPublisher.h"
 
 #include <QDateTime>
@@ -17,7 +18,7 @@ CPlantLink::CPlantLink(const SPlantSettings& settings, SPlantStatus status, QObj
     if (!settings.IsOn())
         return;
     m_pPublisher = std::make_unique<CPlantPublisher>(settings, [this](const std::string& text) {
-        std::fprintf(stderr, "Torvane: %s\n", text.c_str());
+        Report("%s\n", text.c_str());
         const QString q = QString::fromStdString(text);
         QMetaObject::invokeMethod(
             this, [this, q] { emit Notice(q); }, Qt::QueuedConnection);

@@ -1,5 +1,6 @@
 #include "RstView.h"
 
+#include "Diagnostics.h"
 #include "InspectionItem.h"
 #include "ProductSettings.h"
 #include "RstLayout.h"
@@ -55,11 +56,10 @@ CRstView::~CRstView() {
         const SCameraCounts& c = m_stats.Camera(camera);
         if (c.nTotal == 0)
             continue;
-        std::fprintf(stderr,
-                     "Torvane: inspection statistics CCD%d: total %lld good %lld failed %lld "
-                     "time-outs %lld\n",
-                     camera + 1, static_cast<long long>(c.nTotal), static_cast<long long>(c.nGood),
-                     static_cast<long long>(c.nFailed), static_cast<long long>(c.nTimedOut));
+        Report("inspection statistics CCD%d: total %lld good %lld failed %lld "
+               "time-outs %lld\n",
+               camera + 1, static_cast<long long>(c.nTotal), static_cast<long long>(c.nGood),
+               static_cast<long long>(c.nFailed), static_cast<long long>(c.nTimedOut));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "CameraMenu.h"
 #include "CameraSettingsDlg.h"
 #include "CommandIds.h"
+#include "Diagnostics.h"
 #include "DisplayCtrl.h"
 #include "FlipDlg.h"
 #include "Globals.h"
@@ -46,7 +47,7 @@ void CTorvaneDoc::StartPlantLink() {
     std::string problem;
     const SPlantSettings plant = ReadPlantSettings(&problem);
     if (!problem.empty())
-        std::fprintf(stderr, "Torvane: %s\n", problem.c_str());
+        Report("%s\n", problem.c_str());
     SPlantStatus status;
     status.strVersion = "2.00";
     status.strLanguage = BuildLanguageCode() == 0 ? "zh" : "en";

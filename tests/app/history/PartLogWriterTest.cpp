@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 #include <thread>
 
@@ -78,7 +79,10 @@ TEST_F(PartLogWriterTest, FullDiskKeepsPartsWaitingAndCatchesUpAfterwards) {
         ASSERT_TRUE(db.Open(DbPath()));
     }
     LimitFileSize(256 * 1024);
-    CPartLogWriter writer(Options());
+    // The parts are dated 1970: a prune once a slow run passes its period would remove them.
+    SPartLogOptions options = Options();
+    options.nPruneEveryMs = std::numeric_limits<int>::max();
+    CPartLogWriter writer(options);
     std::vector<bool> states;
     QObject::connect(
         &writer, &CPartLogWriter::StateChanged, &writer,
