@@ -247,6 +247,15 @@ std::int64_t CResultsDb::CountParts(const std::string& product, std::int64_t fro
     return q.value(0).toLongLong();
 }
 
+std::int64_t CResultsDb::FirstPartMs(const std::string& product) {
+    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    q.prepare(QStringLiteral("SELECT min(time_ms) FROM parts WHERE product = ?"));
+    q.addBindValue(Text(product));
+    if (!q.exec() || !q.next() || q.value(0).isNull())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
 namespace {
 SPartRow ReadPart(const QSqlQuery& q) {
     SPartRow row;

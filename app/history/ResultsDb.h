@@ -40,6 +40,7 @@ struct SItemValue {
     double dMin = 0;
     double dMax = 0;
     EItemVerdict eVerdict = EItemVerdict::kPass;
+    std::string strReason; // why it could not be measured (kError); read by ForEachPart only
 };
 
 struct SItemName {
@@ -99,6 +100,8 @@ public:
                       std::int64_t toMs, const std::function<bool(const SItemValue&)>& each,
                       std::int64_t* partsInRange = nullptr);
     std::int64_t CountParts(const std::string& product, std::int64_t fromMs, std::int64_t toMs);
+    // The time of the product's oldest part; -1 when it has none.
+    std::int64_t FirstPartMs(const std::string& product);
     // The newest `count` parts, newest first.
     std::vector<SPartRow> LatestParts(const std::string& product, int count);
     // Parts in [fromMs, toMs], oldest first, each with its items (by item id).
