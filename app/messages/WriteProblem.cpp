@@ -3,6 +3,7 @@
 #include "OperatorMessage.h"
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
@@ -30,6 +31,9 @@ int WriteProblem(const std::string& path) {
         if (static_cast<unsigned long long>(fs.f_bavail) * fs.f_frsize < kFullBelowBytes)
             return ENOSPC;
     }
+    struct stat st {};
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return EISDIR; // a folder in the file's place
     if (access(path.c_str(), F_OK) == 0 ? access(path.c_str(), W_OK) != 0
                                         : access(folder.c_str(), W_OK | X_OK) != 0)
         return errno == EROFS ? EROFS : EACCES;
