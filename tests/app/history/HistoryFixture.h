@@ -6,6 +6,7 @@
 #include "TempFolder.h"
 
 #include <QApplication>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -48,6 +49,26 @@ inline SInspectedPart MakePart(std::int64_t timeMs, double value, int items = 15
         part.items.push_back(item);
     }
     return part;
+}
+
+// A part log of `parts` parts, then `bytes` of random bytes written over it from page `page`
+// on (4096-byte pages), as a failing disk or a stray write would leave it.
+inline void WriteDamagedLog(const std::string& path, int parts, int page, int bytes) {
+    {
+        CResultsDb db;
+        ASSERT_TRUE(db.Open(path));
+        std::vector<SInspectedPart> list;
+        for (int i = 0; i < parts; ++i)
+            list.push_back(MakePart(1'700'000'000'000 + i, 0.5));
+        ASSERT_TRUE(db.InsertParts(list));
+    }
+    std::string noise(static_cast<std::size_t>(bytes), '\0');
+    unsigned state = 12345;
+    for (char& c : noise)
+        c = static_cast<char>((state = state * 1103515245 + 12345) >> 16);
+    std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+    file.seekp(static_cast<std::streamoff>(page) * 4096);
+    file.write(noise.data(), static_cast<std::streamsize>(noise.size()));
 }
 
 class CHistoryFixture : public ::testing::Test {
