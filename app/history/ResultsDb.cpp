@@ -118,6 +118,17 @@ bool CResultsDb::Open(const std::string& path, bool check) {
         Close();
         return false;
     }
+    // A newer station's file is left exactly as it is (WAL mode would change its header).
+    const int version = SchemaVersion();
+    if (version < 0 || version > kSchemaVersion) {
+        if (version > kSchemaVersion)
+            m_strError = QStringLiteral("Results.db has schema %1, newer than this station's %2")
+                             .arg(version)
+                             .arg(kSchemaVersion);
+        m_eOpenFault = version > kSchemaVersion ? EOpenFault::kNewer : m_eOpenFault;
+        Close();
+        return false;
+    }
     if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") || !Migrate()) {
         Close();
         return false;
