@@ -80,7 +80,7 @@ bool CStationInspection::TriggerNow(const std::string& source) {
     SInspectedPart part;
     part.nTimeMs = WallClockMs();
     part.strProduct = m_product.m_strName;
-    part.strOperator = m_strOperator;
+    part.strOperator = m_strOperator.empty() ? std::string(kNoOperator) : m_strOperator;
     part.strTrigger = source;
     return m_pRunner->Trigger(ProductInspectionInput(m_product), std::move(part));
 }

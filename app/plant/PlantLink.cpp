@@ -106,3 +106,15 @@ void CPlantLink::OnInspectingChanged(bool on) {
     m_status.bInspecting = on;
     SendStatus();
 }
+
+void CPlantLink::OnPartLogChanged(const QString& state, qint64 waiting, qint64 dropped,
+                                  const QString& reason) {
+    const std::string now = state.toStdString();
+    if (now == m_strPartLog)
+        return;
+    m_strPartLog = now;
+    SPlantField waitingField{"waiting", "", static_cast<double>(waiting), true};
+    SPlantField droppedField{"dropped", "", static_cast<double>(dropped), true};
+    SendEvent("part_log",
+              {{"log", now}, waitingField, droppedField, {"reason", reason.toStdString()}});
+}

@@ -80,6 +80,14 @@ void CTorvaneDoc::StartPartLog() {
     connect(m_pPartLog.get(), &CPartLogWriter::StateChanged, this,
             &CTorvaneDoc::PartLogStateChanged, Qt::QueuedConnection);
     connect(
+        m_pPartLog.get(), &CPartLogWriter::StatusChanged, this,
+        [this](const SPartLogStatus& status) {
+            m_pPlant->OnPartLogChanged(PartLogStateName(status.eState), status.nWaiting,
+                                       status.nDropped, QString::fromStdString(status.strReason));
+            emit PartLogStatusChanged(status);
+        },
+        Qt::QueuedConnection);
+    connect(
         m_pPartLog.get(), &CPartLogWriter::TeachSaveRecorded, this,
         [this] {
             if (m_pHistory)
@@ -121,6 +129,7 @@ void CTorvaneDoc::StartInspection() {
                                                          &m_outputCard, &m_parallelPort,
                                                          std::make_unique<CSharedPartFrames>());
     m_pInspection->SetOutputsSuspended(m_bPortDlgOpen);
+    m_pInspection->SetOperator(m_bLoggedIn ? m_strOperator.toStdString() : std::string());
     connect(m_pInspection.get(), &CStationInspection::PartInspected, this,
             &CTorvaneDoc::PartInspected);
     connect(m_pInspection.get(), &CStationInspection::PartMeasured, this,
@@ -283,6 +292,8 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
                 m_strOperator = dialog.m_pName->text();
                 SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
                 m_pPlant->OnOperatorChanged(dialog.m_pName->text());
+                if (m_pInspection)
+                    m_pInspection->SetOperator(m_strOperator.toStdString());
                 if (m_pHistory)
                     m_pHistory->SetEditAllowed(true);
             }
@@ -293,6 +304,8 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
             m_strOperator.clear();
             SetFlag(&CTorvaneDoc::m_bLoggedIn, false); // open tool windows stay open
             m_pPlant->OnOperatorChanged(QString());
+            if (m_pInspection)
+                m_pInspection->SetOperator(std::string());
             if (m_pHistory)
                 m_pHistory->SetEditAllowed(false);
         }

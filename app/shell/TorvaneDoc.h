@@ -8,11 +8,12 @@
 #include "OutputCard.h"
 #include "ParallelPort.h"
 #include "PartFigures.h"
+#include "PartLogStatus.h"
 #include "PlantLink.h"
 #include "ProductSettings.h"
 #include "SerialSettings.h"
-#include "TeachChange.h"
 #include "StationTargets.h"
+#include "TeachChange.h"
 #include "UserDatabase.h"
 
 #include <QObject>
@@ -123,6 +124,8 @@ signals:
     void TeachSaved(const STeachSave& save);
     // The part log could (true) or could not (false) write its last batch; parts dropped so far.
     void PartLogStateChanged(bool bWriting, qint64 nDropped);
+    // The part log's state for the status strip and the results view's mark.
+    void PartLogStatusChanged(const SPartLogStatus& status);
 
 private:
     std::unique_ptr<CPlantLink> m_pPlant;

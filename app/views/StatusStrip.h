@@ -1,9 +1,9 @@
 #pragma once
 // The thin strip along the bottom of the screen that stays visible in full screen, below the
 // camera pictures in every layout: who is logged in, each shown camera's state and rate,
-// whether the targets are locked, the trigger line, the pixel under the mouse, simulated
-// devices and the clock. The frame places it and feeds it; each setter repaints only on a
-// change. GUI thread only.
+// whether the targets are locked, the trigger line, the pixel under the mouse, the part log's
+// state, simulated devices and the clock. The frame places it and feeds it; each setter repaints
+// only on a change. GUI thread only.
 #include <QString>
 #include <QWidget>
 
@@ -30,6 +30,9 @@ public:
     // is shown (elided at its end if need be), and the whole text is the note's tooltip.
     void SetSimulated(const QString& text, const QString& shortText = QString());
     void SetClock(const QString& text);
+    // The part log's state ("Part log: writing", "LOG FULL: waiting 120 parts"); `trouble`
+    // shows it in red: parts are not being written.
+    void SetPartLog(const QString& text, bool trouble);
 
     QString OperatorText() const;
     QString CamerasText() const;
@@ -40,6 +43,8 @@ public:
     // What the note shows in the room it has now.
     QString SimulatedShownText() const;
     QString ClockText() const;
+    QString PartLogText() const;
+    bool PartLogInTrouble() const;
 
 private:
     QLabel* AddLabel(const char* name, int stretch = 0);
@@ -52,4 +57,5 @@ private:
     QLabel* m_pReadout;
     CFittingLabel* m_pSimulated;
     QLabel* m_pClock;
+    QLabel* m_pPartLog;
 };
