@@ -118,7 +118,10 @@ void CStatusStrip::SetClock(const QString& text) {
 }
 
 void CStatusStrip::SetPartLog(const QString& text, bool trouble) {
-    SetText(m_pPartLog, text);
+    // A long reason must not push the clock off the strip: elided, whole in the tooltip.
+    constexpr int kMaxWidthPx = 420;
+    m_pPartLog->setToolTip(text);
+    SetText(m_pPartLog, m_pPartLog->fontMetrics().elidedText(text, Qt::ElideRight, kMaxWidthPx));
     if (trouble == m_pPartLog->property("trouble").toBool())
         return;
     m_pPartLog->setProperty("trouble", trouble);
@@ -131,7 +134,7 @@ void CStatusStrip::SetPartLog(const QString& text, bool trouble) {
 }
 
 QString CStatusStrip::PartLogText() const {
-    return m_pPartLog->text();
+    return m_pPartLog->toolTip();
 }
 bool CStatusStrip::PartLogInTrouble() const {
     return m_pPartLog->property("trouble").toBool();

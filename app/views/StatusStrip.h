@@ -31,7 +31,7 @@ public:
     void SetSimulated(const QString& text, const QString& shortText = QString());
     void SetClock(const QString& text);
     // The part log's state ("Part log: writing", "LOG FULL: waiting 120 parts"); `trouble`
-    // shows it in red: parts are not being written.
+    // shows it in red: parts are not being written. A long text is elided, whole as tooltip.
     void SetPartLog(const QString& text, bool trouble);
 
     QString OperatorText() const;
@@ -43,7 +43,7 @@ public:
     // What the note shows in the room it has now.
     QString SimulatedShownText() const;
     QString ClockText() const;
-    QString PartLogText() const;
+    QString PartLogText() const; // the whole text
     bool PartLogInTrouble() const;
 
 private:
