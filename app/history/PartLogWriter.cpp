@@ -224,8 +224,10 @@ void CPartLogWriter::Run() {
         std::vector<SInspectedPart> batch;
         std::vector<STeachSave> saves;
         bool stop = false;
+        bool failingBefore = false;
         {
             std::unique_lock<std::mutex> lock(m_mutex);
+            failingBefore = m_bFailing;
             const int waitMs = first ? 0 : m_bFailing ? 1000 : m_options.nBatchMs;
             m_wake.wait_for(lock, std::chrono::milliseconds(waitMs),
                             [this] { return m_bStop || !m_saves.empty(); });
@@ -240,8 +242,8 @@ void CPartLogWriter::Run() {
         const bool work = !batch.empty() || !saves.empty();
         if (!opened && (work || first)) {
             opened = OpenLog(db, checkNext);
-            if (opened)
-                checkNext = false;
+            if (db.CheckPassed())
+                checkNext = false; // not again at every retry: the check reads the whole file
         }
         const bool tried = work || first;
         first = false;
@@ -250,7 +252,8 @@ void CPartLogWriter::Run() {
             ok = db.InsertParts(batch);
             if (!ok) {
                 NoteFailure(db);
-                checkNext = true;
+                // Checked once after the write that failed, not at every retry.
+                checkNext = checkNext || !failingBefore;
             }
         }
         std::vector<qint64> recorded;

@@ -100,6 +100,7 @@ void MakePrivate(const std::string& path) {
 bool CResultsDb::Open(const std::string& path, bool check) {
     Close();
     m_eOpenFault = EOpenFault::kOther;
+    m_bCheckPassed = false;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
     MakePrivate(path);
@@ -147,7 +148,7 @@ bool CResultsDb::QuickCheck() {
     }
     const QString result = q.next() ? q.value(0).toString() : QString();
     if (result == QLatin1String("ok"))
-        return true;
+        return m_bCheckPassed = true;
     m_strError = QStringLiteral("quick check: %1").arg(result);
     m_eOpenFault = EOpenFault::kDamaged;
     return false;

@@ -91,6 +91,8 @@ public:
     int SchemaVersion();
     QString LastError() const { return m_strError; }
     EOpenFault OpenFault() const { return m_eOpenFault; }
+    // The last Open ran the quick check and the file passed it (whatever failed after).
+    bool CheckPassed() const { return m_bCheckPassed; }
 
     // Moves a damaged file and its WAL and shared-memory files aside, beside it, under a name
     // with the time ("Results.db.damaged-20270104-081500"). The new name of the file, empty
@@ -139,5 +141,6 @@ private:
     QString m_strConnection;
     QString m_strError;
     EOpenFault m_eOpenFault = EOpenFault::kNone;
+    bool m_bCheckPassed = false;
     std::unique_ptr<CLimitSets> m_pLimits;
 };
