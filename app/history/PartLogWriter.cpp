@@ -7,9 +7,12 @@
 #include "WriteProblem.h"
 
 #include <QDateTime>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <set>
+#include <tuple>
 #include <vector>
 
 CPartLogWriter::CPartLogWriter(SPartLogOptions options, QObject* parent)
@@ -167,18 +170,35 @@ bool CPartLogWriter::OpenLog(CResultsDb& db, bool check) {
 }
 
 void CPartLogWriter::LoadSpill() {
-    const std::string spill = PartSpillPath(m_options.strPath);
-    std::error_code ec;
-    if (!std::filesystem::exists(spill, ec))
+    std::vector<SInspectedPart> kept;
+    // A part in two files (one that could not be removed at an earlier close) is taken once.
+    std::set<std::tuple<std::int64_t, std::string, std::int64_t, std::int64_t>> seen;
+    for (const std::string& spill : PartSpillPaths(m_options.strPath)) {
+        std::error_code ec;
+        if (!std::filesystem::exists(spill, ec))
+            continue;
+        int unreadable = 0;
+        const std::vector<SInspectedPart> parts = ReadPartSpill(spill, &unreadable);
+        std::size_t taken = 0;
+        for (const SInspectedPart& part : parts)
+            if (seen.emplace(part.nTimeMs, part.strProduct, part.nFrame[0], part.nFrame[1])
+                    .second) {
+                kept.push_back(part);
+                ++taken;
+            }
+        Report("%zu parts of an earlier run that the part log could not take, kept in %s, are "
+               "written now%s\n",
+               taken, spill.c_str(),
+               unreadable > 0
+                   ? (" (" + std::to_string(unreadable) + " unreadable lines left out)").c_str()
+                   : "");
+        m_spills.push_back(spill);
+    }
+    if (m_spills.empty())
         return;
-    int unreadable = 0;
-    std::vector<SInspectedPart> kept = ReadPartSpill(spill, &unreadable);
-    Report("%zu parts of an earlier run that the part log could not take, kept in %s, are "
-           "written now%s\n",
-           kept.size(), spill.c_str(),
-           unreadable > 0
-               ? (" (" + std::to_string(unreadable) + " unreadable lines left out)").c_str()
-               : "");
+    std::stable_sort(
+        kept.begin(), kept.end(),
+        [](const SInspectedPart& a, const SInspectedPart& b) { return a.nTimeMs < b.nTimeMs; });
     std::lock_guard<std::mutex> lock(m_mutex);
     m_parts.insert(m_parts.begin(), std::make_move_iterator(kept.begin()),
                    std::make_move_iterator(kept.end()));
@@ -186,28 +206,42 @@ void CPartLogWriter::LoadSpill() {
     m_bSpillPending = true;
 }
 
+void CPartLogWriter::RemoveSpills() {
+    for (const std::string& spill : m_spills) {
+        std::error_code ec;
+        std::filesystem::remove(spill, ec);
+    }
+    m_spills.clear();
+}
+
 void CPartLogWriter::KeepWaitingParts() {
-    const std::string spill = PartSpillPath(m_options.strPath);
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_nDropped > 0)
         Report("%lld parts were dropped while the part log %s could not be written\n",
                static_cast<long long>(m_nDropped), m_options.strPath.c_str());
     if (m_parts.empty()) {
-        std::error_code ec;
         if (m_bSpillPending)
-            std::filesystem::remove(spill, ec);
+            RemoveSpills();
         return;
     }
-    std::string error;
-    if (WritePartSpill(spill, m_parts, &error))
+    std::string errors;
+    for (const std::string& spill : PartSpillPaths(m_options.strPath)) {
+        std::string error;
+        if (!WritePartSpill(spill, m_parts, &error)) {
+            errors += (errors.empty() ? "" : "; ") + spill + ": " + error;
+            continue;
+        }
+        // The files loaded at the start are in this one now.
+        m_spills.erase(std::remove(m_spills.begin(), m_spills.end(), spill), m_spills.end());
+        RemoveSpills();
         Report("%zu parts could not be written to the part log %s (%s): they are kept in %s "
                "and written at the next start\n",
                m_parts.size(), m_options.strPath.c_str(), m_strReason.c_str(), spill.c_str());
-    else
-        Report("%zu parts could not be written to the part log %s (%s) nor kept in %s (%s): "
-               "they are lost\n",
-               m_parts.size(), m_options.strPath.c_str(), m_strReason.c_str(), spill.c_str(),
-               error.c_str());
+        return;
+    }
+    Report("%zu parts could not be written to the part log %s (%s) nor kept (%s): they are "
+           "lost\n",
+           m_parts.size(), m_options.strPath.c_str(), m_strReason.c_str(), errors.c_str());
 }
 
 void CPartLogWriter::Run() {
@@ -294,10 +328,8 @@ void CPartLogWriter::Run() {
                 spillDone = true;
             }
         }
-        if (spillDone) {
-            std::error_code ec;
-            std::filesystem::remove(PartSpillPath(m_options.strPath), ec);
-        }
+        if (spillDone)
+            RemoveSpills();
         status = Status();
         if (changed) {
             if (!ok)

@@ -24,6 +24,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct SPartLogOptions {
     std::string strPath; // the database file
@@ -77,6 +78,7 @@ private:
     // The failure state of the last failed open or write, from the database and the file.
     void NoteFailure(const class CResultsDb& db);
     void LoadSpill();
+    void RemoveSpills();
     void KeepWaitingParts();
 
     SPartLogOptions m_options;
@@ -89,7 +91,8 @@ private:
     std::int64_t m_nWritten = 0;
     std::int64_t m_nDropped = 0;
     std::int64_t m_nKept = 0;
-    bool m_bSpillPending = false; // the spill file still holds parts not yet written
+    bool m_bSpillPending = false;      // the spill files still hold parts not yet written
+    std::vector<std::string> m_spills; // the spill files loaded at the start
     // The writer thread's view of the failure (under m_mutex for Status()).
     EPartLogState m_eState = EPartLogState::kWriting;
     std::string m_strReason;

@@ -1,11 +1,16 @@
 #include "PartSpill.h"
 
+#include "RuntimeDir.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
 #include <cmath>
+#include <cstdio>
+#include <functional>
+#include <optional>
 
 namespace {
 
@@ -110,6 +115,17 @@ bool ReadPart(const QByteArray& line, SInspectedPart& part) {
 
 std::string PartSpillPath(const std::string& dbPath) {
     return dbPath + ".waiting";
+}
+
+std::vector<std::string> PartSpillPaths(const std::string& dbPath) {
+    std::vector<std::string> paths{PartSpillPath(dbPath)};
+    if (const std::optional<std::string> runtime = GetRuntimeFolder()) {
+        char name[64];
+        std::snprintf(name, sizeof(name), "parts-waiting-%016zx.jsonl",
+                      std::hash<std::string>()(dbPath));
+        paths.push_back(*runtime + name);
+    }
+    return paths;
 }
 
 bool WritePartSpill(const std::string& path, const std::deque<SInspectedPart>& parts,

@@ -6,9 +6,11 @@
 #include "TempFolder.h"
 
 #include <QApplication>
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 // Made once and never destroyed (Qt SQL's globals go before a static QApplication would).
@@ -77,10 +79,15 @@ protected:
         HistoryApp();
         ASSERT_FALSE(m_folder.Path().empty());
         CAppUtil::OverrideAppFolder(m_folder.Path());
+        // A runtime folder of the test's own (the part log keeps parts there when its own
+        // folder is full).
+        chmod(m_runtime.Path().c_str(), 0700);
+        setenv("XDG_RUNTIME_DIR", m_runtime.Path().c_str(), 1);
     }
     void TearDown() override { CAppUtil::OverrideAppFolder(std::string()); }
 
     std::string DbPath() const { return m_folder / "Database/Results.db"; }
 
     CTempFolder m_folder;
+    CTempFolder m_runtime;
 };

@@ -281,6 +281,49 @@ TEST_F(PartLogWriterLogTest, PartsWaitingAtTheCloseAreKeptAndWrittenAtTheNextSta
     EXPECT_EQ(db.LatestValues("P1", 1, 200).size(), 121u);
 }
 
+// A full disk at the close: the parts waiting go to the runtime folder (another file system),
+// and the next writer takes them from there once the log has room again.
+TEST_F(PartLogWriterLogTest, OnAFullDiskTheWaitingPartsAreKeptInTheRuntimeFolder) {
+    CSmallFileSystem fs(m_folder / "Database", 8 * 1024 * 1024);
+    if (!fs.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root in a mount namespace of its own";
+    SPartLogOptions options = Options();
+    options.nPruneEveryMs = std::numeric_limits<int>::max();
+    const std::vector<std::string> spills = PartSpillPaths(DbPath());
+    ASSERT_EQ(spills.size(), 2u);
+    EXPECT_EQ(spills[1].rfind(m_runtime.Path(), 0), 0u) << spills[1];
+    {
+        CPartLogWriter writer(options);
+        ASSERT_TRUE(WaitFor([&] { return writer.Status().eState == EPartLogState::kWriting; }));
+        fs.Fill();
+        for (int i = 0; i < 2000; ++i)
+            writer.Add(MakePart(1000 + i, 0.5, 3));
+        ASSERT_TRUE(WaitFor([&] { return writer.IsFailing(); }));
+    }
+    EXPECT_FALSE(std::filesystem::exists(spills[0]));
+    ASSERT_TRUE(std::filesystem::exists(spills[1]));
+    EXPECT_NE(Log().find("kept in " + spills[1]), std::string::npos) << Log();
+    std::filesystem::remove(m_folder / "Database/filler");
+    std::int64_t before = 0;
+    {
+        CResultsDb db;
+        ASSERT_TRUE(db.Open(DbPath()));
+        before = db.PartCount();
+    }
+    {
+        CPartLogWriter writer(options);
+        ASSERT_TRUE(WaitFor([&] {
+            return writer.KeptFromEarlierRun() > 0 &&
+                   writer.WrittenCount() == writer.KeptFromEarlierRun();
+        }));
+        EXPECT_EQ(before + writer.KeptFromEarlierRun(), 2000);
+        ASSERT_TRUE(WaitFor([&] { return !std::filesystem::exists(spills[1]); }));
+    }
+    CResultsDb db;
+    ASSERT_TRUE(db.Open(DbPath()));
+    EXPECT_EQ(db.PartCount(), 2000); // none lost, none twice
+}
+
 // A spill file with a line that is no part: the others are loaded, the line is said.
 TEST(PartSpillTest, PartsReadBackAsWrittenAndBadLinesAreLeftOut) {
     CTempFolder folder;
