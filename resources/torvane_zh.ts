@@ -473,10 +473,6 @@ Nothing is started.</source>
         <translation>关于</translation>
     </message>
     <message>
-        <source>The part log cannot be written (disk full?); parts wait in memory</source>
-        <translation>零件记录无法写入(磁盘已满?);零件暂存在内存中</translation>
-    </message>
-    <message>
         <source>output card</source>
         <translation>输出卡</translation>
     </message>
@@ -498,6 +494,45 @@ Nothing is started.</source>
     <message>
         <source>targeting</source>
         <translation>对位中</translation>
+    </message>
+</context>
+<context>
+    <name>CPartLogWriter</name>
+    <message>
+        <source>LOG NOT WRITTEN</source>
+        <translation>记录未写入</translation>
+    </message>
+    <message>
+        <source>LOG FULL</source>
+        <translation>记录已满</translation>
+    </message>
+    <message>
+        <source>LOG UNWRITABLE</source>
+        <translation>记录无法写入</translation>
+    </message>
+    <message>
+        <source>LOG DAMAGED</source>
+        <translation>记录已损坏</translation>
+    </message>
+    <message>
+        <source>LOG OF A NEWER VERSION</source>
+        <translation>记录为较新版本</translation>
+    </message>
+    <message>
+        <source>Part log: writing</source>
+        <translation>零件记录: 正在写入</translation>
+    </message>
+    <message>
+        <source>Part log: writing a new file; the damaged one is %1</source>
+        <translation>零件记录: 正在写入新文件; 已损坏的文件为 %1</translation>
+    </message>
+    <message>
+        <source>%1: waiting %2 parts</source>
+        <translation>%1: %2 个零件等待中</translation>
+    </message>
+    <message>
+        <source>, dropped %1</source>
+        <translation>, 已丢弃 %1</translation>
     </message>
 </context>
 <context>
@@ -842,16 +877,16 @@ Nothing is started.</source>
         <translation>外螺牙(尾部)</translation>
     </message>
     <message>
-        <source>LOG FULL (%1 lost)</source>
-        <translation>记录已满 (丢失 %1)</translation>
-    </message>
-    <message>
         <source>LOG FULL</source>
         <translation>记录已满</translation>
     </message>
     <message>
         <source>Counts since %1</source>
         <translation>计数起始于 %1</translation>
+    </message>
+    <message>
+        <source>%1 (%2 lost)</source>
+        <translation>%1 (丢失 %2)</translation>
     </message>
 </context>
 <context>

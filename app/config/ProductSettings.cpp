@@ -1,6 +1,7 @@
 #include "ProductSettings.h"
 
 #include "AppUtil.h"
+#include "Diagnostics.h"
 #include "HeadPattern.h"
 #include "ProfileFile.h"
 #include "SetupFile.h"
@@ -49,9 +50,8 @@ void CProductSettings::LoadProductKeys() {
     } else {
         m_strRefusedName = name;
         m_strName = setup::kProductName.defaultValue;
-        std::fprintf(
-            stderr, "Torvane: product name \"%s\" is not a folder name inside Prod; using \"%s\"\n",
-            name.c_str(), m_strName.c_str());
+        Report("product name \"%s\" is not a folder name inside Prod; using \"%s\"\n", name.c_str(),
+               m_strName.c_str());
     }
     m_strNo = ReadSetting(setup::kProductNo, DataFolder::Create);
 }

@@ -5,7 +5,9 @@
 #include "ResultsDb.h"
 #include "TeachRecord.h"
 
+#include "AppUtil.h"
 #include "OperatorMessage.h"
+#include "SetupFile.h"
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -26,6 +28,7 @@
 #include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSysInfo>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -407,9 +410,26 @@ void CHistoryWnd::OnRevert() {
     }
 }
 
+QString CHistoryWnd::SuggestedExportPath() const {
+    const std::string folder = CAppUtil::GetAppFolder() + "Export";
+    CAppUtil::CreateFolderPath(folder);
+    std::string station = ReadSetting({"Plant", "StationId", "", 256});
+    if (station.empty())
+        station = QSysInfo::machineHostName().toStdString();
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    const std::int64_t from = RangeFromMs() > 0 ? RangeFromMs() : FirstPartMs(now);
+    return QString::fromStdString(folder + "/" +
+                                  SuggestedCsvName(station, m_strProduct, from, now));
+}
+
+std::int64_t CHistoryWnd::FirstPartMs(std::int64_t fallback) const {
+    const std::int64_t first = m_pDb->FirstPartMs(m_strProduct);
+    return first >= 0 ? first : fallback;
+}
+
 void CHistoryWnd::OnExport() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, tr("Export CSV"), QString(), tr("CSV files (*.csv)"));
+    const QString path = QFileDialog::getSaveFileName(this, tr("Export CSV"), SuggestedExportPath(),
+                                                      tr("CSV files (*.csv)"));
     if (path.isEmpty())
         return;
     QProgressDialog progress(tr("Exporting..."), tr("Cancel"), 0, 100, this);

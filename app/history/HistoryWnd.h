@@ -42,6 +42,9 @@ public:
     QComboBox* ItemChoice() const { return m_pItem; }
     QPushButton* RevertButton() const { return m_pRevert; }
     bool IsComputing() const { return m_thread.joinable(); }
+    // Where the export's save dialog opens: the application's Export folder (made when
+    // missing) and a name of station, product and range.
+    QString SuggestedExportPath() const;
 
 signals:
     void StatsDone();
@@ -58,6 +61,7 @@ private:
     // Extends the selection to every row of the save of the current row.
     void SelectWholeSave();
     std::int64_t RangeFromMs() const;
+    std::int64_t FirstPartMs(std::int64_t fallback) const;
 
     std::string m_strDbPath;
     std::string m_strProduct;

@@ -4,12 +4,16 @@
 #include "LimitSets.h"
 #include "PartFlags.h"
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 #include <atomic>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,10 +74,36 @@ std::string CResultsDb::DefaultPath() {
     return app.empty() ? std::string() : app + "Database/" + kFileName;
 }
 
-bool CResultsDb::Open(const std::string& path) {
+namespace {
+
+// SQLite's result codes for a file that is not a database or is damaged (the low byte of an
+// extended code).
+bool IsDamagedCode(const QSqlError& error) {
+    const int code = error.nativeErrorCode().toInt() & 0xff;
+    return code == 11 /* SQLITE_CORRUPT */ || code == 26 /* SQLITE_NOTADB */;
+}
+
+// The file and the WAL and shared-memory files beside it private to this user: SQLite makes
+// the latter two with the mode of the first.
+void MakePrivate(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd >= 0) {
+        fchmod(fd, 0600);
+        close(fd);
+    }
+    for (const char* suffix : {"-wal", "-shm"})
+        chmod((path + suffix).c_str(), 0600);
+}
+
+} // namespace
+
+bool CResultsDb::Open(const std::string& path, bool check) {
     Close();
+    m_eOpenFault = EOpenFault::kOther;
+    m_bCheckPassed = false;
     std::error_code ec;
     std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
+    MakePrivate(path);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_strConnection);
         db.setDatabaseName(Text(path));
@@ -85,11 +115,64 @@ bool CResultsDb::Open(const std::string& path) {
         Close();
         return false;
     }
+    if (check && !QuickCheck()) {
+        Close();
+        return false;
+    }
+    // A newer station's file is left exactly as it is (WAL mode would change its header).
+    const int version = SchemaVersion();
+    if (version < 0 || version > kSchemaVersion) {
+        if (version > kSchemaVersion)
+            m_strError = QStringLiteral("Results.db has schema %1, newer than this station's %2")
+                             .arg(version)
+                             .arg(kSchemaVersion);
+        m_eOpenFault = version > kSchemaVersion ? EOpenFault::kNewer : m_eOpenFault;
+        Close();
+        return false;
+    }
     if (!Exec("PRAGMA journal_mode=WAL") || !Exec("PRAGMA synchronous=NORMAL") || !Migrate()) {
         Close();
         return false;
     }
+    m_eOpenFault = EOpenFault::kNone;
     return true;
+}
+
+bool CResultsDb::QuickCheck() {
+    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    if (!q.exec(QStringLiteral("PRAGMA quick_check(1)"))) {
+        m_strError = q.lastError().text();
+        if (IsDamagedCode(q.lastError()))
+            m_eOpenFault = EOpenFault::kDamaged;
+        return false;
+    }
+    const QString result = q.next() ? q.value(0).toString() : QString();
+    if (result == QLatin1String("ok"))
+        return m_bCheckPassed = true;
+    m_strError = QStringLiteral("quick check: %1").arg(result);
+    m_eOpenFault = EOpenFault::kDamaged;
+    return false;
+}
+
+std::string CResultsDb::MoveAside(const std::string& path, std::string* error) {
+    const std::string stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")).toStdString();
+    std::string aside = path + ".damaged-" + stamp;
+    for (int n = 2; std::filesystem::exists(aside); ++n)
+        aside = path + ".damaged-" + stamp + "-" + std::to_string(n);
+    std::error_code ec;
+    std::filesystem::rename(path, aside, ec);
+    if (ec) {
+        if (error)
+            *error = ec.message();
+        return std::string();
+    }
+    for (const char* suffix : {"-wal", "-shm"}) {
+        std::error_code ignored;
+        if (std::filesystem::exists(path + suffix, ignored))
+            std::filesystem::rename(path + suffix, aside + suffix, ignored);
+    }
+    return aside;
 }
 
 void CResultsDb::Close() {
@@ -110,6 +193,8 @@ bool CResultsDb::Exec(const QString& statement) {
     if (q.exec(statement))
         return true;
     m_strError = q.lastError().text();
+    if (IsDamagedCode(q.lastError()))
+        m_eOpenFault = EOpenFault::kDamaged;
     return false;
 }
 
@@ -117,6 +202,8 @@ int CResultsDb::SchemaVersion() {
     QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
         m_strError = q.lastError().text();
+        if (IsDamagedCode(q.lastError()))
+            m_eOpenFault = EOpenFault::kDamaged;
         return -1;
     }
     return q.value(0).toInt();
@@ -130,6 +217,7 @@ bool CResultsDb::Migrate() {
         m_strError = QStringLiteral("Results.db has schema %1, newer than this station's %2")
                          .arg(version)
                          .arg(kSchemaVersion);
+        m_eOpenFault = EOpenFault::kNewer;
         return false;
     }
     QSqlDatabase db = QSqlDatabase::database(m_strConnection, false);
@@ -243,6 +331,15 @@ std::int64_t CResultsDb::CountParts(const std::string& product, std::int64_t fro
     q.addBindValue(QVariant::fromValue<qlonglong>(fromMs));
     q.addBindValue(QVariant::fromValue<qlonglong>(toMs));
     if (!q.exec() || !q.next())
+        return -1;
+    return q.value(0).toLongLong();
+}
+
+std::int64_t CResultsDb::FirstPartMs(const std::string& product) {
+    QSqlQuery q(QSqlDatabase::database(m_strConnection, false));
+    q.prepare(QStringLiteral("SELECT min(time_ms) FROM parts WHERE product = ?"));
+    q.addBindValue(Text(product));
+    if (!q.exec() || !q.next() || q.value(0).isNull())
         return -1;
     return q.value(0).toLongLong();
 }

@@ -40,6 +40,7 @@ struct SItemValue {
     double dMin = 0;
     double dMax = 0;
     EItemVerdict eVerdict = EItemVerdict::kPass;
+    std::string strReason; // why it could not be measured (kError); read by ForEachPart only
 };
 
 struct SItemName {
@@ -71,14 +72,32 @@ public:
     // Application folder + "Database/Results.db"; empty when the application folder is unknown.
     static std::string DefaultPath();
 
+    // Why the last Open failed.
+    enum class EOpenFault {
+        kNone,
+        kDamaged, // no SQLite database, or one whose quick check fails
+        kNewer,   // a schema newer than kSchemaVersion
+        kOther,   // cannot be created, opened or brought up to date (see LastError)
+    };
+
     // Opens (creating the folder and file when missing) and brings the schema to
-    // kSchemaVersion. False for a file that is no SQLite database, one of a newer schema, or
-    // one that cannot be created.
-    bool Open(const std::string& path);
+    // kSchemaVersion; the file and its WAL and shared-memory files are made 0600 (the parts
+    // name operators). With `check`, a quick check of the file's structure first. False for a
+    // file that is no SQLite database, fails the check, is of a newer schema or cannot be
+    // created; OpenFault says which.
+    bool Open(const std::string& path, bool check = false);
     void Close();
     bool IsOpen() const;
     int SchemaVersion();
     QString LastError() const { return m_strError; }
+    EOpenFault OpenFault() const { return m_eOpenFault; }
+    // The last Open ran the quick check and the file passed it (whatever failed after).
+    bool CheckPassed() const { return m_bCheckPassed; }
+
+    // Moves a damaged file and its WAL and shared-memory files aside, beside it, under a name
+    // with the time ("Results.db.damaged-20270104-081500"). The new name of the file, empty
+    // when it could not be moved (`error` says why).
+    static std::string MoveAside(const std::string& path, std::string* error = nullptr);
 
     // The parts in one transaction; all or none are stored.
     bool InsertParts(const std::vector<SInspectedPart>& parts);
@@ -99,6 +118,8 @@ public:
                       std::int64_t toMs, const std::function<bool(const SItemValue&)>& each,
                       std::int64_t* partsInRange = nullptr);
     std::int64_t CountParts(const std::string& product, std::int64_t fromMs, std::int64_t toMs);
+    // The time of the product's oldest part; -1 when it has none.
+    std::int64_t FirstPartMs(const std::string& product);
     // The newest `count` parts, newest first.
     std::vector<SPartRow> LatestParts(const std::string& product, int count);
     // Parts in [fromMs, toMs], oldest first, each with its items (by item id).
@@ -115,7 +136,11 @@ private:
     bool Exec(const QString& statement);
     bool Migrate();
 
+    bool QuickCheck();
+
     QString m_strConnection;
     QString m_strError;
+    EOpenFault m_eOpenFault = EOpenFault::kNone;
+    bool m_bCheckPassed = false;
     std::unique_ptr<CLimitSets> m_pLimits;
 };

@@ -257,7 +257,7 @@ class CItemCursor {
 public:
     CItemCursor(sqlite3* db, int itemId, std::int64_t firstPart, std::int64_t lastPart)
         : m_nItemId(itemId),
-          m_query(db, "SELECT part_id, value, verdict, limits, min, max FROM items"
+          m_query(db, "SELECT part_id, value, verdict, limits, min, max, reason FROM items"
                       " WHERE item_id = ? AND part_id BETWEEN ? AND ? ORDER BY part_id") {
         m_query.BindInt64(1, itemId);
         m_query.BindInt64(2, firstPart);
@@ -281,6 +281,7 @@ public:
         if (m_query.IsNull(1))
             v.eVerdict = EItemVerdict::kError;
         ReadLimits(m_query, 3, db, sets, v);
+        v.strReason = m_query.IsNull(6) ? std::string() : m_query.Text(6);
     }
 
 private:
@@ -312,16 +313,14 @@ bool CResultsDb::ForEachPart(
     if (span.IsNull(0))
         return true; // no part in the range
     const std::int64_t firstPart = span.Int64(0), lastPart = span.Int64(1);
-    CSqliteStatement parts(handle,
-                           "SELECT id, time_ms, operator, trigger, flags FROM parts"
-                           " WHERE product = ? AND time_ms BETWEEN ? AND ? ORDER BY id");
+    CSqliteStatement parts(handle, "SELECT id, time_ms, operator, trigger, flags FROM parts"
+                                   " WHERE product = ? AND time_ms BETWEEN ? AND ? ORDER BY id");
     parts.BindText(1, product);
     parts.BindInt64(2, fromMs);
     parts.BindInt64(3, toMs);
     std::vector<std::unique_ptr<CItemCursor>> cursors;
     for (const SItemName& name : ItemNames(product)) {
-        cursors.push_back(
-            std::make_unique<CItemCursor>(handle, name.nItemId, firstPart, lastPart));
+        cursors.push_back(std::make_unique<CItemCursor>(handle, name.nItemId, firstPart, lastPart));
         if (cursors.back()->Query().Failed())
             return fail(cursors.back()->Query());
     }

@@ -1,5 +1,6 @@
 #include "InspectSettings.h"
 
+#include "Diagnostics.h"
 #include "SetupFile.h"
 #include "SetupKeys.h"
 
@@ -28,12 +29,34 @@ int MillisecondsOr(const SettingKey& key, int fallback) {
     const std::optional<int> value = WholeNumber(text);
     if (value && *value >= 1 && *value <= 60000)
         return *value;
-    std::fprintf(stderr, "Torvane: [Inspect] %s=\"%s\" is not 1..60000 ms; %d is used\n",
-                 key.key.c_str(), text.c_str(), fallback);
+    Report("[Inspect] %s=\"%s\" is not 1..60000 ms; %d is used\n", key.key.c_str(), text.c_str(),
+           fallback);
+    return fallback;
+}
+
+// A flag of [Inspect]; what does not parse is said and takes the default.
+bool FlagOr(const SettingKey& key, bool fallback) {
+    const std::string text = ReadSetting(key);
+    if (const std::optional<bool> value = ParseInspectFlag(text))
+        return *value;
+    Report("[Inspect] %s=\"%s\" is not yes/no, true/false, on/off or 1/0; %s is used\n",
+           key.key.c_str(), text.c_str(), fallback ? "yes" : "no");
     return fallback;
 }
 
 } // namespace
+
+std::optional<bool> ParseInspectFlag(const std::string& text) {
+    std::string t;
+    for (unsigned char c : text)
+        if (!std::isspace(c))
+            t += static_cast<char>(std::tolower(c));
+    if (t == "1" || t == "yes" || t == "true" || t == "on")
+        return true;
+    if (t == "0" || t == "no" || t == "false" || t == "off")
+        return false;
+    return std::nullopt;
+}
 
 std::optional<STriggerSetting> ParseInspectTrigger(const std::string& text) {
     std::string t;
@@ -70,16 +93,16 @@ std::string InspectTriggerText(const STriggerSetting& trigger) {
 
 SInspectSettings ReadInspectSettings() {
     SInspectSettings settings;
-    settings.bEnabled = ReadSetting(kEnabled) == "1";
+    settings.bEnabled = FlagOr(kEnabled, false);
     const std::string trigger = ReadSetting(kTrigger);
     if (auto parsed = ParseInspectTrigger(trigger))
         settings.trigger = *parsed;
     else
-        std::fprintf(stderr, "Torvane: [Inspect] Trigger=\"%s\" is not lock, input:N or every:MS; "
-                             "lock is used\n",
-                     trigger.c_str());
+        Report("[Inspect] Trigger=\"%s\" is not lock, input:N or every:MS; "
+               "lock is used\n",
+               trigger.c_str());
     settings.nTimeoutMs = MillisecondsOr(kTimeoutMs, 500);
     settings.nPulseMs = MillisecondsOr(kPulseMs, 100);
-    settings.bLogParts = ReadSetting(kLogParts) == "1";
+    settings.bLogParts = FlagOr(kLogParts, false);
     return settings;
 }

@@ -29,6 +29,11 @@ std::optional<STriggerSetting> ParseInspectTrigger(const std::string& text);
 // The text the part log and the plant messages carry: "lock", "input:3", "every:100".
 std::string InspectTriggerText(const STriggerSetting& trigger);
 
-// Reads [Inspect] Enabled, Trigger, TimeoutMs and PulseMs. A trigger that does not parse, or a
-// time-out or pulse outside 1..60000 ms, takes its default and is said on stderr.
+// "yes"/"no", "true"/"false", "on"/"off", "1"/"0"; blanks and case ignored. Nothing for any
+// other text.
+std::optional<bool> ParseInspectFlag(const std::string& text);
+
+// Reads [Inspect] Enabled, Trigger, TimeoutMs, PulseMs and LogParts. A value that does not
+// parse (a flag, a trigger, a time-out or pulse outside 1..60000 ms) takes its default and is
+// said through Report.
 SInspectSettings ReadInspectSettings();

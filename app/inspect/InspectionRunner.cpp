@@ -1,6 +1,7 @@
 #include "InspectionRunner.h"
 
 #include "CaptureStatus.h"
+#include "Diagnostics.h"
 #include "Inspection.h"
 #include "PartReport.h"
 
@@ -29,9 +30,9 @@ CInspectionRunner::~CInspectionRunner() {
 bool CInspectionRunner::Trigger(SInspectionInput input, SInspectedPart part) {
     if (m_bBusy) {
         ++m_nOverlapped;
-        std::fprintf(stderr, "Torvane: inspection trigger (%s) while one runs: not inspected "
-                             "(%lld so far)\n",
-                     part.strTrigger.c_str(), static_cast<long long>(m_nOverlapped));
+        Report("inspection trigger (%s) while one runs: not inspected "
+               "(%lld so far)\n",
+               part.strTrigger.c_str(), static_cast<long long>(m_nOverlapped));
         return false;
     }
     m_bBusy = true;
@@ -110,7 +111,7 @@ void CInspectionRunner::OnTimeout() {
     m_bReported = true;
     SInspectedPart part = m_pending;
     FillTimedOutPart(m_pendingInput, part);
-    std::fprintf(stderr, "Torvane: inspection (%s) not finished after %d ms: timed out\n",
-                 part.strTrigger.c_str(), m_nTimeoutMs);
+    Report("inspection (%s) not finished after %d ms: timed out\n", part.strTrigger.c_str(),
+           m_nTimeoutMs);
     emit PartDone(part, SInspectionResult());
 }

@@ -1,5 +1,6 @@
 #include "StationInspection.h"
 
+#include "Diagnostics.h"
 #include "InspectionRunner.h"
 #include "OutputPulse.h"
 #include "ParallelPort.h"
@@ -30,11 +31,10 @@ void LogPart(const SInspectedPart& part) {
                           : part.bTimedOut   ? "TIME-OUT"
                           : part.bPartOk     ? "OK"
                                              : "NG";
-    std::fprintf(stderr, "Torvane: inspected part: frames %lld %lld parts %lld %lld %s (%s) %.1f ms%s\n",
-                 static_cast<long long>(part.nFrame[0]), static_cast<long long>(part.nFrame[1]),
-                 static_cast<long long>(part.nPartNumber[0]),
-                 static_cast<long long>(part.nPartNumber[1]), verdict, cameras.c_str(),
-                 part.dInspectMs, failed.c_str());
+    Report("inspected part: frames %lld %lld parts %lld %lld %s (%s) %.1f ms%s\n",
+           static_cast<long long>(part.nFrame[0]), static_cast<long long>(part.nFrame[1]),
+           static_cast<long long>(part.nPartNumber[0]), static_cast<long long>(part.nPartNumber[1]),
+           verdict, cameras.c_str(), part.dInspectMs, failed.c_str());
 }
 
 std::int64_t WallClockMs() {
@@ -80,7 +80,7 @@ bool CStationInspection::TriggerNow(const std::string& source) {
     SInspectedPart part;
     part.nTimeMs = WallClockMs();
     part.strProduct = m_product.m_strName;
-    part.strOperator = m_strOperator;
+    part.strOperator = m_strOperator.empty() ? std::string(kNoOperator) : m_strOperator;
     part.strTrigger = source;
     return m_pRunner->Trigger(ProductInspectionInput(m_product), std::move(part));
 }

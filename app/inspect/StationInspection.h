@@ -36,8 +36,11 @@ public:
     bool TriggerNow(const std::string& source);
     // The port window is open: no outputs are written.
     void SetOutputsSuspended(bool suspended);
-    // The logged-in operator the parts carry (empty: nobody).
+    // What a part judged while nobody is logged in carries as its operator.
+    static constexpr const char* kNoOperator = "none";
+    // The logged-in operator the parts judged from now on carry (empty: nobody, kNoOperator).
     void SetOperator(const std::string& name) { m_strOperator = name; }
+    const std::string& Operator() const { return m_strOperator; }
 
     CInspectionRunner& Runner() { return *m_pRunner; }
     const SInspectSettings& Settings() const { return m_settings; }

@@ -1,5 +1,6 @@
 #include "QtSerialLine.h"
 
+#include "Diagnostics.h"
 #include "OperatorMessage.h"
 
 #include <QCoreApplication>
@@ -48,8 +49,8 @@ std::unique_ptr<CQtSerialLine> CQtSerialLine::Open(const std::string& device,
     port->setStopBits(line.m_nStopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
     if (!port->open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "Torvane: cannot open serial device %s: %s\n", device.c_str(),
-                     port->errorString().toLocal8Bit().constData());
+        Report("cannot open serial device %s: %s\n", device.c_str(),
+               port->errorString().toLocal8Bit().constData());
         if (why)
             *why = OpenErrorText(*port);
         return nullptr;
@@ -75,10 +76,8 @@ CQtSerialLine::CQtSerialLine(std::unique_ptr<QSerialPort> pPort, std::string str
                 error == QSerialPort::ResourceError || error == QSerialPort::ReadError;
             if (!gone || !m_pPort->isOpen())
                 return;
-            std::fprintf(stderr,
-                         "Torvane: serial device %s %s; its carrier reads low from now on\n",
-                         m_strDevice.c_str(),
-                         error == QSerialPort::ResourceError ? "disappeared" : "hung up");
+            Report("serial device %s %s; its carrier reads low from now on\n", m_strDevice.c_str(),
+                   error == QSerialPort::ResourceError ? "disappeared" : "hung up");
             m_pPort->close();
         },
         Qt::QueuedConnection);
@@ -97,8 +96,8 @@ bool CQtSerialLine::IsCarrierHigh() {
     const QSerialPort::PinoutSignals lines = m_pPort->pinoutSignals();
     if (m_pPort->error() != QSerialPort::NoError) {
         if (!m_bCarrierErrorReported)
-            std::fprintf(stderr, "Torvane: serial device %s cannot report carrier detect: %s\n",
-                         m_strDevice.c_str(), m_pPort->errorString().toLocal8Bit().constData());
+            Report("serial device %s cannot report carrier detect: %s\n", m_strDevice.c_str(),
+                   m_pPort->errorString().toLocal8Bit().constData());
         m_bCarrierErrorReported = true;
         m_pPort->clearError();
         return false;

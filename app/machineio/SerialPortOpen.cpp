@@ -1,5 +1,6 @@
 #include "SerialPortOpen.h"
 
+#include "Diagnostics.h"
 #include "OperatorMessage.h"
 #include "QtSerialLine.h"
 #include "SerialSettingsText.h"
@@ -41,8 +42,7 @@ std::unique_ptr<CSerialLine> OpenSerialPort(const CSerialSettings& settings, boo
         return nullptr;
     const std::string device = SerialDevicePath(settings);
     if (device.empty()) {
-        std::fprintf(stderr, "Torvane: serial port number %d names no device\n",
-                     settings.m_nPortNo);
+        Report("serial port number %d names no device\n", settings.m_nPortNo);
         return Refuse(
             failed, why,
             QCoreApplication::translate("CSerialLink", "the port number names no device"));
@@ -52,8 +52,7 @@ std::unique_ptr<CSerialLine> OpenSerialPort(const CSerialSettings& settings, boo
     std::string problem;
     const std::optional<CLineParameters> line = ParseSettingsString(text, &problem);
     if (!line) {
-        std::fprintf(stderr, "Torvane: serial device %s not opened: %s\n", device.c_str(),
-                     problem.c_str());
+        Report("serial device %s not opened: %s\n", device.c_str(), problem.c_str());
         return Refuse(
             failed, why,
             QCoreApplication::translate("CSerialLink", "the line settings are refused: %1")
@@ -62,7 +61,7 @@ std::unique_ptr<CSerialLine> OpenSerialPort(const CSerialSettings& settings, boo
     if (device.compare(0, kSimPrefix.size(), kSimPrefix) == 0) {
         const std::string flagFile = device.substr(kSimPrefix.size());
         if (flagFile.empty()) {
-            std::fprintf(stderr, "Torvane: serial device \"%s\" names no file\n", device.c_str());
+            Report("serial device \"%s\" names no file\n", device.c_str());
             return Refuse(
                 failed, why,
                 QCoreApplication::translate("CSerialLink", "the simulated line names no file"));

@@ -1,5 +1,6 @@
 #include "PlantLink.h"
 
+#include "Diagnostics.h"
 #include "PlantPublisher.h"
 
 #include <QDateTime>
@@ -18,7 +19,7 @@ CPlantLink::CPlantLink(const SPlantSettings& settings, SPlantStatus status, QObj
     if (!settings.IsOn())
         return;
     m_pPublisher = std::make_unique<CPlantPublisher>(settings, [this](const std::string& text) {
-        std::fprintf(stderr, "Torvane: %s\n", text.c_str());
+        Report("%s\n", text.c_str());
         const QString q = QString::fromStdString(text);
         QMetaObject::invokeMethod(
             this, [this, q] { emit Notice(q); }, Qt::QueuedConnection);
@@ -130,4 +131,16 @@ void CPlantLink::OnInspectingChanged(bool on) {
         return;
     m_status.bInspecting = on;
     SendStatus();
+}
+
+void CPlantLink::OnPartLogChanged(const QString& state, qint64 waiting, qint64 dropped,
+                                  const QString& reason) {
+    const std::string now = state.toStdString();
+    if (now == m_strPartLog)
+        return;
+    m_strPartLog = now;
+    SPlantField waitingField{"waiting", "", static_cast<double>(waiting), true};
+    SPlantField droppedField{"dropped", "", static_cast<double>(dropped), true};
+    SendEvent("part_log",
+              {{"log", now}, waitingField, droppedField, {"reason", reason.toStdString()}});
 }

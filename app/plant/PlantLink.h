@@ -36,6 +36,10 @@ public slots:
     void OnServiceRestarted();
     void OnStatisticsReset();
     void OnInspectingChanged(bool on);
+    // The part log's state ("writing", "full", "unwritable", "damaged", "newer_version",
+    // "waiting"): an event "part_log" when it changes, with the parts waiting and dropped.
+    void OnPartLogChanged(const QString& state, qint64 waiting, qint64 dropped,
+                          const QString& reason);
 
 signals:
     // A sentence about the connection for the status bar and the log (queued from the
@@ -57,4 +61,5 @@ private:
     std::int64_t m_nRunMs = 0;
     std::int64_t m_nSeq = 0;
     QString m_strLinkText;
+    std::string m_strPartLog = "writing";
 };

@@ -1,5 +1,6 @@
 #include "RstView.h"
 
+#include "Diagnostics.h"
 #include "InspectionItem.h"
 #include "ProductSettings.h"
 #include "RstLayout.h"
@@ -37,14 +38,15 @@ CRstView::CRstView(const CProductSettings& settings, int screenWidthPx, QWidget*
     m_gridResult = NewGrid(QStringLiteral("ResultGrid"), this);
 }
 
-void CRstView::SetPartLogMark(bool failing, long long dropped) {
+void CRstView::SetPartLogMark(bool failing, long long dropped, const QString& mark) {
     if (!m_pPartLogMark) {
         m_pPartLogMark = new QLabel(this);
         m_pPartLogMark->setObjectName(QStringLiteral("PartLogMark"));
         m_pPartLogMark->setStyleSheet(
             QStringLiteral("background: #d00000; color: white; padding: 2px;"));
     }
-    m_pPartLogMark->setText(dropped > 0 ? tr("LOG FULL (%1 lost)").arg(dropped) : tr("LOG FULL"));
+    const QString state = mark.isEmpty() ? tr("LOG FULL") : mark;
+    m_pPartLogMark->setText(dropped > 0 ? tr("%1 (%2 lost)").arg(state).arg(dropped) : state);
     m_pPartLogMark->adjustSize();
     m_pPartLogMark->move(width() - m_pPartLogMark->width() - 2, 2);
     m_pPartLogMark->setVisible(failing);
@@ -56,11 +58,10 @@ CRstView::~CRstView() {
         const SCameraCounts& c = m_stats.Camera(camera);
         if (c.nTotal == 0)
             continue;
-        std::fprintf(stderr,
-                     "Torvane: inspection statistics CCD%d: total %lld good %lld failed %lld "
-                     "time-outs %lld\n",
-                     camera + 1, static_cast<long long>(c.nTotal), static_cast<long long>(c.nGood),
-                     static_cast<long long>(c.nFailed), static_cast<long long>(c.nTimedOut));
+        Report("inspection statistics CCD%d: total %lld good %lld failed %lld "
+               "time-outs %lld\n",
+               camera + 1, static_cast<long long>(c.nTotal), static_cast<long long>(c.nGood),
+               static_cast<long long>(c.nFailed), static_cast<long long>(c.nTimedOut));
     }
 }
 

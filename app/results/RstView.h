@@ -30,8 +30,9 @@ public:
     void OnInitialUpdate();
 
     // A red mark in the top right corner while the part log cannot be written (with the parts
-    // dropped so far); hidden again once it writes.
-    void SetPartLogMark(bool failing, long long dropped);
+    // dropped so far); hidden again once it writes. `mark` names the state ("LOG FULL",
+    // "LOG DAMAGED" ...); empty says "LOG FULL".
+    void SetPartLogMark(bool failing, long long dropped, const QString& mark = QString());
     QLabel* PartLogMark() const { return m_pPartLogMark; }
 
     QTableWidget* StatGrid() const { return m_gridStat; }

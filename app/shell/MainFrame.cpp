@@ -9,6 +9,7 @@
 #include "ImageToolBar.h"
 #include "InspectionFigures.h"
 #include "PaneLayout.h"
+#include "PartLogWriter.h"
 #include "Prokill.h"
 #include "RstView.h"
 #include "ServiceWatchdog.h"
@@ -106,14 +107,15 @@ bool CMainFrame::Create() {
     connect(m_pDoc, &CTorvaneDoc::CommandStateChanged, this, &CMainFrame::PushEditAllowed);
     connect(m_pDoc, &CTorvaneDoc::LayoutChanged, this, &CMainFrame::ApplyPaneLayout);
     connect(m_pDoc, &CTorvaneDoc::CloseRequested, this, &QWidget::close);
-    connect(m_pDoc, &CTorvaneDoc::PartLogStateChanged, this, [this](bool writing, qint64 dropped) {
+    connect(m_pDoc, &CTorvaneDoc::PartLogStatusChanged, this, [this](const SPartLogStatus& s) {
         if (m_pResultView)
-            m_pResultView->SetPartLogMark(!writing, dropped);
-        if (writing)
-            statusBar()->clearMessage();
+            m_pResultView->SetPartLogMark(s.IsFailing(), s.nDropped, CPartLogWriter::StatusMark(s));
+        if (m_pStrip)
+            m_pStrip->SetPartLog(CPartLogWriter::StatusText(s), s.IsFailing());
+        if (s.IsFailing())
+            statusBar()->showMessage(CPartLogWriter::StatusText(s));
         else
-            statusBar()->showMessage(
-                tr("The part log cannot be written (disk full?); parts wait in memory"));
+            statusBar()->clearMessage();
     });
     // Rules are evaluated again whenever the event loop has nothing left to do.
     if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())

@@ -1,6 +1,7 @@
 #include "StationTranslations.h"
 
 #include "AppUtil.h"
+#include "Diagnostics.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -32,14 +33,12 @@ bool InstallStationTranslations(int languageCode, QObject* owner, const QString&
     if (bStation)
         QCoreApplication::installTranslator(station);
     else
-        std::fprintf(stderr, "Torvane: the Chinese texts are missing; English is shown\n");
+        Report("the Chinese texts are missing; English is shown\n");
     auto* base = new QTranslator(owner);
     const QString basePath = FindQtBaseTranslation();
     if (!basePath.isEmpty() && base->load(basePath))
         QCoreApplication::installTranslator(base);
     else
-        std::fprintf(stderr,
-                     "Torvane: Qt's Chinese texts (%s) are missing; dialog buttons show English\n",
-                     kQtBaseFile);
+        Report("Qt's Chinese texts (%s) are missing; dialog buttons show English\n", kQtBaseFile);
     return bStation;
 }

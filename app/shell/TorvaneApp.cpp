@@ -70,8 +70,7 @@ CTorvaneApp::StartResult CTorvaneApp::InitInstance() {
     m_pFrame->hide();
     m_pFrame->setWindowTitle(kMainWindowTitle);
     if (!m_pFrame->ListenOnTitle(kMainWindowTitle))
-        std::fprintf(stderr, "Torvane: cannot listen under the window title %s\n",
-                     kMainWindowTitle);
+        Report("cannot listen under the window title %s\n", kMainWindowTitle);
     return StartResult::Started;
 }
 

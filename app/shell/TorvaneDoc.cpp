@@ -5,6 +5,7 @@
 #include "CameraMenu.h"
 #include "CameraSettingsDlg.h"
 #include "CommandIds.h"
+#include "Diagnostics.h"
 #include "DisplayCtrl.h"
 #include "FlipDlg.h"
 #include "Globals.h"
@@ -46,7 +47,7 @@ void CTorvaneDoc::StartPlantLink() {
     std::string problem;
     const SPlantSettings plant = ReadPlantSettings(&problem);
     if (!problem.empty())
-        std::fprintf(stderr, "Torvane: %s\n", problem.c_str());
+        Report("%s\n", problem.c_str());
     SPlantStatus status;
     status.strVersion = "2.00";
     status.strLanguage = BuildLanguageCode() == 0 ? "zh" : "en";
@@ -78,6 +79,14 @@ void CTorvaneDoc::StartPartLog() {
             [this](const STeachSave& save) { m_pPartLog->AddTeachSave(save); });
     connect(m_pPartLog.get(), &CPartLogWriter::StateChanged, this,
             &CTorvaneDoc::PartLogStateChanged, Qt::QueuedConnection);
+    connect(
+        m_pPartLog.get(), &CPartLogWriter::StatusChanged, this,
+        [this](const SPartLogStatus& status) {
+            m_pPlant->OnPartLogChanged(PartLogStateName(status.eState), status.nWaiting,
+                                       status.nDropped, QString::fromStdString(status.strReason));
+            emit PartLogStatusChanged(status);
+        },
+        Qt::QueuedConnection);
     connect(
         m_pPartLog.get(), &CPartLogWriter::TeachSaveRecorded, this,
         [this] {
@@ -120,6 +129,7 @@ void CTorvaneDoc::StartInspection() {
                                                          &m_parallelPort,
                                                          std::make_unique<CSharedPartFrames>());
     m_pInspection->SetOutputsSuspended(m_bPortDlgOpen);
+    m_pInspection->SetOperator(m_bLoggedIn ? m_strOperator.toStdString() : std::string());
     connect(m_pInspection.get(), &CStationInspection::PartInspected, this,
             &CTorvaneDoc::PartInspected);
     connect(m_pInspection.get(), &CStationInspection::PartMeasured, this,
@@ -307,6 +317,8 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
                 WriteSetting(setup::kLastOperator, m_strOperator.toStdString());
                 SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
                 m_pPlant->OnOperatorChanged(dialog.m_pName->text());
+                if (m_pInspection)
+                    m_pInspection->SetOperator(m_strOperator.toStdString());
                 if (m_pHistory)
                     m_pHistory->SetEditAllowed(true);
             }
@@ -317,6 +329,8 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
             m_strOperator.clear();
             SetFlag(&CTorvaneDoc::m_bLoggedIn, false); // open tool windows stay open
             m_pPlant->OnOperatorChanged(QString());
+            if (m_pInspection)
+                m_pInspection->SetOperator(std::string());
             if (m_pHistory)
                 m_pHistory->SetEditAllowed(false);
         }

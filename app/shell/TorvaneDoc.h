@@ -8,6 +8,7 @@
 #include "OutputCard.h"
 #include "ParallelPort.h"
 #include "PartFigures.h"
+#include "PartLogStatus.h"
 #include "PlantLink.h"
 #include "ProductSettings.h"
 #include "SerialSettings.h"
@@ -126,6 +127,8 @@ signals:
     void TeachSaved(const STeachSave& save);
     // The part log could (true) or could not (false) write its last batch; parts dropped so far.
     void PartLogStateChanged(bool bWriting, qint64 nDropped);
+    // The part log's state for the status strip and the results view's mark.
+    void PartLogStatusChanged(const SPartLogStatus& status);
 
 private:
     std::unique_ptr<CPlantLink> m_pPlant;

@@ -1,6 +1,7 @@
 // The station program.
 #include "CloseSignals.h"
 #include "DiagnosticLog.h"
+#include "Diagnostics.h"
 #include "Globals.h"
 #include "MainFrame.h"
 #include "StationTranslations.h"
@@ -16,7 +17,7 @@ int main(int argc, char* argv[]) {
     // First of all: a close request at any moment of the start must end the station and the
     // capture service it starts, never the station alone.
     if (!InstallCloseSignals())
-        std::fprintf(stderr, "Torvane: cannot handle SIGTERM and SIGINT\n");
+        Report("cannot handle SIGTERM and SIGINT\n");
     QApplication application(argc, argv);
     application.setApplicationName("Torvane");
     application.setQuitOnLastWindowClosed(false);

@@ -5,6 +5,7 @@
 #include "TchPageOther.h"
 #include "TeachEvents.h"
 #include "TeachViews.h"
+#include "WriteProblem.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -130,7 +131,8 @@ void CTchSheet::OnCommand(int id) {
         for (const QString& file : m_failedFiles)
             Report("teach: could not save %s\n", file.toLocal8Bit().constData());
         QMessageBox::warning(this, windowTitle(),
-                             tr("Not saved, could not write:") + "\n" + m_failedFiles.join("\n"));
+                             tr("Not saved, could not write:") + "\n" +
+                                 PathsWithWriteProblems(m_failedFiles));
         return;
     }
     if (m_nButtonDepth == 0 && m_bClosePending) {

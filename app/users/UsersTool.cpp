@@ -8,8 +8,9 @@
 //
 // Passwords are read twice without echo from a terminal, or as one line from standard input
 // otherwise (at most 4096 bytes, no NUL); they are stored only as hashes and never printed.
-// Names with control characters are refused, and `list` shows such characters of names
-// stored by other programs as \xNN. Every run makes a database file of ours that others may
+// Names with control characters, and names starting with = + - @ (a spreadsheet would run
+// them as a formula in the parts' CSV export), are refused, and `list` shows such characters of
+// names stored by other programs as \xNN. Every run makes a database file of ours that others may
 // read private (0600) and keeps user names unique (removing older duplicate entries of a
 // table made before, keeping the newest); both are said on standard error. A database that
 // another program holds locked is reported as in use within a fraction of a second. Exit status 0
@@ -66,6 +67,11 @@ int Run(const QString& command, const QString& name) {
     if (command == QLatin1String("add") && !CUserDatabase::IsValidName(name))
         return Failed(QStringLiteral("the user name %1 holds control characters")
                           .arg(CUserDatabase::PrintableName(name)));
+    // The name lands in the parts' CSV export, where a spreadsheet would run it as a formula.
+    if (command == QLatin1String("add") && QStringLiteral("=+-@").contains(name.front()))
+        return Failed(QStringLiteral("the user name %1 starts with =, +, - or @: a spreadsheet "
+                                     "would read it as a formula")
+                          .arg(name));
     if (command == QLatin1String("passwd") && !exists)
         return Failed(QStringLiteral("no user %1").arg(name));
     QString password;

@@ -1,6 +1,7 @@
 // CCDView1's target lock and clear.
 #include "CCDViews.h"
 
+#include "Diagnostics.h"
 #include "DisplayCtrl.h"
 #include "SlotFeeds.h"
 #include "StationTargets.h"
@@ -82,8 +83,8 @@ void CCDView1::LockOrClear(bool lock) {
             unlink(path.c_str());
             if (!img::SaveFile(static_cast<img::Id>(feed.pView->m_imlux.m_lImage), path,
                                img::kFileBmp))
-                std::fprintf(stderr, "Torvane: cannot save the target picture %s: %s\n",
-                             path.c_str(), img::LastError().c_str());
+                Report("cannot save the target picture %s: %s\n", path.c_str(),
+                       img::LastError().c_str());
         }
     }
     m_targets.FlashNotice(lock ? tr("Lock Target") : tr("Clear Target"));

@@ -55,6 +55,8 @@ CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
     m_pTargets = AddLabel("StripTargets");
     m_pTrigger = AddLabel("StripTrigger");
     m_pReadout = AddLabel("StripReadout");
+    m_pPartLog = AddLabel("StripPartLog");
+    m_pPartLog->setAutoFillBackground(true);
     m_pSimulated = new CFittingLabel(this);
     m_pSimulated->setObjectName("StripSimulated");
     m_pSimulated->setTextFormat(Qt::PlainText);
@@ -113,6 +115,29 @@ void CStatusStrip::SetSimulated(const QString& text, const QString& shortText) {
 
 void CStatusStrip::SetClock(const QString& text) {
     SetText(m_pClock, text);
+}
+
+void CStatusStrip::SetPartLog(const QString& text, bool trouble) {
+    // A long reason must not push the clock off the strip: elided, whole in the tooltip.
+    constexpr int kMaxWidthPx = 420;
+    m_pPartLog->setToolTip(text);
+    SetText(m_pPartLog, m_pPartLog->fontMetrics().elidedText(text, Qt::ElideRight, kMaxWidthPx));
+    if (trouble == m_pPartLog->property("trouble").toBool())
+        return;
+    m_pPartLog->setProperty("trouble", trouble);
+    QPalette colours = palette();
+    if (trouble) {
+        colours.setColor(QPalette::Window, QColor(208, 0, 0));
+        colours.setColor(QPalette::WindowText, Qt::white);
+    }
+    m_pPartLog->setPalette(colours);
+}
+
+QString CStatusStrip::PartLogText() const {
+    return m_pPartLog->toolTip();
+}
+bool CStatusStrip::PartLogInTrouble() const {
+    return m_pPartLog->property("trouble").toBool();
 }
 
 QString CStatusStrip::OperatorText() const {

@@ -1,9 +1,9 @@
 #pragma once
 // The thin strip along the bottom of the screen that stays visible in full screen, below the
 // camera pictures in every layout: who is logged in, each shown camera's state and rate,
-// whether the targets are locked, the trigger line, the pixel under the mouse, simulated
-// devices and the clock. The frame places it and feeds it; each setter repaints only on a
-// change. GUI thread only.
+// whether the targets are locked, the trigger line, the pixel under the mouse, the part log's
+// state, simulated devices and the clock. The frame places it and feeds it; each setter repaints
+// only on a change. GUI thread only.
 #include <QString>
 #include <QWidget>
 
@@ -35,6 +35,9 @@ public:
     // it.
     void SetPlantLink(const QString& text);
     void SetPlantLinkNotice(const QString& notice);
+    // The part log's state ("Part log: writing", "LOG FULL: waiting 120 parts"); `trouble`
+    // shows it in red: parts are not being written. A long text is elided, whole as tooltip.
+    void SetPartLog(const QString& text, bool trouble);
 
     QString OperatorText() const;
     QString CamerasText() const;
@@ -46,6 +49,8 @@ public:
     QString SimulatedShownText() const;
     QString ClockText() const;
     QString PlantLinkText() const;
+    QString PartLogText() const; // the whole text
+    bool PartLogInTrouble() const;
 
 private:
     QLabel* AddLabel(const char* name, int stretch = 0);
@@ -59,4 +64,5 @@ private:
     CFittingLabel* m_pSimulated;
     QLabel* m_pClock;
     QLabel* m_pPlantLink = nullptr;
+    QLabel* m_pPartLog;
 };

@@ -5,6 +5,7 @@
 #include "ProductSettings.h"
 #include "SliderEntry.h"
 #include "TeachRecord.h"
+#include "WriteProblem.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -153,7 +154,7 @@ bool CCameraSettingsDlg::OnApply() {
         Report("could not save the camera settings to %s\n", file.c_str());
         QMessageBox::warning(this, windowTitle(),
                              tr("Not saved, could not write:") + "\n" +
-                                 QString::fromStdString(file));
+                                 PathWithWriteProblem(QString::fromStdString(file)));
         return false;
     }
     // The capture service sees the saved file on its own; look for what the cameras took.

@@ -93,7 +93,7 @@ TEST_F(CameraSettingsDlg, OpensWithTheProductValuesInSlidersAndEdits) {
 }
 
 // "BMP.ini" cannot be written (a folder in its place stops root as well): "应用" and "确定"
-// name the file on screen and leave the window open with the operator's values.
+// name the file and why on screen and leave the window open with the operator's values.
 TEST_F(CameraSettingsDlg, AFailedSaveNamesTheFileAndKeepsTheWindowOpen) {
     for (const char* button : {"1329", "OK"}) {
         std::filesystem::create_directories(BmpIni());
@@ -113,7 +113,7 @@ TEST_F(CameraSettingsDlg, AFailedSaveNamesTheFileAndKeepsTheWindowOpen) {
         Button(button)->click();
         EXPECT_EQ(boxes, 1) << button;
         EXPECT_TRUE(shown.startsWith("Not saved, could not write:")) << shown.toStdString();
-        EXPECT_TRUE(shown.contains("616405_001/BMP.ini")) << shown.toStdString();
+        EXPECT_TRUE(shown.contains("616405_001/BMP.ini: Is a directory")) << shown.toStdString();
         EXPECT_TRUE(dlg.isVisible()) << button;
         EXPECT_EQ(dlg.Slider(0)->value(), 1234);
     }

@@ -153,4 +153,17 @@ TEST_F(HistoryWndTest, ChoosingARowChoosesItsWholeSaveAndTheWindowSaysTheRevertR
     EXPECT_GE(teach->columnWidth(3), teach->fontMetrics().horizontalAdvance(shown));
 }
 
+// The export's save dialog opens in the application's Export folder with a name of station,
+// product and the range of parts.
+TEST_F(HistoryWndTest, ExportSuggestsAFileInTheExportFolder) {
+    WriteFileText(m_folder / "Data/setup.ini", "[Plant]\nStationId=line-7\n");
+    CHistoryWnd window(DbPath(), "P1");
+    const QString path = window.SuggestedExportPath();
+    const QString today = QDate::currentDate().toString("yyyy-MM-dd");
+    EXPECT_TRUE(path.startsWith(QString::fromStdString(m_folder / "Export/line-7_P1_")))
+        << path.toStdString();
+    EXPECT_TRUE(path.endsWith("_" + today + ".csv")) << path.toStdString();
+    EXPECT_TRUE(std::filesystem::is_directory(m_folder / "Export"));
+}
+
 } // namespace

@@ -3,6 +3,8 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
+#include <functional>
+#include <sys/stat.h>
 
 namespace {
 
@@ -175,6 +177,80 @@ TEST_F(ResultsDbTest, FileOfANewerSchemaOrNoDatabaseIsRefused) {
     EXPECT_FALSE(db.LastError().isEmpty());
     WriteFileText(DbPath(), std::string(4096, 'x'));
     EXPECT_FALSE(db.Open(DbPath()));
+}
+
+// What kind of file stops the opening, told apart: a damaged file is found by the quick check
+// even where its first pages are whole (Open without the check went on writing into it).
+TEST_F(ResultsDbTest, OpenTellsDamagedFromNewerFiles) {
+    const struct {
+        const char* name;
+        std::function<void(const std::string&)> make;
+        bool opensUnchecked;
+        CResultsDb::EOpenFault fault;
+    } cases[] = {
+        {"good", [](const std::string& path) { WriteDamagedLog(path, 100, 0, 0); }, true,
+         CResultsDb::EOpenFault::kNone},
+        {"no database",
+         [](const std::string& path) { WriteFileText(path, std::string(4096, 'x')); }, false,
+         CResultsDb::EOpenFault::kDamaged},
+        {"damaged from page 20",
+         [](const std::string& path) { WriteDamagedLog(path, 3000, 20, 64 * 1024); }, true,
+         CResultsDb::EOpenFault::kDamaged},
+        {"newer", [this](const std::string&) { RawExec({"PRAGMA user_version=99"}); }, false,
+         CResultsDb::EOpenFault::kNewer},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(m_folder / "Database");
+        std::filesystem::create_directories(m_folder / "Database");
+        c.make(DbPath());
+        CResultsDb db;
+        EXPECT_EQ(db.Open(DbPath(), true), c.fault == CResultsDb::EOpenFault::kNone) << c.name;
+        EXPECT_EQ(db.OpenFault(), c.fault) << c.name;
+        db.Close();
+        EXPECT_EQ(db.Open(DbPath()), c.opensUnchecked) << c.name;
+    }
+}
+
+// A damaged file moves aside with its WAL file, under a name of its own each time.
+TEST_F(ResultsDbTest, MoveAsideTakesTheWalFileAlongAndNeverOverwrites) {
+    std::filesystem::create_directories(m_folder / "Database");
+    std::vector<std::string> names;
+    for (int i = 0; i < 2; ++i) {
+        WriteFileText(DbPath(), "damaged " + std::to_string(i));
+        WriteFileText(DbPath() + "-wal", "wal " + std::to_string(i));
+        std::string error;
+        names.push_back(CResultsDb::MoveAside(DbPath(), &error));
+        ASSERT_FALSE(names.back().empty()) << error;
+        EXPECT_EQ(ReadFileText(names.back()), "damaged " + std::to_string(i));
+        EXPECT_EQ(ReadFileText(names.back() + "-wal"), "wal " + std::to_string(i));
+        EXPECT_FALSE(std::filesystem::exists(DbPath()));
+    }
+    EXPECT_NE(names[0], names[1]);
+    EXPECT_NE(names[0].find("Results.db.damaged-"), std::string::npos) << names[0];
+}
+
+// The parts name operators: the file and its WAL and shared-memory files are the user's alone,
+// a new file and one an older station left open to others alike.
+TEST_F(ResultsDbTest, TheFileAndItsWalAndShmAreOwnerOnly) {
+    const mode_t old = umask(022);
+    for (bool existing : {false, true}) {
+        std::filesystem::remove_all(m_folder / "Database");
+        if (existing) {
+            WriteDamagedLog(DbPath(), 1, 0, 0);
+            for (const char* suffix : {"", "-wal", "-shm"})
+                if (std::filesystem::exists(DbPath() + suffix))
+                    chmod((DbPath() + suffix).c_str(), 0644);
+        }
+        CResultsDb db;
+        ASSERT_TRUE(db.Open(DbPath(), true));
+        ASSERT_TRUE(db.InsertParts({MakePart(1000, 0.5)}));
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            struct stat st {};
+            ASSERT_EQ(stat((DbPath() + suffix).c_str(), &st), 0) << suffix;
+            EXPECT_EQ(st.st_mode & 0777, 0600u) << suffix << (existing ? " existing" : " new");
+        }
+    }
+    umask(old);
 }
 
 TEST_F(ResultsDbTest, PartsReadBackWithValuesLimitsAndVerdicts) {

@@ -1,6 +1,12 @@
 #include "InspectSettings.h"
 
+#include "AppUtil.h"
+#include "DiagnosticLog.h"
+#include "TempFolder.h"
+
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 
 TEST(InspectSettingsTest, TriggerTextsParseOrAreRefused) {
     struct Case {
@@ -33,4 +39,42 @@ TEST(InspectSettingsTest, TriggerTextsParseOrAreRefused) {
         EXPECT_EQ(parsed->nValue, c.value) << c.text;
         EXPECT_EQ(ParseInspectTrigger(InspectTriggerText(*parsed))->nValue, c.value) << c.text;
     }
+}
+
+TEST(InspectSettingsTest, FlagsTakeTheUsualSpellings) {
+    const std::pair<const char*, std::optional<bool>> cases[] = {
+        {"1", true},
+        {"yes", true},
+        {" Yes ", true},
+        {"TRUE", true},
+        {"on", true},
+        {"0", false},
+        {"no", false},
+        {"False", false},
+        {"off", false},
+        {"", std::nullopt},
+        {"2", std::nullopt},
+        {"yess", std::nullopt},
+        {"enabled", std::nullopt},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(ParseInspectFlag(text), expected) << '"' << text << '"';
+}
+
+// A flag the station does not understand is said, on stderr and in the program's log file,
+// and inspection stays off; "yes" turns it on.
+TEST(InspectSettingsTest, AFlagNotUnderstoodIsSaidInTheLogFile) {
+    CTempFolder folder;
+    CAppUtil::OverrideAppFolder(folder.Path());
+    const std::optional<std::string> log = OpenDiagnosticLog();
+    ASSERT_TRUE(log);
+    WriteFileText(folder / "Data/setup.ini", "[Inspect]\nEnabled=yes\nLogParts=maybe\n");
+    const SInspectSettings settings = ReadInspectSettings();
+    CloseDiagnosticLog();
+    CAppUtil::OverrideAppFolder(std::string());
+    EXPECT_TRUE(settings.bEnabled);
+    EXPECT_FALSE(settings.bLogParts);
+    const std::string text = ReadFileText(*log);
+    EXPECT_NE(text.find("[Inspect] LogParts=\"maybe\" is not"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Enabled"), std::string::npos) << text;
 }

@@ -110,6 +110,11 @@ TEST_F(UsersToolTest, RefusalsLeaveTheTableAsItWas) {
         {{"add", "red\x1b[31m"}, "x\n", 1, "control characters"},
         {{"add", "tab\tname"}, "x\n", 1, "control characters"},
         {{"add", "del\x7f"}, "x\n", 1, "control characters"},
+        // Names a spreadsheet would run as a formula when the part log is exported.
+        {{"add", "=cmd|' /C calc'!A0"}, "x\n", 1, "formula"},
+        {{"add", "+1"}, "x\n", 1, "formula"},
+        {{"add", "-x"}, "x\n", 1, "formula"},
+        {{"add", "@SUM(A1)"}, "x\n", 1, "formula"},
         // A NUL in the password can never be typed; a line without end is not read whole.
         {{"add", "carl"}, QByteArray("se\0cret\n", 8), 1, "NUL"},
         {{"passwd", "anna"}, QByteArray("\0\n", 2), 1, "NUL"},
