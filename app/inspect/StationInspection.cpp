@@ -1,11 +1,16 @@
 #include "StationInspection.h"
 
+#include "Diagnostics.h"
 #include "InspectionRunner.h"
+#include "ModbusLink.h"
+#include "ModbusLinks.h"
 #include "OutputPulse.h"
 #include "ParallelPort.h"
 #include "PartFrames.h"
 #include "ProductInput.h"
 #include "ProductSettings.h"
+#include "SetupFile.h"
+#include "SetupKeys.h"
 
 #include <chrono>
 #include <cstdio>
@@ -30,11 +35,11 @@ void LogPart(const SInspectedPart& part) {
                           : part.bTimedOut   ? "TIME-OUT"
                           : part.bPartOk     ? "OK"
                                              : "NG";
-    std::fprintf(stderr, "Torvane: inspected part: frames %lld %lld parts %lld %lld %s (%s) %.1f ms%s\n",
-                 static_cast<long long>(part.nFrame[0]), static_cast<long long>(part.nFrame[1]),
-                 static_cast<long long>(part.nPartNumber[0]),
-                 static_cast<long long>(part.nPartNumber[1]), verdict, cameras.c_str(),
-                 part.dInspectMs, failed.c_str());
+    std::fprintf(
+        stderr, "Torvane: inspected part: frames %lld %lld parts %lld %lld %s (%s) %.1f ms%s\n",
+        static_cast<long long>(part.nFrame[0]), static_cast<long long>(part.nFrame[1]),
+        static_cast<long long>(part.nPartNumber[0]), static_cast<long long>(part.nPartNumber[1]),
+        verdict, cameras.c_str(), part.dInspectMs, failed.c_str());
 }
 
 std::int64_t WallClockMs() {
@@ -46,7 +51,8 @@ std::int64_t WallClockMs() {
 CStationInspection::CStationInspection(const SInspectSettings& inspect,
                                        const CProductSettings& settings, COutputCard* card,
                                        CParallelPort* port,
-                                       std::unique_ptr<CPartFrameSource> frames, QObject* parent)
+                                       std::unique_ptr<CPartFrameSource> frames, QObject* parent,
+                                       std::shared_ptr<CModbusLink> triggerLink)
     : QObject(parent), m_settings(inspect), m_product(settings), m_pPort(port),
       m_pPulse(std::make_unique<COutputPulse>(card, inspect.nPulseMs)),
       m_pRunner(std::make_unique<CInspectionRunner>(std::move(frames))) {
@@ -64,9 +70,37 @@ CStationInspection::CStationInspection(const SInspectSettings& inspect,
         connect(&m_trigger, &QTimer::timeout, this, &CStationInspection::PollInput);
         m_trigger.start(kInputPollMs);
         break;
+    case EInspectTrigger::kModbusInput:
+        WatchModbusInput(std::move(triggerLink));
+        break;
     case EInspectTrigger::kLock:
         break;
     }
+}
+
+void CStationInspection::WatchModbusInput(std::shared_ptr<CModbusLink> link) {
+    if (!link) {
+        const std::string device = ReadSetting(setup::kOutputCardDevice);
+        const std::string prefix = "modbus:";
+        std::optional<SModbusEndpoint> endpoint;
+        if (device.compare(0, prefix.size(), prefix) == 0)
+            endpoint = ParseModbusEndpoint(device.substr(prefix.size()));
+        if (!endpoint) {
+            Report("[Inspect] Trigger=%s needs [OutputCard] Device=modbus:HOST:PORT[:UNIT]; "
+                   "nothing triggers\n",
+                   InspectTriggerText(m_settings.trigger).c_str());
+            return;
+        }
+        link = CModbusLinks::Instance().Link(*endpoint);
+    }
+    m_pTriggerLink = std::move(link);
+    const int watched = m_settings.trigger.nValue;
+    // Queued from the link's thread: the edge was seen there, the part starts here.
+    connect(m_pTriggerLink.get(), &CModbusLink::InputRose, this, [this, watched](int n, qint64) {
+        if (n == watched)
+            TriggerNow(InspectTriggerText(m_settings.trigger));
+    });
+    m_pTriggerLink->WatchInput(watched);
 }
 
 CStationInspection::~CStationInspection() = default;

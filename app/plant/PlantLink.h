@@ -34,6 +34,9 @@ public slots:
     void OnServiceRestarted();
     void OnStatisticsReset();
     void OnInspectingChanged(bool on);
+    // The link to a remote I/O module ("HOST:PORT:UNIT") came up or went down: an event
+    // "io_link" with the module and "connected" / "lost".
+    void OnIoLinkChanged(const QString& module, bool connected);
 
 signals:
     // A sentence about the connection for the status bar and the log (queued from the

@@ -11,6 +11,7 @@
 #include "HistoryWnd.h"
 #include "LiveItemMeasurer.h"
 #include "LoginDlg.h"
+#include "ModbusLinks.h"
 #include "OperatorMessage.h"
 #include "PartLogWriter.h"
 #include "PortDlg.h"
@@ -55,6 +56,10 @@ void CTorvaneDoc::StartPlantLink() {
     m_pPlant = std::make_unique<CPlantLink>(plant, status, this);
     connect(this, &CTorvaneDoc::PartInspected, m_pPlant.get(), &CPlantLink::OnPartInspected);
     connect(this, &CTorvaneDoc::TeachSaved, m_pPlant.get(), &CPlantLink::OnTeachSaved);
+    connect(&CModbusLinks::Instance(), &CModbusLinks::LinkChanged, m_pPlant.get(),
+            [plant = m_pPlant.get()](const SModbusLinkState& state) {
+                plant->OnIoLinkChanged(state.strEndpoint, state.bConnected);
+            });
 }
 
 void CTorvaneDoc::StartPartLog() {
@@ -116,8 +121,8 @@ void CTorvaneDoc::StartInspection() {
     const SInspectSettings settings = ReadInspectSettings();
     if (!settings.bEnabled || m_pInspection)
         return;
-    m_pInspection = std::make_unique<CStationInspection>(settings, m_productSettings,
-                                                         &m_outputCard, &m_parallelPort,
+    m_pInspection = std::make_unique<CStationInspection>(settings, m_productSettings, &m_outputCard,
+                                                         &m_parallelPort,
                                                          std::make_unique<CSharedPartFrames>());
     m_pInspection->SetOutputsSuspended(m_bPortDlgOpen);
     connect(m_pInspection.get(), &CStationInspection::PartInspected, this,

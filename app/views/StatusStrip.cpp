@@ -1,5 +1,6 @@
 #include "StatusStrip.h"
 
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -54,6 +55,9 @@ CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
     m_pCameras = AddLabel("StripCameras");
     m_pTargets = AddLabel("StripTargets");
     m_pTrigger = AddLabel("StripTrigger");
+    m_pInspection = AddLabel("StripInspection");
+    m_pIoLink = AddLabel("StripIoLink");
+    m_pIoLink->hide();
     m_pReadout = AddLabel("StripReadout");
     m_pSimulated = new CFittingLabel(this);
     m_pSimulated->setObjectName("StripSimulated");
@@ -66,6 +70,7 @@ CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
     m_pSimulated->hide();
     SetOperator(QString());
     SetTargetsLocked(false);
+    SetInspection(false, QString());
 }
 
 QLabel* CStatusStrip::AddLabel(const char* name, int stretch) {
@@ -98,6 +103,38 @@ void CStatusStrip::SetTriggerLine(bool high) {
     SetText(m_pTrigger, high ? tr("Trigger line: high") : tr("Trigger line: low"));
 }
 
+void CStatusStrip::SetInspection(bool on, const QString& trigger) {
+    SetText(m_pInspection, on ? tr("Inspecting (trigger %1)").arg(trigger) : tr("Inspection off"));
+}
+
+void CStatusStrip::SetIoLink(EIoLinkPane state, qint64 sinceMs) {
+    QString text;
+    switch (state) {
+    case EIoLinkPane::kNone:
+        break;
+    case EIoLinkPane::kConnecting:
+        text = tr("I/O link: connecting");
+        break;
+    case EIoLinkPane::kConnected:
+        text = tr("I/O link: connected");
+        break;
+    case EIoLinkPane::kLost:
+        text = tr("I/O link: lost since %1")
+                   .arg(QDateTime::fromMSecsSinceEpoch(sinceMs).toString("HH:mm:ss"));
+        break;
+    }
+    SetText(m_pIoLink, text);
+    // A lost link stands out: the verdicts do not reach the machine.
+    const QColor colour =
+        state == EIoLinkPane::kLost ? QColor(255, 110, 110) : QColor(235, 235, 235);
+    if (m_pIoLink->palette().color(QPalette::WindowText) != colour) {
+        QPalette colours = m_pIoLink->palette();
+        colours.setColor(QPalette::WindowText, colour);
+        m_pIoLink->setPalette(colours);
+    }
+    m_pIoLink->setVisible(!text.isEmpty());
+}
+
 void CStatusStrip::SetReadout(const QString& text) {
     SetText(m_pReadout, text);
 }
@@ -126,6 +163,12 @@ QString CStatusStrip::TargetsText() const {
 }
 QString CStatusStrip::TriggerText() const {
     return m_pTrigger->text();
+}
+QString CStatusStrip::InspectionText() const {
+    return m_pInspection->text();
+}
+QString CStatusStrip::IoLinkText() const {
+    return m_pIoLink->isHidden() ? QString() : m_pIoLink->text();
 }
 QString CStatusStrip::ReadoutText() const {
     return m_pReadout->text();
