@@ -29,6 +29,10 @@ std::shared_ptr<CModbusLink> CModbusLinks::Link(const SModbusEndpoint& endpoint,
     bool listed = false;
     for (const SModbusLinkState& state : m_states)
         listed = listed || state.strEndpoint == name;
+    if (listed) // a link made again starts unknown
+        for (SModbusLinkState& state : m_states)
+            if (state.strEndpoint == name)
+                state = {name, false, false, 0};
     if (!listed)
         m_states.push_back({name, false, false, 0});
     return link;
@@ -41,4 +45,14 @@ void CModbusLinks::OnChanged(const QString& endpoint, bool connected, qint64 sin
         state = {endpoint, true, connected, sinceMs};
         emit LinkChanged(state);
     }
+}
+
+std::vector<SModbusLinkState> CModbusLinks::States() const {
+    std::vector<SModbusLinkState> states;
+    for (const SModbusLinkState& state : m_states) {
+        const auto found = m_links.find(state.strEndpoint.toStdString());
+        if (found != m_links.end() && !found->second.expired())
+            states.push_back(state);
+    }
+    return states;
 }

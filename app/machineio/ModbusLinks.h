@@ -31,8 +31,8 @@ public:
     std::shared_ptr<CModbusLink> Link(const SModbusEndpoint& endpoint,
                                       const SModbusSettings& settings);
 
-    // Every link made so far, in the order they were made.
-    const std::vector<SModbusLinkState>& States() const { return m_states; }
+    // The links that live now, in the order they were made.
+    std::vector<SModbusLinkState> States() const;
 
 signals:
     void LinkChanged(const SModbusLinkState& state);

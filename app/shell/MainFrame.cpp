@@ -397,9 +397,9 @@ EIoLinkPane IoLinkPane(const std::vector<SModbusLinkState>& links) {
     return pane;
 }
 
-qint64 IoLinkLostSinceMs() {
+qint64 IoLinkLostSinceMs(const std::vector<SModbusLinkState>& links) {
     qint64 since = 0;
-    for (const SModbusLinkState& link : CModbusLinks::Instance().States())
+    for (const SModbusLinkState& link : links)
         if (link.bKnown && !link.bConnected && (since == 0 || link.nSinceMs < since))
             since = link.nSinceMs;
     return since;
@@ -416,7 +416,8 @@ void CMainFrame::UpdateStatusStrip() {
         inspection != nullptr,
         inspection ? QString::fromStdString(InspectTriggerText(inspection->Settings().trigger))
                    : QString());
-    m_pStrip->SetIoLink(IoLinkPane(CModbusLinks::Instance().States()), IoLinkLostSinceMs());
+    const std::vector<SModbusLinkState> links = CModbusLinks::Instance().States();
+    m_pStrip->SetIoLink(IoLinkPane(links), IoLinkLostSinceMs(links));
     QStringList simulated;
     if (m_bCamerasSimulated)
         simulated << tr("cameras");

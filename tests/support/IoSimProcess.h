@@ -23,6 +23,7 @@ public:
     // Starts the module on `port` (0: a free one); true once it listens.
     bool Start(int port = 0) {
         m_lines.clear();
+        m_nNext = 0;
         m_process.setProgram(TORVANE_IO_SIM);
         m_process.setArguments({"--host", "127.0.0.1", "--port", QString::number(port)});
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -61,15 +62,17 @@ public:
                 words.push_back(std::stoul(line.substr(6), nullptr, 16));
         return words;
     }
-    // Waits up to 10 s (delivering events) for a line that `match` accepts.
+    // Waits up to 10 s (delivering events) for a line that `match` accepts, after the line the
+    // last wait found.
     template <typename F> bool WaitForLine(F match) {
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        std::size_t seen = 0;
         while (std::chrono::steady_clock::now() < giveUp) {
             Read();
-            for (; seen < m_lines.size(); ++seen)
-                if (match(m_lines[seen]))
+            for (; m_nNext < m_lines.size(); ++m_nNext)
+                if (match(m_lines[m_nNext])) {
+                    ++m_nNext;
                     return true;
+                }
             m_process.waitForReadyRead(2);
             WaitWithPump(1);
         }
@@ -98,5 +101,6 @@ private:
     QProcess m_process;
     std::string m_pending;
     std::vector<std::string> m_lines;
+    std::size_t m_nNext = 0; // the first line the next wait looks at
     int m_nPort = 0;
 };
