@@ -47,11 +47,12 @@ void CGridTable::FitFonts(double m, double n, const std::vector<double>& percent
     const double size = FitFontSize(m_pGrid->width(), m, n, percents);
     if (size <= 0.0)
         return;
+    const double dpi = m_pGrid->logicalDpiY();
     for (int r = 0; r < m_nRows; ++r) {
         for (int c = 0; c < m_nColumns; ++c) {
             QTableWidgetItem* item = Cell(r, c);
             QFont font = m_pGrid->font();
-            font.setPointSizeF(r == 0 ? size * kHeaderFontFactor : size);
+            font.setPixelSize(CellTextPixels(size, dpi, r == 0));
             font.setBold(r == 0);
             item->setFont(font);
         }
@@ -107,6 +108,9 @@ QTableWidgetItem* CGridTable::Cell(int row, int column) {
     if (!item) {
         item = new QTableWidgetItem;
         m_pGrid->setItem(row, column, item);
+        // Every cell carries its colours: the skin's light text never lands on a light cell.
+        item->setBackground(QColor(Qt::white));
+        item->setForeground(QColor(Qt::black));
     }
     return item;
 }

@@ -23,7 +23,7 @@ public:
     // (none: sizes are left as they are).
     void FitRowsAndColumns(const QPaintDevice* dc, double headerPercent,
                            const std::vector<double>& percents);
-    // Font size of every cell; row 0 bold and 1.2 times larger.
+    // Font size of every cell; row 0 bold and 1.2 times larger; none below kMinCellTextPx.
     void FitFonts(double m, double n, const std::vector<double>& percents);
     void CenterCells();
     // Background of row 0 from column 1 on and of all of column 0.
@@ -39,7 +39,7 @@ public:
 
 private:
     bool IsReady() const { return m_pGrid && m_nRows > 0 && m_nColumns > 0; }
-    // The cell's item, created on first use; null outside the table.
+    // The cell's item, created on first use (black on white); null outside the table.
     QTableWidgetItem* Cell(int row, int column);
 
     int m_nRows = 0;
