@@ -116,7 +116,10 @@ bool CStationInspection::TriggerNow(const std::string& source) {
     part.strProduct = m_product.m_strName;
     part.strOperator = m_strOperator;
     part.strTrigger = source;
-    return m_pRunner->Trigger(ProductInspectionInput(m_product), std::move(part));
+    if (!m_pRunner->Trigger(ProductInspectionInput(m_product), std::move(part)))
+        return false;
+    emit PartTriggered();
+    return true;
 }
 
 void CStationInspection::SetOutputsSuspended(bool suspended) {
@@ -139,5 +142,7 @@ void CStationInspection::OnPartDone(const SInspectedPart& part, const SInspectio
     if (m_settings.bLogParts)
         LogPart(part);
     emit PartInspected(part);
-    emit PartMeasured(MakePartFigures(part, result));
+    SPartFigures figures = MakePartFigures(part, result);
+    figures.nPart = ++m_nPartsJudged;
+    emit PartMeasured(figures);
 }

@@ -52,6 +52,9 @@ signals:
     // What the engine measured of the part, for drawing over the live views (right after
     // PartInspected).
     void PartMeasured(const SPartFigures& figures);
+    // A trigger started a part: the figures of the last one no longer show what is under the
+    // cameras.
+    void PartTriggered();
 
 private:
     void PollInput();
@@ -63,6 +66,7 @@ private:
     CParallelPort* m_pPort;
     std::string m_strOperator;
     bool m_bInputWasActive = false;
+    std::int64_t m_nPartsJudged = 0;
     QTimer m_trigger;                            // every:MS, or the input poll of input:N
     std::shared_ptr<CModbusLink> m_pTriggerLink; // Trigger=modbus-input:N
     std::unique_ptr<COutputPulse> m_pPulse;

@@ -209,6 +209,7 @@ bool CMainFrame::CreateClient() {
     connect(m_pDoc, &CTorvaneDoc::PartFiguresChanged, this, [this](const SPartFigures& figures) {
         ShowInspectionFigures(figures, m_pDoc->Layout());
     });
+    connect(m_pDoc, &CTorvaneDoc::PartFiguresAged, this, [] { AgeInspectionFigures(); });
     connect(m_pDoc, &CTorvaneDoc::LayoutChanged, this, [] { ClearInspectionFigures(); });
 
     m_wndGridSplitter = new CThinSplitterWnd(2, 3);

@@ -129,6 +129,8 @@ void CTorvaneDoc::StartInspection() {
             &CTorvaneDoc::PartInspected);
     connect(m_pInspection.get(), &CStationInspection::PartMeasured, this,
             &CTorvaneDoc::PartFiguresChanged);
+    connect(m_pInspection.get(), &CStationInspection::PartTriggered, this,
+            &CTorvaneDoc::PartFiguresAged);
     m_pPlant->OnInspectingChanged(true);
 }
 
@@ -147,6 +149,8 @@ std::unique_ptr<CItemMeasurer> CTorvaneDoc::NewTeachMeasurer() const {
 }
 
 void CTorvaneDoc::OnTargetsLocked(bool locked) {
+    if (!locked)
+        emit PartFiguresAged(); // the part has left
     if (locked && m_pInspection)
         m_pInspection->OnTargetsLocked();
 }
