@@ -865,12 +865,12 @@ Nothing is started.</source>
         <translation>触发线: 低</translation>
     </message>
     <message>
-        <source>Inspecting (trigger %1)</source>
-        <translation>检测中 (触发 %1)</translation>
+        <source>Inspect: %1</source>
+        <translation>检测: %1</translation>
     </message>
     <message>
-        <source>Inspection off</source>
-        <translation>检测关闭</translation>
+        <source>Inspect: off</source>
+        <translation>检测: 关闭</translation>
     </message>
     <message>
         <source>I/O link: connecting</source>

@@ -26,6 +26,11 @@ public:
     // Font size of every cell; row 0 bold and 1.2 times larger; none below kMinCellTextPx.
     void FitFonts(double m, double n, const std::vector<double>& percents);
     void CenterCells();
+    // Makes every row at least as high as its texts need in their columns (a text wraps at
+    // most onto further lines, never is cut). Where the rows then overflow the grid, the
+    // columns narrow by the vertical scroll bar's width, so no column hides under it. Call it
+    // once the texts are set; later one-line texts (values) fit the rows FitFonts made.
+    void FitRowsToTexts();
     // Background of row 0 from column 1 on and of all of column 0.
     void ColorHeaders(const QColor& color);
     // Background of a cell, with black or white text, whichever reads on it.

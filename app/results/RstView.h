@@ -64,7 +64,7 @@ private:
     const CProductSettings& m_settings;
     int m_nScreenWidth = 0;
     bool m_bBuilt = false;
-    QSize m_pane;                     // empty: the places of the other layouts
-    std::vector<int> m_rowItemIds;    // results grid row -> item 1..15 (0: no item)
+    QSize m_pane;                  // empty: the places of the other layouts
+    std::vector<int> m_rowItemIds; // results grid row -> item 1..15 (0: no item)
     CInspectionStats m_stats;
 };

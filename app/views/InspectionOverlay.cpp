@@ -143,8 +143,9 @@ void CInspectionOverlay::PaintAge(QPainter& painter) const {
     painter.setFont(font);
     const QFontMetrics metrics(font);
     const QRect visible = VisibleRect();
-    const QRect box(visible.left() + 4, visible.top() + 4, metrics.horizontalAdvance(text) + 12,
-                    metrics.height() + 4);
+    // Bottom left: clear of the failed names (top right) and the camera's own marks (top left).
+    const QSize size(metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
+    const QRect box(QPoint(visible.left() + 4, visible.bottom() - 4 - size.height()), size);
     painter.fillRect(box, QColor(0, 0, 0, 190));
     painter.setPen(QColor(255, 210, 60)); // amber: neither a pass nor a failure
     painter.drawText(box, Qt::AlignCenter, text);

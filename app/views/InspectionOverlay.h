@@ -4,7 +4,7 @@
 // top-right corner of the picture's visible part, or a large "NO PART" / "TIME-OUT" mark in
 // its middle. Once the part is gone (a new trigger, the targets released, or FreshMs after it
 // was judged) the figures fade and a label says which part they belong to and how old they
-// are, so they are never taken for the part under the cameras.
+// are (bottom left), so they are never taken for the part under the cameras.
 //
 // A sibling of the view's display control, kept over it (so it scrolls with the picture) and
 // above the target windows (the figures and names are never dimmed by a target); picture

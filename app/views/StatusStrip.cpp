@@ -1,6 +1,7 @@
 #include "StatusStrip.h"
 
 #include <QDateTime>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -50,12 +51,15 @@ CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
     setPalette(colours);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 0, 6, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(8);
     m_pOperator = AddLabel("StripOperator");
     m_pCameras = AddLabel("StripCameras");
     m_pTargets = AddLabel("StripTargets");
     m_pTrigger = AddLabel("StripTrigger");
-    m_pInspection = AddLabel("StripInspection");
+    m_pInspection = new CFittingLabel(this);
+    m_pInspection->setObjectName("StripInspection");
+    m_pInspection->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_pInspection);
     m_pIoLink = AddLabel("StripIoLink");
     m_pIoLink->hide();
     m_pReadout = AddLabel("StripReadout");
@@ -104,7 +108,15 @@ void CStatusStrip::SetTriggerLine(bool high) {
 }
 
 void CStatusStrip::SetInspection(bool on, const QString& trigger) {
-    SetText(m_pInspection, on ? tr("Inspecting (trigger %1)").arg(trigger) : tr("Inspection off"));
+    // Short of room, the trigger alone: the pane gives way before the cameras' states do.
+    const QStringList texts =
+        on ? QStringList{tr("Inspect: %1").arg(trigger), trigger} : QStringList{tr("Inspect: off")};
+    if (texts == m_pInspection->Texts())
+        return;
+    m_pInspection->SetTexts(texts);
+    const QFontMetrics metrics(m_pInspection->font());
+    m_pInspection->setMinimumWidth(metrics.horizontalAdvance(texts.last()) + 2);
+    m_pInspection->setMaximumWidth(metrics.horizontalAdvance(texts.first()) + 2);
 }
 
 void CStatusStrip::SetIoLink(EIoLinkPane state, qint64 sinceMs) {
@@ -165,7 +177,7 @@ QString CStatusStrip::TriggerText() const {
     return m_pTrigger->text();
 }
 QString CStatusStrip::InspectionText() const {
-    return m_pInspection->text();
+    return m_pInspection->FullText();
 }
 QString CStatusStrip::IoLinkText() const {
     return m_pIoLink->isHidden() ? QString() : m_pIoLink->text();

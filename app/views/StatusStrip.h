@@ -48,8 +48,8 @@ public:
     QString CamerasText() const;
     QString TargetsText() const;
     QString TriggerText() const;
-    QString InspectionText() const;
-    QString IoLinkText() const; // empty while hidden
+    QString InspectionText() const; // the whole text, whatever the room
+    QString IoLinkText() const;     // empty while hidden
     QString ReadoutText() const;
     QString SimulatedText() const;
     // What the note shows in the room it has now.
@@ -64,7 +64,7 @@ private:
     QLabel* m_pCameras;
     QLabel* m_pTargets;
     QLabel* m_pTrigger;
-    QLabel* m_pInspection;
+    CFittingLabel* m_pInspection;
     QLabel* m_pIoLink;
     QLabel* m_pReadout;
     CFittingLabel* m_pSimulated;

@@ -133,7 +133,7 @@ TEST_F(StationTest, StatusStripSaysInspectionTriggerSimulatedCamerasAndTheIoLink
     Start();
     CStatusStrip* strip = m_frame->StatusStrip();
     m_frame->UpdateStatusStrip();
-    EXPECT_EQ(strip->InspectionText(), "Inspection off");
+    EXPECT_EQ(strip->InspectionText(), "Inspect: off");
     EXPECT_EQ(strip->IoLinkText(), "");
     EXPECT_FALSE(strip->SimulatedText().contains("cameras"))
         << strip->SimulatedText().toStdString();
@@ -159,7 +159,7 @@ TEST_F(StationTest, StatusStripSaysInspectionTriggerSimulatedCamerasAndTheIoLink
         return false;
     };
     EXPECT_TRUE(stripSays("^I/O link: connected$")) << strip->IoLinkText().toStdString();
-    EXPECT_EQ(strip->InspectionText(), "Inspecting (trigger modbus-input:2)");
+    EXPECT_EQ(strip->InspectionText(), "Inspect: modbus-input:2");
     EXPECT_TRUE(strip->SimulatedText().startsWith("Simulated: cameras"))
         << strip->SimulatedText().toStdString();
     module.Kill9();

@@ -236,13 +236,13 @@ TEST_F(InspectionOverlayTest, FiguresOfAPartThatIsGoneFadeAndSayItsNumberAndAge)
             << name << ": " << overlay->AgeText().toStdString();
         EXPECT_TRUE(overlay->HasFigures()) << name; // still there, but not as current
         EXPECT_FALSE(ColourNear(g_pCCDView1, rim, EColour::kRed)) << name;
-        // The label in the visible picture's top-left corner, in amber (on the overlay itself:
-        // the health banner may lie over that corner of the view).
+        // The label in the visible picture's bottom-left corner, in amber (on the overlay
+        // itself: the health banner may lie over the view).
         const QPoint corner =
-            overlay->mapFrom(g_pCCDView1->viewport(), ShownPicture(g_pCCDView1).topLeft());
+            overlay->mapFrom(g_pCCDView1->viewport(), ShownPicture(g_pCCDView1).bottomLeft());
         const QImage shot = overlay->grab().toImage();
         bool amber = false;
-        for (int y = corner.y(); y < corner.y() + 24; ++y)
+        for (int y = corner.y() - 26; y <= corner.y(); ++y)
             for (int x = corner.x(); x < corner.x() + 120; ++x) {
                 const QColor c = shot.pixelColor(x, y);
                 amber = amber || (c.red() > 200 && c.green() > 150 && c.blue() < 120);
