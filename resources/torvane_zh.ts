@@ -884,6 +884,18 @@ Nothing is started.</source>
         <source>I/O link: lost since %1</source>
         <translation>I/O 连接: 自 %1 断开</translation>
     </message>
+    <message>
+        <source>I/O: connecting</source>
+        <translation>I/O: 连接中</translation>
+    </message>
+    <message>
+        <source>I/O: OK</source>
+        <translation>I/O: 正常</translation>
+    </message>
+    <message>
+        <source>I/O lost %1</source>
+        <translation>I/O 断开 %1</translation>
+    </message>
 </context>
 <context>
     <name>CTargetAlphaDlg</name>

@@ -1,6 +1,7 @@
 #include "StatusStrip.h"
 
 #include <QDateTime>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -14,18 +15,35 @@ public:
     void SetTexts(const QStringList& texts) {
         m_texts = texts;
         setToolTip(texts.value(0));
+        updateGeometry();
         Fit();
     }
     QString FullText() const { return m_texts.value(0); }
+    // The room the whole text asks for, and the short one as the least, whichever is shown.
+    QSize sizeHint() const override { return HintFor(m_texts.value(0)); }
+    QSize minimumSizeHint() const override { return HintFor(m_texts.value(m_texts.size() - 1)); }
     const QStringList& Texts() const { return m_texts; }
 
 protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            updateGeometry(); // the hints follow the font the skin gives
+            Fit();
+        }
+    }
     void resizeEvent(QResizeEvent* event) override {
         QLabel::resizeEvent(event);
         Fit();
     }
 
 private:
+    QSize HintFor(const QString& text) const {
+        const QSize hint = QLabel::sizeHint();
+        if (m_texts.isEmpty())
+            return hint;
+        return {fontMetrics().horizontalAdvance(text) + 2, hint.height()};
+    }
     void Fit() {
         QString shown;
         for (const QString& text : m_texts) {
@@ -51,7 +69,7 @@ CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
     setPalette(colours);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 0, 6, 0);
-    layout->setSpacing(8);
+    layout->setSpacing(6);
     m_pOperator = AddLabel("StripOperator");
     m_pCameras = AddLabel("StripCameras");
     m_pTargets = AddLabel("StripTargets");
@@ -60,7 +78,10 @@ CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
     m_pInspection->setObjectName("StripInspection");
     m_pInspection->setTextFormat(Qt::PlainText);
     layout->addWidget(m_pInspection);
-    m_pIoLink = AddLabel("StripIoLink");
+    m_pIoLink = new CFittingLabel(this);
+    m_pIoLink->setObjectName("StripIoLink");
+    m_pIoLink->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_pIoLink);
     m_pIoLink->hide();
     m_pReadout = AddLabel("StripReadout");
     m_pSimulated = new CFittingLabel(this);
@@ -109,42 +130,38 @@ void CStatusStrip::SetTriggerLine(bool high) {
 
 void CStatusStrip::SetInspection(bool on, const QString& trigger) {
     // Short of room, the trigger alone: the pane gives way before the cameras' states do.
-    const QStringList texts =
-        on ? QStringList{tr("Inspect: %1").arg(trigger), trigger} : QStringList{tr("Inspect: off")};
-    if (texts == m_pInspection->Texts())
-        return;
-    m_pInspection->SetTexts(texts);
-    const QFontMetrics metrics(m_pInspection->font());
-    m_pInspection->setMinimumWidth(metrics.horizontalAdvance(texts.last()) + 2);
-    m_pInspection->setMaximumWidth(metrics.horizontalAdvance(texts.first()) + 2);
+    SetFittingTexts(m_pInspection, on ? QStringList{tr("Inspect: %1").arg(trigger), trigger}
+                                      : QStringList{tr("Inspect: off")});
 }
 
 void CStatusStrip::SetIoLink(EIoLinkPane state, qint64 sinceMs) {
-    QString text;
+    const QString since = QDateTime::fromMSecsSinceEpoch(sinceMs).toString("HH:mm:ss");
+    QStringList texts; // the whole text, and the short one where the room is short
     switch (state) {
     case EIoLinkPane::kNone:
         break;
     case EIoLinkPane::kConnecting:
-        text = tr("I/O link: connecting");
+        texts = {tr("I/O link: connecting"), tr("I/O: connecting")};
         break;
     case EIoLinkPane::kConnected:
-        text = tr("I/O link: connected");
+        texts = {tr("I/O link: connected"), tr("I/O: OK")};
         break;
     case EIoLinkPane::kLost:
-        text = tr("I/O link: lost since %1")
-                   .arg(QDateTime::fromMSecsSinceEpoch(sinceMs).toString("HH:mm:ss"));
+        texts = {tr("I/O link: lost since %1").arg(since), tr("I/O lost %1").arg(since)};
         break;
     }
-    SetText(m_pIoLink, text);
-    // A lost link stands out: the verdicts do not reach the machine.
-    const QColor colour =
-        state == EIoLinkPane::kLost ? QColor(255, 110, 110) : QColor(235, 235, 235);
-    if (m_pIoLink->palette().color(QPalette::WindowText) != colour) {
-        QPalette colours = m_pIoLink->palette();
-        colours.setColor(QPalette::WindowText, colour);
-        m_pIoLink->setPalette(colours);
-    }
-    m_pIoLink->setVisible(!text.isEmpty());
+    SetFittingTexts(m_pIoLink, texts);
+    // A lost link stands out: the verdicts do not reach the machine. (A style sheet, since the
+    // skin's label colour overrides a palette.)
+    const QString style = state == EIoLinkPane::kLost ? "color: #ff6e6e;" : "";
+    if (m_pIoLink->styleSheet() != style)
+        m_pIoLink->setStyleSheet(style);
+    m_pIoLink->setVisible(!texts.isEmpty());
+}
+
+void CStatusStrip::SetFittingTexts(CFittingLabel* label, const QStringList& texts) {
+    if (texts != label->Texts())
+        label->SetTexts(texts);
 }
 
 void CStatusStrip::SetReadout(const QString& text) {
@@ -180,7 +197,7 @@ QString CStatusStrip::InspectionText() const {
     return m_pInspection->FullText();
 }
 QString CStatusStrip::IoLinkText() const {
-    return m_pIoLink->isHidden() ? QString() : m_pIoLink->text();
+    return m_pIoLink->isHidden() ? QString() : m_pIoLink->FullText();
 }
 QString CStatusStrip::ReadoutText() const {
     return m_pReadout->text();

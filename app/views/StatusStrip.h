@@ -59,13 +59,15 @@ public:
 private:
     QLabel* AddLabel(const char* name, int stretch = 0);
     static void SetText(QLabel* label, const QString& text);
+    // A pane that shows the first of `texts` that fits, down to the last one.
+    static void SetFittingTexts(CFittingLabel* label, const QStringList& texts);
 
     QLabel* m_pOperator;
     QLabel* m_pCameras;
     QLabel* m_pTargets;
     QLabel* m_pTrigger;
     CFittingLabel* m_pInspection;
-    QLabel* m_pIoLink;
+    CFittingLabel* m_pIoLink;
     QLabel* m_pReadout;
     CFittingLabel* m_pSimulated;
     QLabel* m_pClock;

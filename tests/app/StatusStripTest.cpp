@@ -168,3 +168,34 @@ TEST_F(StationTest, StatusStripSaysInspectionTriggerSimulatedCamerasAndTheIoLink
 }
 
 } // namespace
+
+namespace {
+// The inspection and I/O link panes show their whole texts where the strip has room and give
+// way to their short forms (never below) before the cameras' states are cut.
+TEST_F(StationTest, StatusStripInspectionAndIoLinkPanesGiveWayToTheirShortForms) {
+    Start();
+    CStatusStrip* strip = m_frame->StatusStrip();
+    strip->SetOperator("admin");
+    strip->SetCameras("CCD1 live 29.9 fps");
+    strip->SetInspection(true, "modbus-input:0");
+    strip->SetIoLink(EIoLinkPane::kLost, 0);
+    strip->SetSimulated(QString());
+    strip->layout()->activate();
+    QApplication::processEvents();
+    auto* inspection = strip->findChild<QLabel*>("StripInspection");
+    auto* link = strip->findChild<QLabel*>("StripIoLink");
+    ASSERT_TRUE(inspection && link);
+    EXPECT_EQ(inspection->text(), "Inspect: modbus-input:0") << inspection->width();
+    EXPECT_TRUE(link->text().startsWith("I/O link: lost since ")) << link->text().toStdString();
+
+    strip->SetCameras("CCD1 live 29.9 fps  CCD2 live 29.9 fps  CCD3 live 29.9 fps");
+    strip->SetReadout("CCD1(639,479) = 255");
+    strip->layout()->activate();
+    QApplication::processEvents();
+    auto* cameras = strip->findChild<QLabel*>("StripCameras");
+    EXPECT_GE(cameras->width(), cameras->fontMetrics().horizontalAdvance(cameras->text()));
+    EXPECT_EQ(inspection->text(), "modbus-input:0");
+    EXPECT_TRUE(link->text().startsWith("I/O lost ")) << link->text().toStdString();
+    EXPECT_EQ(strip->IoLinkText().left(21), "I/O link: lost since ");
+}
+} // namespace
