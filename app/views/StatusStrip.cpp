@@ -69,7 +69,7 @@ CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
     setPalette(colours);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 0, 6, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(8);
     m_pOperator = AddLabel("StripOperator");
     m_pCameras = AddLabel("StripCameras");
     m_pTargets = AddLabel("StripTargets");
