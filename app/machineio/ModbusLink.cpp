@@ -55,6 +55,8 @@ void CModbusLink::SetOutputWord(std::uint32_t word) {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_nWord = word;
         ++m_nWordSerial;
+        if (!m_bConnected)
+            ++m_nWordsWhileDown;
     }
     m_wake.notify_all();
 }
@@ -80,9 +82,21 @@ bool CModbusLink::WaitForWork(int waitMs) {
 
 void CModbusLink::SetConnected(bool connected, const char* reason) {
     m_bConnected = connected;
-    if (connected)
-        Report("Modbus link to %s connected\n", m_endpoint.Text().c_str());
-    else
+    if (connected) {
+        int missed = 0;
+        std::uint32_t word = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            missed = std::exchange(m_nWordsWhileDown, 0);
+            word = m_nWord;
+        }
+        if (missed > 0)
+            Report("Modbus link to %s connected; %d output word(s) set while it was down did "
+                   "not reach it, the latest (0x%04X) is on the module now\n",
+                   m_endpoint.Text().c_str(), missed, static_cast<unsigned>(word));
+        else
+            Report("Modbus link to %s connected\n", m_endpoint.Text().c_str());
+    } else
         Report("Modbus link to %s lost (%s); retrying every %d ms\n", m_endpoint.Text().c_str(),
                reason, m_settings.nRetryMs);
     emit LinkChanged(connected, QDateTime::currentMSecsSinceEpoch());

@@ -4,7 +4,8 @@
 // thread). It writes the output word to the module's coils whenever it changes, reads the
 // watched discrete inputs every PollMs and reports their rising edges, and reconnects after a
 // loss; on every (re)connection it writes the latest word again, so a verdict given while the
-// link was down still reaches the machine.
+// link was down still reaches the machine, and says how many words it could not deliver (a
+// pulse that began and ended meanwhile never reached the machine).
 //
 // Thread use: the operations may be called from any thread; the signals are emitted on the
 // link's thread, so receivers on the GUI thread get them queued.
@@ -62,6 +63,7 @@ private:
     std::uint32_t m_nWord = 0;
     std::uint64_t m_nWordSerial = 0;    // bumped by every SetOutputWord
     std::uint64_t m_nWrittenSerial = 0; // the serial on the module
+    int m_nWordsWhileDown = 0;          // words set while the link was down, said on reconnection
     std::set<int> m_watched;
     std::condition_variable m_written;
 

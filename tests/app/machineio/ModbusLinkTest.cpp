@@ -149,9 +149,14 @@ TEST(ModbusLink, AModuleKilledAndBackGetsTheLatestWordAgain) {
     EXPECT_EQ(events.changes, (std::vector<bool>{true, false}));
 
     CIoSimProcess back;
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(back.Start(port));
     ASSERT_TRUE(back.WaitForCoils(0x0082));
     ASSERT_TRUE(PumpUntil([&] { return events.changes.size() == 3; }));
+    // What did not reach the machine meanwhile is said, not dropped silently.
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "1 output word(s) set while it was down did not reach it, the latest (0x0082)"),
+              std::string::npos);
     EXPECT_EQ(events.changes, (std::vector<bool>{true, false, true}));
     EXPECT_EQ(back.CoilWords().front(), 0x0082u);
 }
