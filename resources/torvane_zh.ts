@@ -357,6 +357,10 @@
         <source>TIME-OUT</source>
         <translation>超时</translation>
     </message>
+    <message>
+        <source>Part %1, %2 s ago</source>
+        <translation>第 %1 件, %2 秒前</translation>
+    </message>
 </context>
 <context>
     <name>CLauncherDlg</name>
@@ -487,6 +491,10 @@ Nothing is started.</source>
     <message>
         <source>SIMULATED</source>
         <translation>模拟</translation>
+    </message>
+    <message>
+        <source>cameras</source>
+        <translation>相机</translation>
     </message>
 </context>
 <context>
@@ -949,6 +957,38 @@ Nothing is started.</source>
     <message>
         <source>Trigger line: low</source>
         <translation>触发线: 低</translation>
+    </message>
+    <message>
+        <source>Inspect: %1</source>
+        <translation>检测: %1</translation>
+    </message>
+    <message>
+        <source>Inspect: off</source>
+        <translation>检测: 关闭</translation>
+    </message>
+    <message>
+        <source>I/O link: connecting</source>
+        <translation>I/O 连接: 连接中</translation>
+    </message>
+    <message>
+        <source>I/O link: connected</source>
+        <translation>I/O 连接: 已连接</translation>
+    </message>
+    <message>
+        <source>I/O link: lost since %1</source>
+        <translation>I/O 连接: 自 %1 断开</translation>
+    </message>
+    <message>
+        <source>I/O: connecting</source>
+        <translation>I/O: 连接中</translation>
+    </message>
+    <message>
+        <source>I/O: OK</source>
+        <translation>I/O: 正常</translation>
+    </message>
+    <message>
+        <source>I/O lost %1</source>
+        <translation>I/O 断开 %1</translation>
     </message>
 </context>
 <context>

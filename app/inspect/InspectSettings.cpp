@@ -74,6 +74,8 @@ std::optional<STriggerSetting> ParseInspectTrigger(const std::string& text) {
         return std::nullopt;
     if (kind == "input" && *value <= 17)
         return STriggerSetting{EInspectTrigger::kInput, *value};
+    if (kind == "modbus-input" && *value <= 65535)
+        return STriggerSetting{EInspectTrigger::kModbusInput, *value};
     if (kind == "every" && *value >= 10)
         return STriggerSetting{EInspectTrigger::kEvery, *value};
     return std::nullopt;
@@ -85,6 +87,8 @@ std::string InspectTriggerText(const STriggerSetting& trigger) {
         return "input:" + std::to_string(trigger.nValue);
     case EInspectTrigger::kEvery:
         return "every:" + std::to_string(trigger.nValue);
+    case EInspectTrigger::kModbusInput:
+        return "modbus-input:" + std::to_string(trigger.nValue);
     case EInspectTrigger::kLock:
         break;
     }
@@ -98,7 +102,7 @@ SInspectSettings ReadInspectSettings() {
     if (auto parsed = ParseInspectTrigger(trigger))
         settings.trigger = *parsed;
     else
-        Report("[Inspect] Trigger=\"%s\" is not lock, input:N or every:MS; "
+        Report("[Inspect] Trigger=\"%s\" is not lock, input:N, every:MS or modbus-input:N; "
                "lock is used\n",
                trigger.c_str());
     settings.nTimeoutMs = MillisecondsOr(kTimeoutMs, 500);

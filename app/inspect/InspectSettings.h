@@ -5,14 +5,16 @@
 #include <string>
 
 enum class EInspectTrigger {
-    kLock,  // the targets are locked (carrier-detect line or double-click)
-    kInput, // rising edge of a parallel-port input pin
-    kEvery, // continuously, every so many milliseconds (demos)
+    kLock,        // the targets are locked (carrier-detect line or double-click)
+    kInput,       // rising edge of a parallel-port input pin
+    kEvery,       // continuously, every so many milliseconds (demos)
+    kModbusInput, // rising edge of a discrete input of the remote I/O module ([OutputCard])
 };
 
 struct STriggerSetting {
     EInspectTrigger eKind = EInspectTrigger::kLock;
-    int nValue = 0; // the pin of kInput (0..17), the period of kEvery (ms, at least 10)
+    int nValue = 0; // the pin of kInput (0..17), the period of kEvery (ms, at least 10), the
+                    // discrete input of kModbusInput (0..65535)
 };
 
 struct SInspectSettings {
@@ -23,10 +25,11 @@ struct SInspectSettings {
     bool bLogParts = false; // each judged part on stderr (one line)
 };
 
-// "lock", "input:N" (N 0..17), "every:MS" (MS >= 10); blanks and case ignored. Nothing for any
-// other text.
+// "lock", "input:N" (N 0..17), "every:MS" (MS >= 10), "modbus-input:N" (N 0..65535); blanks
+// and case ignored. Nothing for any other text.
 std::optional<STriggerSetting> ParseInspectTrigger(const std::string& text);
-// The text the part log and the plant messages carry: "lock", "input:3", "every:100".
+// The text the part log and the plant messages carry: "lock", "input:3", "every:100",
+// "modbus-input:0".
 std::string InspectTriggerText(const STriggerSetting& trigger);
 
 // "yes"/"no", "true"/"false", "on"/"off", "1"/"0"; blanks and case ignored. Nothing for any

@@ -6,6 +6,7 @@
 #include "InspectedPart.h"
 #include "InspectionTypes.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ enum class EPartMark {
 };
 
 struct SPartFigures {
-    bool bShown = false; // false: nothing to draw (no part yet, or inspection is off)
+    bool bShown = false;    // false: nothing to draw (no part yet, or inspection is off)
+    std::int64_t nPart = 0; // the part's number among those judged since inspection started
     EPartMark eMark = EPartMark::kNone;
     std::vector<SItemFigure> frames[2];
 };

@@ -2,11 +2,15 @@
 
 #include "Diagnostics.h"
 #include "InspectionRunner.h"
+#include "ModbusLink.h"
+#include "ModbusLinks.h"
 #include "OutputPulse.h"
 #include "ParallelPort.h"
 #include "PartFrames.h"
 #include "ProductInput.h"
 #include "ProductSettings.h"
+#include "SetupFile.h"
+#include "SetupKeys.h"
 
 #include <chrono>
 #include <cstdio>
@@ -46,7 +50,8 @@ std::int64_t WallClockMs() {
 CStationInspection::CStationInspection(const SInspectSettings& inspect,
                                        const CProductSettings& settings, COutputCard* card,
                                        CParallelPort* port,
-                                       std::unique_ptr<CPartFrameSource> frames, QObject* parent)
+                                       std::unique_ptr<CPartFrameSource> frames, QObject* parent,
+                                       std::shared_ptr<CModbusLink> triggerLink)
     : QObject(parent), m_settings(inspect), m_product(settings), m_pPort(port),
       m_pPulse(std::make_unique<COutputPulse>(card, inspect.nPulseMs)),
       m_pRunner(std::make_unique<CInspectionRunner>(std::move(frames))) {
@@ -64,9 +69,37 @@ CStationInspection::CStationInspection(const SInspectSettings& inspect,
         connect(&m_trigger, &QTimer::timeout, this, &CStationInspection::PollInput);
         m_trigger.start(kInputPollMs);
         break;
+    case EInspectTrigger::kModbusInput:
+        WatchModbusInput(std::move(triggerLink));
+        break;
     case EInspectTrigger::kLock:
         break;
     }
+}
+
+void CStationInspection::WatchModbusInput(std::shared_ptr<CModbusLink> link) {
+    if (!link) {
+        const std::string device = ReadSetting(setup::kOutputCardDevice);
+        const std::string prefix = "modbus:";
+        std::optional<SModbusEndpoint> endpoint;
+        if (device.compare(0, prefix.size(), prefix) == 0)
+            endpoint = ParseModbusEndpoint(device.substr(prefix.size()));
+        if (!endpoint) {
+            Report("[Inspect] Trigger=%s needs [OutputCard] Device=modbus:HOST:PORT[:UNIT]; "
+                   "nothing triggers\n",
+                   InspectTriggerText(m_settings.trigger).c_str());
+            return;
+        }
+        link = CModbusLinks::Instance().Link(*endpoint);
+    }
+    m_pTriggerLink = std::move(link);
+    const int watched = m_settings.trigger.nValue;
+    // Queued from the link's thread: the edge was seen there, the part starts here.
+    connect(m_pTriggerLink.get(), &CModbusLink::InputRose, this, [this, watched](int n, qint64) {
+        if (n == watched)
+            TriggerNow(InspectTriggerText(m_settings.trigger));
+    });
+    m_pTriggerLink->WatchInput(watched);
 }
 
 CStationInspection::~CStationInspection() = default;
@@ -82,7 +115,10 @@ bool CStationInspection::TriggerNow(const std::string& source) {
     part.strProduct = m_product.m_strName;
     part.strOperator = m_strOperator.empty() ? std::string(kNoOperator) : m_strOperator;
     part.strTrigger = source;
-    return m_pRunner->Trigger(ProductInspectionInput(m_product), std::move(part));
+    if (!m_pRunner->Trigger(ProductInspectionInput(m_product), std::move(part)))
+        return false;
+    emit PartTriggered();
+    return true;
 }
 
 void CStationInspection::SetOutputsSuspended(bool suspended) {
@@ -105,5 +141,7 @@ void CStationInspection::OnPartDone(const SInspectedPart& part, const SInspectio
     if (m_settings.bLogParts)
         LogPart(part);
     emit PartInspected(part);
-    emit PartMeasured(MakePartFigures(part, result));
+    SPartFigures figures = MakePartFigures(part, result);
+    figures.nPart = ++m_nPartsJudged;
+    emit PartMeasured(figures);
 }

@@ -1,8 +1,8 @@
 #pragma once
 // Inspection in the running station, behind [Inspect] Enabled: the trigger sources (the
-// targets' lock, a parallel-port input's rising edge, a period), the runner, the output pulse,
-// and the part reported upwards. The document owns it and forwards PartInspected. GUI thread
-// only.
+// targets' lock, a parallel-port input's rising edge, a period, a remote module's input edge), the
+// runner, the output pulse, and the part reported upwards. The document owns it and forwards
+// PartInspected. GUI thread only.
 #include "InspectSettings.h"
 #include "InspectedPart.h"
 #include "PartFigures.h"
@@ -14,6 +14,7 @@
 #include <string>
 
 class CInspectionRunner;
+class CModbusLink;
 class COutputCard;
 class COutputPulse;
 class CParallelPort;
@@ -25,9 +26,13 @@ class CStationInspection : public QObject {
 public:
     // `settings`, `card` and `port` must outlive the object; `frames` is where the part's
     // frames come from (CSharedPartFrames in the station). Starts the trigger sources.
+    // Trigger=modbus-input:N watches `triggerLink`, or when it is null the link of the remote
+    // module that "[OutputCard] Device=modbus:..." names (without one it says so and never
+    // triggers).
     CStationInspection(const SInspectSettings& inspect, const CProductSettings& settings,
                        COutputCard* card, CParallelPort* port,
-                       std::unique_ptr<CPartFrameSource> frames, QObject* parent = nullptr);
+                       std::unique_ptr<CPartFrameSource> frames, QObject* parent = nullptr,
+                       std::shared_ptr<CModbusLink> triggerLink = nullptr);
     ~CStationInspection() override;
 
     // The targets were locked: a part is in place (used with Trigger=lock).
@@ -50,9 +55,13 @@ signals:
     // What the engine measured of the part, for drawing over the live views (right after
     // PartInspected).
     void PartMeasured(const SPartFigures& figures);
+    // A trigger started a part: the figures of the last one no longer show what is under the
+    // cameras.
+    void PartTriggered();
 
 private:
     void PollInput();
+    void WatchModbusInput(std::shared_ptr<CModbusLink> link);
     void OnPartDone(const SInspectedPart& part, const SInspectionResult& result);
 
     SInspectSettings m_settings;
@@ -60,7 +69,9 @@ private:
     CParallelPort* m_pPort;
     std::string m_strOperator;
     bool m_bInputWasActive = false;
-    QTimer m_trigger; // every:MS, or the input poll of input:N
+    std::int64_t m_nPartsJudged = 0;
+    QTimer m_trigger;                            // every:MS, or the input poll of input:N
+    std::shared_ptr<CModbusLink> m_pTriggerLink; // Trigger=modbus-input:N
     std::unique_ptr<COutputPulse> m_pPulse;
     std::unique_ptr<CInspectionRunner> m_pRunner;
 };

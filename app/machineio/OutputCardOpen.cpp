@@ -2,6 +2,9 @@
 
 #include "AppUtil.h"
 #include "Diagnostics.h"
+#include "ModbusLink.h"
+#include "ModbusLinks.h"
+#include "ModbusOutputCard.h"
 #include "NoOutputCard.h"
 #include "SetupFile.h"
 #include "SimOutputCard.h"
@@ -30,6 +33,17 @@ std::unique_ptr<COutputCardDevice> OpenOutputCardDevice(const std::string& devic
         CSimulatedDevices::Instance().Note(EMachineDevice::OutputCard, false,
                                            "[OutputCard] Device=" + device);
         return std::make_unique<CSimOutputCard>(file);
+    }
+    const std::string modbusPrefix = "modbus:";
+    if (device.compare(0, modbusPrefix.size(), modbusPrefix) == 0) {
+        const std::optional<SModbusEndpoint> endpoint =
+            ParseModbusEndpoint(device.substr(modbusPrefix.size()));
+        if (!endpoint) {
+            Report("output card device \"%s\" is not modbus:HOST:PORT[:UNIT]; no card\n",
+                   device.c_str());
+            return std::make_unique<CNoOutputCard>();
+        }
+        return std::make_unique<CModbusOutputCard>(CModbusLinks::Instance().Link(*endpoint));
     }
     if (device != "card")
         Report("unknown output card device \"%s\"; no card\n", device.c_str());

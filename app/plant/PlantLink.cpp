@@ -126,6 +126,11 @@ void CPlantLink::OnStatisticsReset() {
     SendEvent("statistics_reset", {{"operator", m_status.strOperator}});
 }
 
+void CPlantLink::OnIoLinkChanged(const QString& module, bool connected) {
+    SendEvent("io_link",
+              {{"module", module.toStdString()}, {"state", connected ? "connected" : "lost"}});
+}
+
 void CPlantLink::OnInspectingChanged(bool on) {
     if (m_status.bInspecting == on)
         return;

@@ -40,6 +40,9 @@ public slots:
     // "waiting"): an event "part_log" when it changes, with the parts waiting and dropped.
     void OnPartLogChanged(const QString& state, qint64 waiting, qint64 dropped,
                           const QString& reason);
+    // The link to a remote I/O module ("HOST:PORT:UNIT") came up or went down: an event
+    // "io_link" with the module and "connected" / "lost".
+    void OnIoLinkChanged(const QString& module, bool connected);
 
 signals:
     // A sentence about the connection for the status bar and the log (queued from the

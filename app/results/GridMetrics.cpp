@@ -59,6 +59,13 @@ double FitFontSize(int widthPx, double m, double n, const std::vector<double>& p
     return std::min(*qmin * widthPx / (m * 100.0), *qmax * widthPx / (n * 100.0));
 }
 
+int CellTextPixels(double points, double dpi, bool header) {
+    if (dpi <= 0.0)
+        return kMinCellTextPx;
+    const double pixels = points * (header ? kHeaderFontFactor : 1.0) * dpi / 72.0;
+    return std::max(kMinCellTextPx, static_cast<int>(std::lround(pixels)));
+}
+
 std::vector<CMergeRun> MergeRuns(const QStringList& texts) {
     std::vector<CMergeRun> runs;
     int first = 0;

@@ -34,6 +34,11 @@ CGridFit FitGridSizes(int widthPx, int heightPx, int rows, double headerPercent,
 double FitFontSize(int widthPx, double m, double n, const std::vector<double>& percents);
 // Row 0 of a grid shows its font this much larger, and bold.
 constexpr double kHeaderFontFactor = 1.2;
+// The smallest text a grid shows: legible at 1024 x 768 from a metre away.
+constexpr int kMinCellTextPx = 12;
+// The pixel size of a cell's text for a fitted size of `points` (row 0: the header factor
+// applied), never below kMinCellTextPx. kMinCellTextPx when there is no device (dpi <= 0).
+int CellTextPixels(double points, double dpi, bool header);
 
 struct CMergeRun {
     int first; // first column of the run

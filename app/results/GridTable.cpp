@@ -3,10 +3,17 @@
 #include "GridMetrics.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPaintDevice>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
+
+namespace {
+// The room a cell's text leaves to the grid lines and the item's margins, across.
+constexpr int kCellMarginPx = 8;
+} // namespace
 
 void CGridTable::AttachGrid(QTableWidget* grid) {
     m_pGrid = grid;
@@ -47,14 +54,53 @@ void CGridTable::FitFonts(double m, double n, const std::vector<double>& percent
     const double size = FitFontSize(m_pGrid->width(), m, n, percents);
     if (size <= 0.0)
         return;
+    const double dpi = m_pGrid->logicalDpiY();
     for (int r = 0; r < m_nRows; ++r) {
         for (int c = 0; c < m_nColumns; ++c) {
             QTableWidgetItem* item = Cell(r, c);
             QFont font = m_pGrid->font();
-            font.setPointSizeF(r == 0 ? size * kHeaderFontFactor : size);
+            font.setPixelSize(CellTextPixels(size, dpi, r == 0));
             font.setBold(r == 0);
             item->setFont(font);
         }
+        // One line of the row's text, with a little air, whatever the fitted row height.
+        const QFontMetrics metrics(Cell(r, 0)->font());
+        m_pGrid->setRowHeight(r, std::max(m_pGrid->rowHeight(r), metrics.height() + 4));
+    }
+}
+
+void CGridTable::FitRowsToTexts() {
+    if (!IsReady())
+        return;
+    int total = 0;
+    for (int r = 0; r < m_nRows; ++r)
+        total += m_pGrid->rowHeight(r);
+    if (total > m_pGrid->height() - 2 * m_pGrid->frameWidth()) {
+        const int bar = m_pGrid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_pGrid);
+        const int width = m_pGrid->width() - 2 * m_pGrid->frameWidth();
+        if (width > bar)
+            for (int c = 0; c < m_nColumns; ++c)
+                m_pGrid->setColumnWidth(c, m_pGrid->columnWidth(c) * (width - bar) / width);
+    }
+    for (int r = 0; r < m_nRows; ++r) {
+        int needed = 0;
+        for (int c = 0; c < m_nColumns;) {
+            const int span = std::max(1, m_pGrid->columnSpan(r, c)); // covered cells skipped
+            QTableWidgetItem* item = m_pGrid->item(r, c);
+            int width = 0;
+            for (int k = c; k < std::min(m_nColumns, c + span); ++k)
+                width += m_pGrid->columnWidth(k);
+            c += span;
+            if (!item || item->text().isEmpty())
+                continue;
+            const QRect box =
+                QFontMetrics(item->font())
+                    .boundingRect(QRect(0, 0, std::max(1, width - kCellMarginPx), 10000),
+                                  Qt::AlignCenter | Qt::TextWordWrap, item->text());
+            needed = std::max(needed, box.height() + 4);
+        }
+        if (needed > m_pGrid->rowHeight(r))
+            m_pGrid->setRowHeight(r, needed);
     }
 }
 
@@ -107,6 +153,9 @@ QTableWidgetItem* CGridTable::Cell(int row, int column) {
     if (!item) {
         item = new QTableWidgetItem;
         m_pGrid->setItem(row, column, item);
+        // Every cell carries its colours: the skin's light text never lands on a light cell.
+        item->setBackground(QColor(Qt::white));
+        item->setForeground(QColor(Qt::black));
     }
     return item;
 }

@@ -23,9 +23,14 @@ public:
     // (none: sizes are left as they are).
     void FitRowsAndColumns(const QPaintDevice* dc, double headerPercent,
                            const std::vector<double>& percents);
-    // Font size of every cell; row 0 bold and 1.2 times larger.
+    // Font size of every cell; row 0 bold and 1.2 times larger; none below kMinCellTextPx.
     void FitFonts(double m, double n, const std::vector<double>& percents);
     void CenterCells();
+    // Makes every row at least as high as its texts need in their columns (a text wraps at
+    // most onto further lines, never is cut). Where the rows then overflow the grid, the
+    // columns narrow by the vertical scroll bar's width, so no column hides under it. Call it
+    // once the texts are set; later one-line texts (values) fit the rows FitFonts made.
+    void FitRowsToTexts();
     // Background of row 0 from column 1 on and of all of column 0.
     void ColorHeaders(const QColor& color);
     // Background of a cell, with black or white text, whichever reads on it.
@@ -39,7 +44,7 @@ public:
 
 private:
     bool IsReady() const { return m_pGrid && m_nRows > 0 && m_nColumns > 0; }
-    // The cell's item, created on first use; null outside the table.
+    // The cell's item, created on first use (black on white); null outside the table.
     QTableWidgetItem* Cell(int row, int column);
 
     int m_nRows = 0;

@@ -8,7 +8,7 @@
 #include <map>
 
 struct SCameraCounts {
-    double dLastMs = 0;     // the last inspection's time (0 for a time-out)
+    double dLastMs = 0; // the last inspection's time (0 for a time-out)
     std::int64_t nTotal = 0;
     std::int64_t nGood = 0;
     std::int64_t nFailed = 0;

@@ -95,7 +95,9 @@ void CRstView::BuildStatGrid() {
     m_tblStat.AttachGrid(m_gridStat);
     m_tblStat.SetTableSize(4, 7);
 
-    const std::vector<double> percents{10, 15, 15, 15, 15, 15, 15};
+    // Wider than the even split where the texts are (the camera names, the time's header, the
+    // yield), so that 12-pixel text shows whole at 1024 x 768.
+    const std::vector<double> percents{14, 18, 12.5, 12.5, 12.5, 18, 12.5};
     m_tblStat.FitRowsAndColumns(this, 16.0, percents);
     m_tblStat.FitFonts(4, 9, percents);
     m_tblStat.CenterCells();
@@ -113,6 +115,7 @@ void CRstView::BuildStatGrid() {
         m_tblStat.SetCellText(0, c, header[c]);
     for (int r = 1; r <= 3; ++r)
         m_tblStat.SetCellText(r, 0, tr("CCD%1").arg(r));
+    m_tblStat.FitRowsToTexts();
 }
 
 void CRstView::BuildResultGrid() {
@@ -130,7 +133,9 @@ void CRstView::BuildResultGrid() {
     m_tblResult.AttachGrid(m_gridResult);
     m_tblResult.SetTableSize(ResultRowCount(counts), 7);
 
-    const std::vector<double> percents{12, 14, 15, 14, 15, 15, 15};
+    // The item names take a fifth and more: at 12 pixels they would show a character or two in an
+    // even column. The count columns hold short numbers and wrap their headers.
+    const std::vector<double> percents{22, 14, 15, 14, 12, 12, 11};
     m_tblResult.FitRowsAndColumns(this, 7.0, percents);
     m_tblResult.FitFonts(4, 9, percents);
     m_tblResult.CenterCells();
@@ -162,6 +167,7 @@ void CRstView::BuildResultGrid() {
                 row, 0, i % 2 == 0 ? QColor(0xE6, 0xF0, 0xE6) : QColor(0xA0, 0xE6, 0xA0));
         }
     }
+    m_tblResult.FitRowsToTexts();
 }
 
 namespace {

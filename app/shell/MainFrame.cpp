@@ -7,13 +7,18 @@
 #include "DisplayCtrl.h"
 #include "Globals.h"
 #include "ImageToolBar.h"
+#include "InspectSettings.h"
 #include "InspectionFigures.h"
+#include "ModbusLinks.h"
 #include "PaneLayout.h"
 #include "PartLogWriter.h"
 #include "Prokill.h"
 #include "RstView.h"
 #include "ServiceWatchdog.h"
+#include "SetupFile.h"
+#include "SetupKeys.h"
 #include "SimulatedDevices.h"
+#include "StationInspection.h"
 #include "StatusStrip.h"
 #include "ThinSplitterWnd.h"
 #include "TorvaneDoc.h"
@@ -173,6 +178,7 @@ bool CMainFrame::CreateClient() {
     // Hidden until full screen puts it below the grid; the status bar shows the same before.
     m_pStrip = new CStatusStrip(this);
     m_pStrip->hide();
+    m_bCamerasSimulated = ReadSetting(setup::kCaptureSource) == "simulated";
 
     m_wndOuterSplitter = new CThinSplitterWnd(2, 1);
     m_wndOuterSplitter->setObjectName("OuterSplitter");
@@ -205,6 +211,7 @@ bool CMainFrame::CreateClient() {
     connect(m_pDoc, &CTorvaneDoc::PartFiguresChanged, this, [this](const SPartFigures& figures) {
         ShowInspectionFigures(figures, m_pDoc->Layout());
     });
+    connect(m_pDoc, &CTorvaneDoc::PartFiguresAged, this, [] { AgeInspectionFigures(); });
     connect(m_pDoc, &CTorvaneDoc::LayoutChanged, this, [] { ClearInspectionFigures(); });
 
     m_wndGridSplitter = new CThinSplitterWnd(2, 3);
@@ -381,12 +388,45 @@ int CMainFrame::GridHeight() const {
     return std::max(0, g_nScreenHeight - CStatusStrip::kHeight);
 }
 
+namespace {
+// One pane for every module: lost when any is, connecting while any has not answered yet.
+EIoLinkPane IoLinkPane(const std::vector<SModbusLinkState>& links) {
+    if (links.empty())
+        return EIoLinkPane::kNone;
+    EIoLinkPane pane = EIoLinkPane::kConnected;
+    for (const SModbusLinkState& link : links) {
+        if (link.bKnown && !link.bConnected)
+            return EIoLinkPane::kLost;
+        if (!link.bKnown)
+            pane = EIoLinkPane::kConnecting;
+    }
+    return pane;
+}
+
+qint64 IoLinkLostSinceMs(const std::vector<SModbusLinkState>& links) {
+    qint64 since = 0;
+    for (const SModbusLinkState& link : links)
+        if (link.bKnown && !link.bConnected && (since == 0 || link.nSinceMs < since))
+            since = link.nSinceMs;
+    return since;
+}
+} // namespace
+
 void CMainFrame::UpdateStatusStrip() {
     if (!m_pStrip)
         return;
     m_pStrip->SetOperator(m_pDoc->m_bLoggedIn ? m_pDoc->m_strOperator : QString());
     m_pStrip->SetTargetsLocked(m_pDoc->m_targets.m_bTargetsShown);
+    const CStationInspection* inspection = m_pDoc->Inspection();
+    m_pStrip->SetInspection(
+        inspection != nullptr,
+        inspection ? QString::fromStdString(InspectTriggerText(inspection->Settings().trigger))
+                   : QString());
+    const std::vector<SModbusLinkState> links = CModbusLinks::Instance().States();
+    m_pStrip->SetIoLink(IoLinkPane(links), IoLinkLostSinceMs(links));
     QStringList simulated;
+    if (m_bCamerasSimulated)
+        simulated << tr("cameras");
     for (const SSimulatedDevice& device : CSimulatedDevices::Instance().Devices())
         simulated << (device.eDevice == EMachineDevice::OutputCard ? tr("output card")
                                                                    : tr("parallel port"));
@@ -418,7 +458,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         m_bClosing = true;
         if (m_pMainView)
             m_pMainView->SetClosing();
-        m_pDoc->StopInspection(); // no part after the outputs are switched off
+        m_pDoc->StopInspection();             // no part after the outputs are switched off
         m_pDoc->m_outputCard.ResetAndClose(); // a failure is ignored: the close goes on
         EndProcess(kCaptureServiceName);
         if (m_pMainView)

@@ -95,6 +95,7 @@ private:
     CTorvaneDoc* m_pDoc;
     CImageToolBar* m_pToolBar = nullptr;
     CStatusStrip* m_pStrip = nullptr;
+    bool m_bCamerasSimulated = false; // [Capture] Source=simulated, read once at creation
     CTorvaneView* m_pMainView = nullptr;
     CWindowEndpoint* m_pEndpoint = nullptr;
     std::map<int, QLabel*> m_panes;

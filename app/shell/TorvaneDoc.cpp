@@ -12,6 +12,7 @@
 #include "HistoryWnd.h"
 #include "LiveItemMeasurer.h"
 #include "LoginDlg.h"
+#include "ModbusLinks.h"
 #include "OperatorMessage.h"
 #include "PartLogWriter.h"
 #include "PortDlg.h"
@@ -56,6 +57,10 @@ void CTorvaneDoc::StartPlantLink() {
     m_pPlant = std::make_unique<CPlantLink>(plant, status, this);
     connect(this, &CTorvaneDoc::PartInspected, m_pPlant.get(), &CPlantLink::OnPartInspected);
     connect(this, &CTorvaneDoc::TeachSaved, m_pPlant.get(), &CPlantLink::OnTeachSaved);
+    connect(&CModbusLinks::Instance(), &CModbusLinks::LinkChanged, m_pPlant.get(),
+            [plant = m_pPlant.get()](const SModbusLinkState& state) {
+                plant->OnIoLinkChanged(state.strEndpoint, state.bConnected);
+            });
 }
 
 void CTorvaneDoc::StartPartLog() {
@@ -134,6 +139,8 @@ void CTorvaneDoc::StartInspection() {
             &CTorvaneDoc::PartInspected);
     connect(m_pInspection.get(), &CStationInspection::PartMeasured, this,
             &CTorvaneDoc::PartFiguresChanged);
+    connect(m_pInspection.get(), &CStationInspection::PartTriggered, this,
+            &CTorvaneDoc::PartFiguresAged);
     m_pPlant->OnInspectingChanged(true);
 }
 
@@ -169,6 +176,8 @@ std::unique_ptr<CItemMeasurer> CTorvaneDoc::NewTeachMeasurer() const {
 }
 
 void CTorvaneDoc::OnTargetsLocked(bool locked) {
+    if (!locked)
+        emit PartFiguresAged(); // the part has left
     if (locked && m_pInspection)
         m_pInspection->OnTargetsLocked();
 }

@@ -121,6 +121,9 @@ signals:
     // What the last part's inspection measured, for the live views to draw (after
     // PartInspected); figures with bShown false when inspection stops.
     void PartFiguresChanged(const SPartFigures& figures);
+    // The part the figures show is gone (a new trigger, or the targets were released): the
+    // views mark them as a past part's.
+    void PartFiguresAged();
     // "Reset Statistics": the results view zeroes every count.
     void StatisticsResetRequested();
     // A save changed stored settings (routed to the teach record and the plant publisher).

@@ -12,10 +12,21 @@ CInspectionOverlay* InspectionOverlayOf(CCameraView* view, bool make) {
     if (!view || !view->m_imlux.m_lDisplay)
         return nullptr;
     QWidget* control = view->DisplayControl();
-    if (auto* overlay =
-            control->findChild<CInspectionOverlay*>(QString(), Qt::FindDirectChildrenOnly))
-        return overlay;
+    if (!control->parentWidget())
+        return nullptr;
+    for (auto* overlay : control->parentWidget()->findChildren<CInspectionOverlay*>(
+             QString(), Qt::FindDirectChildrenOnly))
+        if (overlay->DisplayControl() == control)
+            return overlay;
     return make ? new CInspectionOverlay(control) : nullptr;
+}
+
+void AgeInspectionFigures() {
+    for (CCameraView* view :
+         std::initializer_list<CCameraView*>{g_pCCDView1, g_pCCDView2, g_pCCDView3}) {
+        if (CInspectionOverlay* overlay = InspectionOverlayOf(view, false))
+            overlay->MarkAged();
+    }
 }
 
 void ClearInspectionFigures() {
@@ -35,6 +46,7 @@ void ShowInspectionFigures(const SPartFigures& figures, DisplayMode mode) {
         CInspectionOverlay* overlay = InspectionOverlayOf(feed.pView);
         if (!overlay)
             continue;
-        overlay->ShowFigures(figures.frames[slot], figures.eMark, feed.pView->ImageSize());
+        overlay->ShowFigures(figures.frames[slot], figures.eMark, feed.pView->ImageSize(),
+                             figures.nPart);
     }
 }

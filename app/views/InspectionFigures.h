@@ -10,6 +10,8 @@ class CInspectionOverlay;
 // Replaces the figures on the camera views: slot 0's view gets the head frame's, slot 1's the
 // side frame's; every other view's figures go. Figures with bShown false clear them all.
 void ShowInspectionFigures(const SPartFigures& figures, DisplayMode mode);
+// Marks the figures on every camera view as a past part's (faded, with its number and age).
+void AgeInspectionFigures();
 // Removes the figures from every camera view (inspection off, another layout).
 void ClearInspectionFigures();
 // The view's overlay, made on first use; null for a view without a display.

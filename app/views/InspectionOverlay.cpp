@@ -9,16 +9,29 @@ namespace {
 // Points beyond this many are an edge's samples: drawn as dots, not crosses.
 constexpr std::size_t kMaxCrossedPoints = 4;
 constexpr int kCrossArmPx = 5;
+// A past part's figures are drawn this strong.
+constexpr double kAgedOpacity = 0.3;
 
 } // namespace
 
-CInspectionOverlay::CInspectionOverlay(QWidget* displayControl) : QWidget(displayControl) {
+CInspectionOverlay::CInspectionOverlay(QWidget* displayControl)
+    : QWidget(displayControl->parentWidget()), m_pControl(displayControl) {
     setObjectName("InspectionOverlay");
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
-    setGeometry(displayControl->rect());
+    FollowControl();
     displayControl->installEventFilter(this);
+    m_fresh.setSingleShot(true);
+    m_fresh.setInterval(kFreshMs);
+    connect(&m_fresh, &QTimer::timeout, this, &CInspectionOverlay::MarkAged);
+    m_ageTick.setInterval(1000);
+    connect(&m_ageTick, &QTimer::timeout, this, qOverload<>(&QWidget::update));
     hide();
+}
+
+void CInspectionOverlay::FollowControl() {
+    if (m_pControl)
+        setGeometry(m_pControl->geometry());
 }
 
 const QColor& CInspectionOverlay::PassColor() {
@@ -32,29 +45,53 @@ const QColor& CInspectionOverlay::FailColor() {
 }
 
 void CInspectionOverlay::ShowFigures(const std::vector<SItemFigure>& figures, EPartMark mark,
-                                     QSize imageSize) {
+                                     QSize imageSize, std::int64_t part) {
     if (figures.empty() && mark == EPartMark::kNone) { // nothing measured on this frame
         Clear();
         return;
     }
     m_figures = figures;
     m_eMark = mark;
+    m_nPart = part;
     if (!imageSize.isEmpty())
         m_imageSize = imageSize;
     m_bShown = true;
-    setGeometry(parentWidget()->rect());
-    raise(); // above the picture widget the display library placed in the control
+    m_bAged = false;
+    m_ageTick.stop();
+    m_since.start();
+    m_fresh.start();
+    FollowControl();
+    raise(); // above the picture and the target windows
     show();
     update();
 }
 
 void CInspectionOverlay::Clear() {
+    m_fresh.stop();
+    m_ageTick.stop();
     if (!m_bShown)
         return;
     m_bShown = false;
+    m_bAged = false;
     m_figures.clear();
     m_eMark = EPartMark::kNone;
     hide();
+}
+
+void CInspectionOverlay::MarkAged() {
+    if (!m_bShown || m_bAged)
+        return;
+    m_bAged = true;
+    m_fresh.stop();
+    m_ageTick.start();
+    update();
+}
+
+QString CInspectionOverlay::AgeText() const {
+    if (!m_bShown || !m_bAged)
+        return QString();
+    const qint64 seconds = m_since.isValid() ? m_since.elapsed() / 1000 : 0;
+    return tr("Part %1, %2 s ago").arg(m_nPart).arg(seconds);
 }
 
 QPointF CInspectionOverlay::ToWidget(double x, double y) const {
@@ -63,16 +100,13 @@ QPointF CInspectionOverlay::ToWidget(double x, double y) const {
 }
 
 bool CInspectionOverlay::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == parentWidget() && event->type() == QEvent::Resize)
-        setGeometry(parentWidget()->rect()); // a zoom step resizes the control
-    else if (watched == parentWidget() && event->type() == QEvent::Move && m_bShown)
-        update(); // scrolled: the names and the mark keep to the visible part
+    if (watched == m_pControl && (event->type() == QEvent::Resize || event->type() == QEvent::Move))
+        FollowControl(); // a zoom step resizes the control, a scroll moves it
     return QWidget::eventFilter(watched, event);
 }
 
 QRect CInspectionOverlay::VisibleRect() const {
-    const QWidget* control = parentWidget();
-    const QWidget* pane = control ? control->parentWidget() : nullptr;
+    const QWidget* pane = parentWidget();
     if (!pane)
         return rect();
     const QRect visible = rect() & QRect(mapFrom(pane, QPoint(0, 0)), pane->size());
@@ -84,16 +118,37 @@ void CInspectionOverlay::paintEvent(QPaintEvent*) {
         return;
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
+    painter.setOpacity(m_bAged ? kAgedOpacity : 1.0);
     if (m_eMark != EPartMark::kNone) {
         PaintMark(painter);
-        return;
+    } else {
+        // Items share figures (the head circle serves several): the failed ones go on top.
+        for (const bool pass : {true, false})
+            for (const SItemFigure& figure : m_figures)
+                if (figure.bPass == pass)
+                    PaintItem(painter, figure);
+        PaintFailedNames(painter);
     }
-    // Items share figures (the head circle serves several): the failed ones go on top.
-    for (const bool pass : {true, false})
-        for (const SItemFigure& figure : m_figures)
-            if (figure.bPass == pass)
-                PaintItem(painter, figure);
-    PaintFailedNames(painter);
+    if (m_bAged) {
+        painter.setOpacity(1.0);
+        PaintAge(painter);
+    }
+}
+
+void CInspectionOverlay::PaintAge(QPainter& painter) const {
+    const QString text = AgeText();
+    QFont font = painter.font();
+    font.setPixelSize(14);
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    const QRect visible = VisibleRect();
+    // Bottom left: clear of the failed names (top right) and the camera's own marks (top left).
+    const QSize size(metrics.horizontalAdvance(text) + 12, metrics.height() + 4);
+    const QRect box(QPoint(visible.left() + 4, visible.bottom() - 4 - size.height()), size);
+    painter.fillRect(box, QColor(0, 0, 0, 190));
+    painter.setPen(QColor(255, 210, 60)); // amber: neither a pass nor a failure
+    painter.drawText(box, Qt::AlignCenter, text);
 }
 
 void CInspectionOverlay::PaintItem(QPainter& painter, const SItemFigure& figure) const {

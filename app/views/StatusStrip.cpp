@@ -1,5 +1,8 @@
 #include "StatusStrip.h"
 
+#include <QDateTime>
+#include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 
@@ -12,18 +15,35 @@ public:
     void SetTexts(const QStringList& texts) {
         m_texts = texts;
         setToolTip(texts.value(0));
+        updateGeometry();
         Fit();
     }
     QString FullText() const { return m_texts.value(0); }
+    // The room the whole text asks for, and the short one as the least, whichever is shown.
+    QSize sizeHint() const override { return HintFor(m_texts.value(0)); }
+    QSize minimumSizeHint() const override { return HintFor(m_texts.value(m_texts.size() - 1)); }
     const QStringList& Texts() const { return m_texts; }
 
 protected:
+    void changeEvent(QEvent* event) override {
+        QLabel::changeEvent(event);
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+            updateGeometry(); // the hints follow the font the skin gives
+            Fit();
+        }
+    }
     void resizeEvent(QResizeEvent* event) override {
         QLabel::resizeEvent(event);
         Fit();
     }
 
 private:
+    QSize HintFor(const QString& text) const {
+        const QSize hint = QLabel::sizeHint();
+        if (m_texts.isEmpty())
+            return hint;
+        return {fontMetrics().horizontalAdvance(text) + 2, hint.height()};
+    }
     void Fit() {
         QString shown;
         for (const QString& text : m_texts) {
@@ -49,11 +69,20 @@ CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
     setPalette(colours);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 0, 6, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(8);
     m_pOperator = AddLabel("StripOperator");
     m_pCameras = AddLabel("StripCameras");
     m_pTargets = AddLabel("StripTargets");
     m_pTrigger = AddLabel("StripTrigger");
+    m_pInspection = new CFittingLabel(this);
+    m_pInspection->setObjectName("StripInspection");
+    m_pInspection->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_pInspection);
+    m_pIoLink = new CFittingLabel(this);
+    m_pIoLink->setObjectName("StripIoLink");
+    m_pIoLink->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_pIoLink);
+    m_pIoLink->hide();
     m_pReadout = AddLabel("StripReadout");
     m_pPartLog = AddLabel("StripPartLog");
     m_pPartLog->setAutoFillBackground(true);
@@ -68,6 +97,7 @@ CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
     m_pSimulated->hide();
     SetOperator(QString());
     SetTargetsLocked(false);
+    SetInspection(false, QString());
 }
 
 QLabel* CStatusStrip::AddLabel(const char* name, int stretch) {
@@ -98,6 +128,42 @@ void CStatusStrip::SetTargetsLocked(bool locked) {
 
 void CStatusStrip::SetTriggerLine(bool high) {
     SetText(m_pTrigger, high ? tr("Trigger line: high") : tr("Trigger line: low"));
+}
+
+void CStatusStrip::SetInspection(bool on, const QString& trigger) {
+    // Short of room, the trigger alone: the pane gives way before the cameras' states do.
+    SetFittingTexts(m_pInspection, on ? QStringList{tr("Inspect: %1").arg(trigger), trigger}
+                                      : QStringList{tr("Inspect: off")});
+}
+
+void CStatusStrip::SetIoLink(EIoLinkPane state, qint64 sinceMs) {
+    const QString since = QDateTime::fromMSecsSinceEpoch(sinceMs).toString("HH:mm:ss");
+    QStringList texts; // the whole text, and the short one where the room is short
+    switch (state) {
+    case EIoLinkPane::kNone:
+        break;
+    case EIoLinkPane::kConnecting:
+        texts = {tr("I/O link: connecting"), tr("I/O: connecting")};
+        break;
+    case EIoLinkPane::kConnected:
+        texts = {tr("I/O link: connected"), tr("I/O: OK")};
+        break;
+    case EIoLinkPane::kLost:
+        texts = {tr("I/O link: lost since %1").arg(since), tr("I/O lost %1").arg(since)};
+        break;
+    }
+    SetFittingTexts(m_pIoLink, texts);
+    // A lost link stands out: the verdicts do not reach the machine. (A style sheet, since the
+    // skin's label colour overrides a palette.)
+    const QString style = state == EIoLinkPane::kLost ? "color: #ff6e6e;" : "";
+    if (m_pIoLink->styleSheet() != style)
+        m_pIoLink->setStyleSheet(style);
+    m_pIoLink->setVisible(!texts.isEmpty());
+}
+
+void CStatusStrip::SetFittingTexts(CFittingLabel* label, const QStringList& texts) {
+    if (texts != label->Texts())
+        label->SetTexts(texts);
 }
 
 void CStatusStrip::SetReadout(const QString& text) {
@@ -151,6 +217,12 @@ QString CStatusStrip::TargetsText() const {
 }
 QString CStatusStrip::TriggerText() const {
     return m_pTrigger->text();
+}
+QString CStatusStrip::InspectionText() const {
+    return m_pInspection->FullText();
+}
+QString CStatusStrip::IoLinkText() const {
+    return m_pIoLink->isHidden() ? QString() : m_pIoLink->FullText();
 }
 QString CStatusStrip::ReadoutText() const {
     return m_pReadout->text();

@@ -1,11 +1,20 @@
 #pragma once
 // The thin strip along the bottom of the screen that stays visible in full screen, below the
 // camera pictures in every layout: who is logged in, each shown camera's state and rate,
-// whether the targets are locked, the trigger line, the pixel under the mouse, the part log's
-// state, simulated devices and the clock. The frame places it and feeds it; each setter repaints
-// only on a change. GUI thread only.
+// whether the targets are locked, the trigger line, whether parts are inspected and what
+// triggers them, the link to a remote I/O module, the pixel under the mouse, the part log's
+// state, the plant link, simulated devices and the clock. The frame places it and feeds it; each
+// setter repaints only on a change. GUI thread only.
 #include <QString>
 #include <QWidget>
+
+// The remote I/O module's link as the strip shows it.
+enum class EIoLinkPane {
+    kNone,       // no module configured: the pane is hidden
+    kConnecting, // the first attempt has not ended yet
+    kConnected,
+    kLost,
+};
 
 class QLabel;
 class CFittingLabel;
@@ -23,6 +32,10 @@ public:
     void SetCameras(const QString& text);
     void SetTargetsLocked(bool locked);
     void SetTriggerLine(bool high);
+    // Whether parts are judged, and the trigger setting's text ("lock", "input:3", ...).
+    void SetInspection(bool on, const QString& trigger);
+    // The remote I/O module's link; `sinceMs` (wall clock) is when it was lost.
+    void SetIoLink(EIoLinkPane state, qint64 sinceMs = 0);
     // The pixel read-out under the mouse ("CCD1(120,88) = 37").
     void SetReadout(const QString& text);
     // Devices that drive nothing ("Simulated: output card, parallel port"); empty hides the
@@ -43,6 +56,8 @@ public:
     QString CamerasText() const;
     QString TargetsText() const;
     QString TriggerText() const;
+    QString InspectionText() const; // the whole text, whatever the room
+    QString IoLinkText() const;     // empty while hidden
     QString ReadoutText() const;
     QString SimulatedText() const;
     // What the note shows in the room it has now.
@@ -55,11 +70,15 @@ public:
 private:
     QLabel* AddLabel(const char* name, int stretch = 0);
     static void SetText(QLabel* label, const QString& text);
+    // A pane that shows the first of `texts` that fits, down to the last one.
+    static void SetFittingTexts(CFittingLabel* label, const QStringList& texts);
 
     QLabel* m_pOperator;
     QLabel* m_pCameras;
     QLabel* m_pTargets;
     QLabel* m_pTrigger;
+    CFittingLabel* m_pInspection;
+    CFittingLabel* m_pIoLink;
     QLabel* m_pReadout;
     CFittingLabel* m_pSimulated;
     QLabel* m_pClock;

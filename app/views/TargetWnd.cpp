@@ -3,6 +3,8 @@
 #include "AppUtil.h"
 #include "CameraView.h"
 #include "DisplayCtrl.h"
+#include "InspectionFigures.h"
+#include "InspectionOverlay.h"
 #include "SetupFile.h"
 #include "TargetAlphaDlg.h"
 #include "TargetPicture.h"
@@ -84,6 +86,9 @@ void CTargetWnd::LoadTarget(const QRect& screenRect, const std::string& folder) 
                     : ReadPicture(folder + PictureFileName().toStdString(), m_pView->ImageSize());
     raise();
     show();
+    // The part's figures and failed names stay above the target, at full strength.
+    if (CInspectionOverlay* overlay = InspectionOverlayOf(m_pView, false))
+        overlay->raise();
     m_pPicture->update();
 }
 

@@ -3,6 +3,7 @@
 
 #include "CommandIds.h"
 #include "DisplayCtrl.h"
+#include "IoSimProcess.h"
 #include "StatusStrip.h"
 #include "TimerTable.h"
 
@@ -10,6 +11,7 @@
 #include <QLayout>
 #include <QMouseEvent>
 #include <QRegularExpression>
+#include <QThread>
 
 namespace {
 
@@ -124,4 +126,76 @@ TEST_F(StationTest, StatusStripKeepsOperatorAndClockWholeAndShortensTheSimulated
     EXPECT_GE(clock->width(), clock->fontMetrics().horizontalAdvance(clock->text()));
 }
 
+// The strip says whether parts are judged and what triggers them, lists simulated cameras
+// with the other simulated devices, and shows the remote I/O module's link: connected, then
+// lost since the time it went when the module is killed.
+TEST_F(StationTest, StatusStripSaysInspectionTriggerSimulatedCamerasAndTheIoLink) {
+    Start();
+    CStatusStrip* strip = m_frame->StatusStrip();
+    m_frame->UpdateStatusStrip();
+    EXPECT_EQ(strip->InspectionText(), "Inspect: off");
+    EXPECT_EQ(strip->IoLinkText(), "");
+    EXPECT_FALSE(strip->SimulatedText().contains("cameras"))
+        << strip->SimulatedText().toStdString();
+    Stop();
+
+    CIoSimProcess module;
+    ASSERT_TRUE(module.Start());
+    Setup("[Capture]\nSource=simulated\n[Inspect]\nEnabled=1\nTrigger=modbus-input:2\n"
+          "[OutputCard]\nDevice=modbus:127.0.0.1:" +
+          std::to_string(module.Port()) + "\n[Modbus]\nRetryMs=100\n");
+    Start();
+    m_doc->StartInspection(); // as the deferred start-up does
+    strip = m_frame->StatusStrip();
+    auto stripSays = [&](const QString& pattern) {
+        const QRegularExpression expected(pattern);
+        for (int i = 0; i < 2000; ++i) {
+            QApplication::processEvents();
+            m_frame->UpdateStatusStrip();
+            if (expected.match(strip->IoLinkText()).hasMatch())
+                return true;
+            QThread::msleep(2);
+        }
+        return false;
+    };
+    EXPECT_TRUE(stripSays("^I/O link: connected$")) << strip->IoLinkText().toStdString();
+    EXPECT_EQ(strip->InspectionText(), "Inspect: modbus-input:2");
+    EXPECT_TRUE(strip->SimulatedText().startsWith("Simulated: cameras"))
+        << strip->SimulatedText().toStdString();
+    module.Kill9();
+    EXPECT_TRUE(stripSays("^I/O link: lost since \\d\\d:\\d\\d:\\d\\d$"))
+        << strip->IoLinkText().toStdString();
+}
+
+} // namespace
+
+namespace {
+// The inspection and I/O link panes show their whole texts where the strip has room and give
+// way to their short forms (never below) before the cameras' states are cut.
+TEST_F(StationTest, StatusStripInspectionAndIoLinkPanesGiveWayToTheirShortForms) {
+    Start();
+    CStatusStrip* strip = m_frame->StatusStrip();
+    strip->SetOperator("admin");
+    strip->SetCameras("CCD1 live 29.9 fps");
+    strip->SetInspection(true, "modbus-input:0");
+    strip->SetIoLink(EIoLinkPane::kLost, 0);
+    strip->SetSimulated(QString());
+    strip->layout()->activate();
+    QApplication::processEvents();
+    auto* inspection = strip->findChild<QLabel*>("StripInspection");
+    auto* link = strip->findChild<QLabel*>("StripIoLink");
+    ASSERT_TRUE(inspection && link);
+    EXPECT_EQ(inspection->text(), "Inspect: modbus-input:0") << inspection->width();
+    EXPECT_TRUE(link->text().startsWith("I/O link: lost since ")) << link->text().toStdString();
+
+    strip->SetCameras("CCD1 live 29.9 fps  CCD2 live 29.9 fps  CCD3 live 29.9 fps");
+    strip->SetReadout("CCD1(639,479) = 255");
+    strip->layout()->activate();
+    QApplication::processEvents();
+    auto* cameras = strip->findChild<QLabel*>("StripCameras");
+    EXPECT_GE(cameras->width(), cameras->fontMetrics().horizontalAdvance(cameras->text()));
+    EXPECT_EQ(inspection->text(), "modbus-input:0");
+    EXPECT_TRUE(link->text().startsWith("I/O lost ")) << link->text().toStdString();
+    EXPECT_EQ(strip->IoLinkText().left(21), "I/O link: lost since ");
+}
 } // namespace

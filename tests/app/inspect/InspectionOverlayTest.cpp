@@ -9,7 +9,15 @@
 #include "InspectionOverlay.h"
 #include "StationInspection.h"
 
+#include "TargetWnd.h"
+#include "TimerTable.h"
+#include "TorvaneView.h"
+#include "imaging/Imaging.h"
+
+#include <QRegularExpression>
 #include <QScrollBar>
+
+#include <functional>
 
 namespace {
 
@@ -78,8 +86,11 @@ protected:
     }
     // The station's inspection reports a part (as its runner would).
     void Report(const SInspectedPart& part, const SInspectionResult& result) {
-        emit m_doc->Inspection()->PartMeasured(MakePartFigures(part, result));
+        SPartFigures figures = MakePartFigures(part, result);
+        figures.nPart = ++m_nParts;
+        emit m_doc->Inspection()->PartMeasured(figures);
     }
+    std::int64_t m_nParts = 0;
     // A head diameter failing (a circle round (200, 150), radius 60, on CCD1's frame), the
     // roundness passing on the same circle, and a total length passing (a line along y = 300
     // on the side frame).
@@ -190,4 +201,83 @@ TEST_F(InspectionOverlayTest, NextPartReplacesTheFiguresAndStoppingInspectionCle
     m_doc->StopInspection();
     EXPECT_FALSE(HasFigures(g_pCCDView1));
     EXPECT_FALSE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 450, 300), EColour::kGreen));
+}
+
+// Once the part is gone (the targets released, a new trigger, or the fresh time over) its
+// figures fade and a label says which part they show and how old it is; the next part's
+// figures show at full strength again.
+TEST_F(InspectionOverlayTest, FiguresOfAPartThatIsGoneFadeAndSayItsNumberAndAge) {
+    const QPoint rim = ViewportPoint(g_pCCDView1, 260, 150);
+    const std::pair<const char*, std::function<void()>> causes[] = {
+        {"targets released", [&] { m_doc->OnTargetsLocked(false); }},
+        {"a new trigger", [&] { ASSERT_TRUE(m_doc->Inspection()->TriggerNow("manual")); }},
+        {"fresh time over",
+         [&] {
+             InspectionOverlayOf(g_pCCDView1)->SetFreshMs(50);
+             ReportMeasuredPart();
+             ASSERT_TRUE(
+                 ProcessEventsUntil([&] { return InspectionOverlayOf(g_pCCDView1)->IsAged(); }));
+             InspectionOverlayOf(g_pCCDView1)->SetFreshMs(CInspectionOverlay::kFreshMs);
+         }},
+    };
+    for (const auto& [name, cause] : causes) {
+        ReportMeasuredPart();
+        CInspectionOverlay* overlay = InspectionOverlayOf(g_pCCDView1, false);
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_FALSE(overlay->IsAged()) << name;
+        EXPECT_EQ(overlay->AgeText(), "") << name;
+        EXPECT_TRUE(ColourNear(g_pCCDView1, rim, EColour::kRed)) << name;
+
+        cause();
+        EXPECT_TRUE(overlay->IsAged()) << name;
+        EXPECT_TRUE(QRegularExpression(QString("^Part %1, \\d+ s ago$").arg(m_nParts))
+                        .match(overlay->AgeText())
+                        .hasMatch())
+            << name << ": " << overlay->AgeText().toStdString();
+        EXPECT_TRUE(overlay->HasFigures()) << name; // still there, but not as current
+        EXPECT_FALSE(ColourNear(g_pCCDView1, rim, EColour::kRed)) << name;
+        // The label in the visible picture's bottom-left corner, in amber (on the overlay
+        // itself: the health banner may lie over the view).
+        const QPoint corner =
+            overlay->mapFrom(g_pCCDView1->viewport(), ShownPicture(g_pCCDView1).bottomLeft());
+        const QImage shot = overlay->grab().toImage();
+        bool amber = false;
+        for (int y = corner.y() - 26; y <= corner.y(); ++y)
+            for (int x = corner.x(); x < corner.x() + 120; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                amber = amber || (c.red() > 200 && c.green() > 150 && c.blue() < 120);
+            }
+        EXPECT_TRUE(amber) << name;
+        m_doc->StopInspection(); // the trigger's part must not replace the next figures
+        m_doc->StartInspection();
+    }
+}
+
+// A locked target (opacity 200 of 255) over CCD1 never dims the figures or the failed names:
+// neither when the part comes after the lock nor when the target is laid anew over them.
+TEST_F(InspectionOverlayTest, FiguresAndFailedNamesStayAboveALockedTargetAtFullStrength) {
+    m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerStartUp);
+    m_frame->MainView()->DeferredStartUp();
+    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(img::Clear(static_cast<img::Id>(g_pCCDView1->m_imlux.m_lImage), 0xFFFFFF));
+    m_doc->StopInspection(); // the lock must not trigger a part that replaces the figures
+    g_pCCDView1->ShowTargets(true);
+    ASSERT_TRUE(ProcessEventsUntil([&] { return target->IsShowingPicture(); }));
+    ASSERT_EQ(target->ShownAlpha(), CTargetWnd::kDefaultAlpha);
+    m_doc->StartInspection();
+
+    const QRect shown = ShownPicture(g_pCCDView1);
+    const QRect names(shown.right() - 90, shown.top(), 90, 26);
+    for (const bool laidAnew : {false, true}) {
+        ReportMeasuredPart();
+        if (laidAnew) // the target raised over the views again, as a new lock does
+            target->LoadTarget(QRect(g_pCCDView1->DisplayControl()->mapToGlobal(QPoint(0, 0)),
+                                     g_pCCDView1->DisplayControl()->size()),
+                               m_doc->m_targets.m_strTempFolder);
+        ASSERT_TRUE(target->isVisible());
+        EXPECT_TRUE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 260, 150), EColour::kRed))
+            << laidAnew;
+        EXPECT_TRUE(ColourIn(g_pCCDView1, names, EColour::kRed)) << laidAnew;
+    }
 }

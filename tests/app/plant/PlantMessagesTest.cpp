@@ -67,6 +67,8 @@ TEST(PlantMessages, EveryMessageTheStationBuildsMatchesItsSchema) {
         {"event", EventMessage(kStamp, "login", {{"operator", "admin"}})},
         {"event",
          EventMessage(kStamp, "camera_lost", {{"camera", "CCD2"}, {"state", "no_signal"}})},
+        {"event",
+         EventMessage(kStamp, "io_link", {{"module", "10.0.0.9:502:1"}, {"state", "lost"}})},
         {"event", TeachSavedMessage(kStamp, save)},
     };
     for (const auto& c : cases) {

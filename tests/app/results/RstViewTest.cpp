@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPixmap>
 #include <QTableWidget>
@@ -63,14 +64,18 @@ TEST(RstViewTest, StatisticsGridSizesFontsTextsAndColours) {
     EXPECT_EQ(grid->rowHeight(0), 25);
     for (int r = 1; r < 4; ++r)
         EXPECT_EQ(grid->rowHeight(r), 41);
-    EXPECT_EQ(grid->columnWidth(0), 33);
-    for (int c = 1; c < 7; ++c)
-        EXPECT_EQ(grid->columnWidth(c), 50);
+    // 14 %, 18 % and 12.5 % of 342 pixels, less the width correction.
+    EXPECT_EQ(grid->columnWidth(0), 46);
+    EXPECT_EQ(grid->columnWidth(1), 60);
+    EXPECT_EQ(grid->columnWidth(5), 60);
+    for (int c : {2, 3, 4, 6})
+        EXPECT_EQ(grid->columnWidth(c), 41);
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 7; ++c) {
             const QTableWidgetItem* item = grid->item(r, c);
             ASSERT_TRUE(item);
-            EXPECT_NEAR(item->font().pointSizeF(), r == 0 ? 6.84 : 5.7, 0.01);
+            // The fitted 6.84 / 5.7 points (9 / 8 pixels) are below the legible floor.
+            EXPECT_EQ(item->font().pixelSize(), kMinCellTextPx);
             EXPECT_EQ(item->font().bold(), r == 0);
             EXPECT_EQ(item->textAlignment(), int(Qt::AlignCenter));
         }
@@ -238,21 +243,46 @@ TEST(GridColoursTest, TextOnEachCellColourIsBlackOrWhiteWhicheverReads) {
     EXPECT_NEAR(ContrastRatio(QColor(0x77, 0x77, 0x77), QColor(0x77, 0x77, 0x77)), 1.0, 1e-9);
 }
 
-// Every cell the grids colour carries its own text colour with at least the contrast that
-// readability guidelines ask of body text (4.5), whatever the skin's text colour is.
-TEST(RstViewTest, ColouredCellsCarryTextThatReads) {
+// Every cell of both grids, coloured or not, carries its own text colour with at least the
+// contrast that readability guidelines ask of body text (4.5), whatever the skin's text colour
+// is, and text of at least 12 pixels, also after a part filled the value cells.
+TEST(RstViewTest, EveryCellCarriesTextThatReads) {
     CProductSettings settings;
     CheckAll(settings);
     auto view = BuildView(settings);
+    // A part with a passed and a failed value (green and red value cells).
+    SInspectedPart part;
+    part.bCameraInspected[0] = true;
+    part.items.push_back({1, "头径尺寸", 0, 4.5, true, true, 4.0, 5.0, EItemVerdict::kPass, ""});
+    part.items.push_back({3, "真圆度", 0, 0.9, true, true, 0.0, 0.5, EItemVerdict::kTooLarge, ""});
+    view->ShowPart(part);
     int coloured = 0;
     for (QTableWidget* grid : {view->StatGrid(), view->ResultGrid()}) {
         for (int r = 0; r < grid->rowCount(); ++r) {
-            for (int c = 0; c < grid->columnCount(); ++c) {
+            int covered = 0; // cells of the row under a merged cell that starts left of them
+            for (int c = 0; c < grid->columnCount(); ++c, --covered) {
                 const QTableWidgetItem* item = grid->item(r, c);
-                if (!item || item->background().style() == Qt::NoBrush)
-                    continue;
-                ++coloured;
+                ASSERT_TRUE(item) << r << "," << c;
+                ASSERT_NE(item->background().style(), Qt::NoBrush) << r << "," << c;
                 ASSERT_NE(item->foreground().style(), Qt::NoBrush) << r << "," << c;
+                EXPECT_GE(item->font().pixelSize(), kMinCellTextPx) << r << "," << c;
+                // The text shows whole in its cell (a header may wrap onto a second line).
+                if (covered <= 0)
+                    covered = grid->columnSpan(r, c);
+                else
+                    continue;
+                if (!item->text().isEmpty()) {
+                    const QRect cell =
+                        grid->visualRect(grid->model()->index(r, c)).adjusted(3, 1, -3, -1);
+                    const QRect needed =
+                        QFontMetrics(item->font())
+                            .boundingRect(cell, Qt::AlignCenter | Qt::TextWordWrap, item->text());
+                    EXPECT_LE(needed.width(), cell.width())
+                        << r << "," << c << " " << item->text().toStdString();
+                    EXPECT_LE(needed.height(), cell.height())
+                        << r << "," << c << " " << item->text().toStdString();
+                }
+                ++coloured;
                 EXPECT_GE(ContrastRatio(item->foreground().color(), item->background().color()),
                           4.5)
                     << grid->objectName().toStdString() << " " << r << "," << c;
