@@ -990,6 +990,10 @@ Nothing is started.</source>
         <source>I/O lost %1</source>
         <translation>I/O 断开 %1</translation>
     </message>
+    <message>
+        <source>Log OK</source>
+        <translation>记录正常</translation>
+    </message>
 </context>
 <context>
     <name>CTargetAlphaDlg</name>

@@ -84,8 +84,12 @@ CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
     layout->addWidget(m_pIoLink);
     m_pIoLink->hide();
     m_pReadout = AddLabel("StripReadout");
-    m_pPartLog = AddLabel("StripPartLog");
+    m_pPartLog = new CFittingLabel(this);
+    m_pPartLog->setObjectName("StripPartLog");
+    m_pPartLog->setTextFormat(Qt::PlainText);
     m_pPartLog->setAutoFillBackground(true);
+    layout->addWidget(m_pPartLog);
+    m_pPartLog->hide(); // until the part log says its state
     m_pSimulated = new CFittingLabel(this);
     m_pSimulated->setObjectName("StripSimulated");
     m_pSimulated->setTextFormat(Qt::PlainText);
@@ -184,10 +188,13 @@ void CStatusStrip::SetClock(const QString& text) {
 }
 
 void CStatusStrip::SetPartLog(const QString& text, bool trouble) {
-    // A long reason must not push the clock off the strip: elided, whole in the tooltip.
-    constexpr int kMaxWidthPx = 420;
+    // A log that writes says so briefly (the strip is full at 1024 pixels); trouble is said
+    // whole, a long reason elided rather than pushing the clock off the strip. The whole text
+    // is the tooltip either way.
+    SetFittingTexts(m_pPartLog, trouble ? QStringList{text} : QStringList{tr("Log OK")});
     m_pPartLog->setToolTip(text);
-    SetText(m_pPartLog, m_pPartLog->fontMetrics().elidedText(text, Qt::ElideRight, kMaxWidthPx));
+    m_pPartLog->setMaximumWidth(trouble ? 420 : QWIDGETSIZE_MAX);
+    m_pPartLog->setVisible(!text.isEmpty());
     if (trouble == m_pPartLog->property("trouble").toBool())
         return;
     m_pPartLog->setProperty("trouble", trouble);

@@ -83,5 +83,5 @@ private:
     CFittingLabel* m_pSimulated;
     QLabel* m_pClock;
     QLabel* m_pPlantLink = nullptr;
-    QLabel* m_pPartLog;
+    CFittingLabel* m_pPartLog;
 };
