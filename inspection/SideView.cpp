@@ -1,16 +1,18 @@
 #include "SideView.h"
 
 #include "Sampling.h"
+#include "SideEdges.h"
 
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
-constexpr double kMarginPx = 6.0;
+constexpr double kMarginPx = 13.0; // room for the levels beside an edge
 constexpr double kMinContrastGrey = 40.0;
 constexpr double kMinElongation = 1.1; // length over width of the dark shape, at least
 const float kNone = std::numeric_limits<float>::quiet_NaN();
@@ -56,7 +58,59 @@ void Straighten(const cv::Mat& area, SSideView& view, double sMin, double sMax, 
     cv::transpose(view.straight, view.columns);
 }
 
-void ScanColumns(SSideView& view) {
+// The levels beside each column's edges, averaged over the neighbouring columns whose edge lies
+// at about the same row (the light changes slowly, the noise from pixel to pixel), then each
+// edge placed by its area between them.
+void RefineColumns(SSideView& view) {
+    const int count = view.columns.rows, height = view.columns.cols;
+    constexpr int kReach = 8;        // columns either side
+    constexpr double kSameRow = 8.0; // px
+    std::vector<SEdgeLevels> upper(count), lower(count);
+    for (int u = view.nFirstColumn; u <= view.nLastColumn; ++u) {
+        if (std::isnan(view.top[u]))
+            continue;
+        const std::uint8_t* line = view.columns.ptr<std::uint8_t>(u);
+        const int middle = static_cast<int>((view.top[u] + view.bottom[u]) / 2);
+        upper[u] = EdgeLevels(line, height, view.top[u], 1, middle);
+        lower[u] = EdgeLevels(line, height, view.bottom[u], -1, middle + 1);
+    }
+    const auto averaged = [&](const std::vector<SEdgeLevels>& levels,
+                              const std::vector<float>& edge, int u) {
+        SEdgeLevels mean;
+        double from = 0, to = 0;
+        int n = 0;
+        for (int k = std::max(0, u - kReach); k <= std::min(count - 1, u + kReach); ++k) {
+            if (!levels[k].bValid || std::abs(edge[k] - edge[u]) > kSameRow)
+                continue;
+            from += levels[k].fFrom;
+            to += levels[k].fTo;
+            ++n;
+        }
+        if (n > 0) {
+            mean.fFrom = static_cast<float>(from / n);
+            mean.fTo = static_cast<float>(to / n);
+            mean.bValid = true;
+        }
+        return mean;
+    };
+    std::vector<float> top = view.top, bottom = view.bottom;
+    for (int u = view.nFirstColumn; u <= view.nLastColumn; ++u) {
+        if (std::isnan(view.top[u]))
+            continue;
+        const std::uint8_t* line = view.columns.ptr<std::uint8_t>(u);
+        const double width = view.bottom[u] - view.top[u];
+        if (width < 2 * kEdgeHalfWindow + 2)
+            continue; // the two edges' windows would overlap: the crossing stays
+        top[u] = static_cast<float>(
+            AreaEdge(line, height, view.top[u], 1, averaged(upper, view.top, u)));
+        bottom[u] = static_cast<float>(
+            AreaEdge(line, height, view.bottom[u], -1, averaged(lower, view.bottom, u)));
+    }
+    view.top = top;
+    view.bottom = bottom;
+}
+
+void ScanColumns(SSideView& view, bool refine) {
     const int count = view.columns.rows, height = view.columns.cols;
     view.top.assign(count, kNone);
     view.bottom.assign(count, kNone);
@@ -75,6 +129,8 @@ void ScanColumns(SSideView& view) {
         view.nFirstColumn = std::min(view.nFirstColumn, u);
         view.nLastColumn = u;
     }
+    if (refine)
+        RefineColumns(view);
 }
 
 double Width(const SSideView& view, int u) {
@@ -99,9 +155,10 @@ double MeanRowCrossing(const SSideView& view, int v0, int v1, int u0, int u1) {
     v0 = std::max(v0, 0);
     v1 = std::min(v1, view.straight.rows - 1);
     for (int v = v0; v <= v1; ++v) {
-        const double at = FirstCrossing(view.straight.ptr<std::uint8_t>(v), u0, u1, view.fLevel);
+        const std::uint8_t* line = view.straight.ptr<std::uint8_t>(v);
+        const double at = FirstCrossing(line, u0, u1, view.fLevel);
         if (at >= 0)
-            found.push_back(at);
+            found.push_back(RefinedEdge(line, view.straight.cols, at, u1 >= u0 ? 1 : -1, u1));
     }
     return MeanNearMedian(found);
 }
@@ -129,6 +186,39 @@ bool FitEdgeLine(const SSideView& view, const std::vector<float>& edge, int u0, 
     return true;
 }
 
+constexpr int kBlurHalfWindow = 7; // holds the slope of blur up to 2 px
+
+// The spread of the step's slope at an edge of row v of the straight picture (the blur along
+// the axis), scanned from `crossing` towards `limit`, added to `spreads` where it fits.
+void AddRowSpread(const SSideView& view, int v, double crossing, int step, int limit,
+                  std::vector<double>& spreads) {
+    if (crossing < 0)
+        return;
+    const std::uint8_t* line = view.straight.ptr<std::uint8_t>(v);
+    const int size = view.straight.cols;
+    const SEdgeLevels levels = EdgeLevels(line, size, crossing, step, limit, kBlurHalfWindow);
+    const double edge = AreaEdge(line, size, crossing, step, levels, kBlurHalfWindow);
+    const double spread = EdgeSpread(line, size, edge, step, levels, kBlurHalfWindow);
+    if (!std::isnan(spread))
+        spreads.push_back(spread - AxialInterpolationSpread(view, edge, v));
+}
+
+// The optics' blur as a Gaussian's sigma: the mean spread of the steps' slope (the straightening's
+// own part already taken off), less the width of the camera's pixel and that of the slope taken
+// between neighbouring samples (1/12 px^2 each). A trimmed mean: a line crossed by dirt does not
+// count, noise averages out.
+double BlurOfSpreads(std::vector<double> spreads) {
+    if (spreads.size() < 8)
+        return 0.0;
+    std::sort(spreads.begin(), spreads.end());
+    const size_t cut = spreads.size() / 10;
+    double sum = 0;
+    for (size_t i = cut; i < spreads.size() - cut; ++i)
+        sum += spreads[i];
+    const double spread = sum / (spreads.size() - 2 * cut) - 2.0 / 12;
+    return spread > 0 ? std::sqrt(spread) : 0.0;
+}
+
 void LocateTail(SSideView& view) {
     const int last = view.nLastColumn;
     const double core = view.dCoreWidth;
@@ -146,8 +236,8 @@ void LocateTail(SSideView& view) {
     double aTop = 0, bTop = 0, aBottom = 0, bBottom = 0;
     const double low = view.bPointed ? 0.2 * core : endWidth + 1.0, high = 0.85 * core;
     const bool flanks =
-        high > low && FitEdgeLine(view, view.top, taper - 2, last, low, high, &aTop, &bTop) &&
-        FitEdgeLine(view, view.bottom, taper - 2, last, low, high, &aBottom, &bBottom) &&
+        high > low && FitEdgeLine(view, view.top, taper - 2, last - 2, low, high, &aTop, &bTop) &&
+        FitEdgeLine(view, view.bottom, taper - 2, last - 2, low, high, &aBottom, &bBottom) &&
         bTop - bBottom > 1e-3;
     if (!view.bPointed) {
         const double half = std::max(1.0, endWidth / 2 - 1.5);
@@ -161,17 +251,33 @@ void LocateTail(SSideView& view) {
     } else {
         view.dTipU = last + 0.5;
     }
-    // Where the flanks are as far apart as the core is wide.
-    double start = nearlyCore;
-    if (flanks) {
-        const double atCore = (core - (aBottom - aTop)) / (bBottom - bTop);
-        if (std::abs(atCore - nearlyCore) < 0.25 * core)
-            start = atCore;
-    }
-    view.dTaperStartU = std::min(start, view.dTipU);
+    view.dNearlyCoreU = nearlyCore;
+    view.bTailFlanks = flanks;
+    view.tailTop = {aTop, bTop};
+    view.tailBottom = {aBottom, bBottom};
+    view.dTaperStartU = TaperStart(view, core);
 }
 
 } // namespace
+
+double AxialInterpolationSpread(const SSideView& view, double u, double v) {
+    // The straight picture's samples nearest (u, v) and where they fall in the picture.
+    const cv::Point2d at = view.ToPicture(std::round(u), std::round(v));
+    const double fx = at.x - std::floor(at.x), fy = at.y - std::floor(at.y);
+    return view.axis.x * view.axis.x * fx * (1 - fx) + view.axis.y * view.axis.y * fy * (1 - fy);
+}
+
+double TaperStart(const SSideView& view, double core) {
+    // Where the flanks are as far apart as the core is wide.
+    double start = view.dNearlyCoreU;
+    if (view.bTailFlanks) {
+        const double atCore = (core - (view.tailBottom[0] - view.tailTop[0])) /
+                              (view.tailBottom[1] - view.tailTop[1]);
+        if (std::abs(atCore - view.dNearlyCoreU) < 0.25 * core)
+            start = atCore;
+    }
+    return std::min(start, view.dTipU);
+}
 
 double FirstCrossing(const std::uint8_t* line, int from, int to, float level) {
     const int step = to >= from ? 1 : -1;
@@ -262,7 +368,7 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
         SSideView coarse = view;
         Straighten(half, coarse, sMin / 2, sMax / 2, tMin / 2, tMax / 2,
                    (centre - cv::Point2d(0.5, 0.5)) / 2);
-        ScanColumns(coarse);
+        ScanColumns(coarse, false);
         view.top = coarse.top;
         view.bottom = coarse.bottom;
         view.nFirstColumn = coarse.nFirstColumn;
@@ -308,7 +414,7 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
     view.axis = axis;
     view.normal = cv::Point2d(-axis.y, axis.x);
     Straighten(area, view, -reachS, reachS, -reachT, reachT, reachCentre);
-    ScanColumns(view);
+    ScanColumns(view, true);
     // The picture's coordinates, not the area's.
     view.origin += cv::Point2d(box.x, box.y);
 
@@ -361,6 +467,16 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
         MeanRowCrossing(view, static_cast<int>(std::ceil(view.dAxisV - headHalf / 2)),
                         static_cast<int>(std::floor(view.dAxisV + headHalf / 2)), 0, headEnd);
     view.dHeadTopU = top >= 0 ? top : first;
+    // The blur along the axis (the direction the thread's crests are fitted in) from the
+    // head's top face and underside, both straight across the axis.
+    std::vector<double> spreads;
+    for (int v = static_cast<int>(std::ceil(view.dAxisV - headHalf / 2));
+         v <= static_cast<int>(std::floor(view.dAxisV + headHalf / 2)); ++v) {
+        if (v >= 0 && v < view.straight.rows)
+            AddRowSpread(view, v,
+                         FirstCrossing(view.straight.ptr<std::uint8_t>(v), 0, headEnd, view.fLevel),
+                         1, headEnd, spreads);
+    }
     // The underside from rows that cross the head beside the shank, above and below it,
     // scanned from inside the head (clear of its top face).
     const double inner = view.dShankWidth / 2 + 2, outer = 0.85 * headHalf;
@@ -370,14 +486,17 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
         const int v1 =
             static_cast<int>(std::floor(view.dAxisV + side * (side < 0 ? inner : outer)));
         for (int v = std::max(v0, 0); v <= v1 && v < view.straight.rows; ++v) {
-            const double at = FirstCrossing(view.straight.ptr<std::uint8_t>(v),
-                                            static_cast<int>(std::ceil(view.dHeadTopU)) + 2,
+            const std::uint8_t* line = view.straight.ptr<std::uint8_t>(v);
+            const double at = FirstCrossing(line, static_cast<int>(std::ceil(view.dHeadTopU)) + 2,
                                             view.straight.cols - 1, view.fLevel);
             if (at >= 0)
-                under.push_back(at);
+                under.push_back(
+                    RefinedEdge(line, view.straight.cols, at, 1, view.straight.cols - 1));
+            AddRowSpread(view, v, at, 1, view.straight.cols - 1, spreads);
         }
     }
     view.dHeadUnderU = under.empty() ? headEnd + 0.5 : MeanNearMedian(under);
+    view.dBlurSigma = BlurOfSpreads(std::move(spreads));
     LocateTail(view);
     view.bFound = true;
     return view;

@@ -1,0 +1,138 @@
+#include "CrestFit.h"
+
+#include <opencv2/core.hpp>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kParams = 5; // u, crest, root, slope, half flat
+constexpr int kRounds = 12;
+
+double Cdf(double z) {
+    return 0.5 * std::erfc(-z * M_SQRT1_2);
+}
+
+// A ramp max(0, z) blurred by the Gaussian: its value.
+double GaussRamp(double z, double sigma) {
+    const double t = z / sigma;
+    return z * Cdf(t) + sigma * std::exp(-0.5 * t * t) / std::sqrt(2 * M_PI);
+}
+
+// The integral of GaussRamp from -infinity to z.
+double GaussRampIntegral(double z, double sigma) {
+    const double t = z / sigma;
+    return 0.5 * (z * z + sigma * sigma) * Cdf(t) +
+           0.5 * z * sigma * std::exp(-0.5 * t * t) / std::sqrt(2 * M_PI);
+}
+
+// A ramp max(0, z) as a column sees it: blurred by the Gaussian and averaged over the column's
+// pixel width; its value and its slope.
+void BlurredRamp(double z, double sigma, double* value, double* slope) {
+    *value = GaussRampIntegral(z + 0.5, sigma) - GaussRampIntegral(z - 0.5, sigma);
+    *slope = GaussRamp(z + 0.5, sigma) - GaussRamp(z - 0.5, sigma);
+}
+
+// The blurred tooth at column offset x and its derivatives by the parameters.
+double Tooth(const double* p, double x, double sigma, double* d) {
+    const double crest = p[1], root = p[2], slope = p[3], flat = p[4];
+    const double flank = (crest - root) / slope; // flank length along the axis
+    double t[4], c[4];
+    BlurredRamp(x - flat, sigma, &t[0], &c[0]);
+    BlurredRamp(x - flat - flank, sigma, &t[1], &c[1]);
+    BlurredRamp(-x - flat, sigma, &t[2], &c[2]);
+    BlurredRamp(-x - flat - flank, sigma, &t[3], &c[3]);
+    const double ramps = t[0] - t[1] + t[2] - t[3];
+    const double feet = c[1] + c[3];
+    d[0] = slope * (c[0] - c[1] - c[2] + c[3]); // by u, where x = column - u
+    d[1] = 1 - feet;
+    d[2] = feet;
+    d[3] = -ramps + flank * feet;
+    d[4] = slope * (c[0] - c[1] + c[2] - c[3]);
+    return crest - slope * ramps;
+}
+
+} // namespace
+
+SCrestFit FitCrest(const std::vector<double>& out, double u, double halfSpan, double sigma,
+                   double crest, double root, double slope, double halfFlat, bool shapeFixed) {
+    SCrestFit fit;
+    // The pixel's own width is modelled apart from the rest of the blur.
+    sigma = std::sqrt(std::max(sigma * sigma - 1.0 / 12, 0.01));
+    const int first = std::max(0, static_cast<int>(std::ceil(u - halfSpan)));
+    const int last = std::min(static_cast<int>(out.size()) - 1, static_cast<int>(u + halfSpan));
+    std::vector<int> columns;
+    for (int k = first; k <= last; ++k) {
+        if (!std::isnan(out[k]))
+            columns.push_back(k);
+    }
+    if (columns.size() < 2 * kParams || !(crest > root) || !(slope > 0))
+        return fit;
+    double p[kParams] = {u, crest, root, slope, std::max(0.0, halfFlat)};
+    const auto cost = [&](const double* q) {
+        double sum = 0, d[kParams];
+        for (int k : columns) {
+            const double r = out[k] - Tooth(q, k - q[0], sigma, d);
+            sum += r * r;
+        }
+        return sum;
+    };
+    double lambda = 1e-3, current = cost(p);
+    for (int round = 0; round < kRounds; ++round) {
+        cv::Matx<double, kParams, kParams> normal = cv::Matx<double, kParams, kParams>::zeros();
+        cv::Vec<double, kParams> gradient = cv::Vec<double, kParams>::all(0);
+        for (int k : columns) {
+            double d[kParams];
+            const double r = out[k] - Tooth(p, k - p[0], sigma, d);
+            for (int i = 0; i < kParams; ++i) {
+                gradient[i] += d[i] * r;
+                for (int j = 0; j < kParams; ++j)
+                    normal(i, j) += d[i] * d[j];
+            }
+        }
+        if (shapeFixed) {
+            for (int i : {3, 4}) {
+                for (int j = 0; j < kParams; ++j)
+                    normal(i, j) = normal(j, i) = 0;
+                normal(i, i) = 1;
+                gradient[i] = 0;
+            }
+        }
+        bool improved = false, settled = false;
+        for (int attempt = 0; attempt < 6 && !improved; ++attempt) {
+            cv::Matx<double, kParams, kParams> damped = normal;
+            for (int i = 0; i < kParams; ++i)
+                damped(i, i) *= 1 + lambda;
+            cv::Vec<double, kParams> delta;
+            if (!cv::solve(damped, gradient, delta, cv::DECOMP_CHOLESKY)) {
+                lambda *= 10;
+                continue;
+            }
+            double next[kParams];
+            for (int i = 0; i < kParams; ++i)
+                next[i] = p[i] + delta[i];
+            next[4] = std::max(next[4], 0.0);
+            const bool tooth = next[3] > 0 && next[1] > next[2];
+            const double nextCost = tooth ? cost(next) : current + 1;
+            if (tooth && nextCost < current) {
+                settled = current - nextCost < 1e-6 * (1 + current);
+                std::copy(next, next + kParams, p);
+                current = nextCost;
+                lambda = std::max(lambda / 10, 1e-7);
+                improved = true;
+            } else {
+                lambda *= 10;
+            }
+        }
+        if (!improved || settled)
+            break;
+    }
+    fit.dU = p[0];
+    fit.dCrest = p[1];
+    fit.dRoot = p[2];
+    fit.dSlope = p[3];
+    fit.dHalfFlat = p[4];
+    fit.bValid = std::abs(p[0] - u) < 0.25 * halfSpan && p[4] < halfSpan &&
+                 (p[1] - p[2]) / p[3] + p[4] < 1.5 * halfSpan;
+    return fit;
+}
