@@ -2,6 +2,7 @@
 
 #include <opencv2/core.hpp>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -9,28 +10,62 @@ namespace {
 constexpr int kParams = 5; // u, crest, root, slope, half flat
 constexpr int kRounds = 12;
 
-double Cdf(double z) {
-    return 0.5 * std::erfc(-z * M_SQRT1_2);
-}
+// The ramp max(0, t) blurred by the unit Gaussian, A(t) = t Phi(t) + phi(t), and its integral
+// B(t) = ((t^2 + 1) Phi(t) + t phi(t)) / 2, tabulated over |t| <= 8 (beyond, the blur no longer
+// matters): the fit evaluates them some hundred thousand times a part.
+class CRampTable {
+public:
+    CRampTable() {
+        for (int k = 0; k <= kSteps; ++k) {
+            const double t = -kReach + static_cast<double>(k) / kPerUnit;
+            const double cdf = 0.5 * std::erfc(-t * M_SQRT1_2);
+            const double pdf = std::exp(-0.5 * t * t) * (0.5 * M_2_SQRTPI * M_SQRT1_2);
+            m_a[k] = t * cdf + pdf;
+            m_b[k] = 0.5 * ((t * t + 1) * cdf + t * pdf);
+        }
+    }
+    // A and B at t, linearly between the table's steps (to about 1e-6).
+    void At(double t, double* a, double* b) const {
+        if (t <= -kReach) {
+            *a = *b = 0;
+            return;
+        }
+        if (t >= kReach) {
+            *a = t;
+            *b = 0.5 * (t * t + 1);
+            return;
+        }
+        const double x = (t + kReach) * kPerUnit;
+        const int k = std::min(static_cast<int>(x), kSteps - 1);
+        const double f = x - k;
+        *a = m_a[k] + f * (m_a[k + 1] - m_a[k]);
+        *b = m_b[k] + f * (m_b[k + 1] - m_b[k]);
+    }
 
-// A ramp max(0, z) blurred by the Gaussian: its value.
-double GaussRamp(double z, double sigma) {
-    const double t = z / sigma;
-    return z * Cdf(t) + sigma * std::exp(-0.5 * t * t) / std::sqrt(2 * M_PI);
-}
+private:
+    static constexpr double kReach = 8;
+    static constexpr int kPerUnit = 256;
+    static constexpr int kSteps = static_cast<int>(2 * kReach * kPerUnit);
+    double m_a[kSteps + 1], m_b[kSteps + 1];
+};
 
-// The integral of GaussRamp from -infinity to z.
-double GaussRampIntegral(double z, double sigma) {
-    const double t = z / sigma;
-    return 0.5 * (z * z + sigma * sigma) * Cdf(t) +
-           0.5 * z * sigma * std::exp(-0.5 * t * t) / std::sqrt(2 * M_PI);
+// The ramp max(0, z) blurred by the Gaussian of `sigma` (value) and its integral from -infinity.
+void GaussRamp(double z, double sigma, double* value, double* integral) {
+    static const CRampTable table;
+    double a, b;
+    table.At(z / sigma, &a, &b);
+    *value = sigma * a;
+    *integral = sigma * sigma * b;
 }
 
 // A ramp max(0, z) as a column sees it: blurred by the Gaussian and averaged over the column's
 // pixel width; its value and its slope.
 void BlurredRamp(double z, double sigma, double* value, double* slope) {
-    *value = GaussRampIntegral(z + 0.5, sigma) - GaussRampIntegral(z - 0.5, sigma);
-    *slope = GaussRamp(z + 0.5, sigma) - GaussRamp(z - 0.5, sigma);
+    double gHigh, gLow, iHigh, iLow;
+    GaussRamp(z + 0.5, sigma, &gHigh, &iHigh);
+    GaussRamp(z - 0.5, sigma, &gLow, &iLow);
+    *value = iHigh - iLow;
+    *slope = gHigh - gLow;
 }
 
 // The blurred tooth at column offset x and its derivatives by the parameters.
@@ -55,7 +90,7 @@ double Tooth(const double* p, double x, double sigma, double* d) {
 } // namespace
 
 SCrestFit FitCrest(const std::vector<double>& out, double u, double halfSpan, double sigma,
-                   double crest, double root, double slope, double halfFlat, bool shapeFixed) {
+                   double crest, double root, double slope, double halfFlat) {
     SCrestFit fit;
     // The pixel's own width is modelled apart from the rest of the blur.
     sigma = std::sqrt(std::max(sigma * sigma - 1.0 / 12, 0.01));
@@ -90,14 +125,6 @@ SCrestFit FitCrest(const std::vector<double>& out, double u, double halfSpan, do
                     normal(i, j) += d[i] * d[j];
             }
         }
-        if (shapeFixed) {
-            for (int i : {3, 4}) {
-                for (int j = 0; j < kParams; ++j)
-                    normal(i, j) = normal(j, i) = 0;
-                normal(i, i) = 1;
-                gradient[i] = 0;
-            }
-        }
         bool improved = false, settled = false;
         for (int attempt = 0; attempt < 6 && !improved; ++attempt) {
             cv::Matx<double, kParams, kParams> damped = normal;
@@ -115,7 +142,10 @@ SCrestFit FitCrest(const std::vector<double>& out, double u, double halfSpan, do
             const bool tooth = next[3] > 0 && next[1] > next[2];
             const double nextCost = tooth ? cost(next) : current + 1;
             if (tooth && nextCost < current) {
-                settled = current - nextCost < 1e-6 * (1 + current);
+                // Settled when the place and the heights move by less than a thousandth of a
+                // pixel.
+                settled = std::abs(delta[0]) < 1e-3 && std::abs(delta[1]) < 1e-3 &&
+                          std::abs(delta[2]) < 1e-3;
                 std::copy(next, next + kParams, p);
                 current = nextCost;
                 lambda = std::max(lambda / 10, 1e-7);

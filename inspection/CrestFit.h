@@ -16,8 +16,7 @@ struct SCrestFit {
 };
 
 // Fits the columns within `halfSpan` of `u` (`out`: height per column, NaN where none), started
-// from the crest and root heights, the flank slope and the half flat given; with `shapeFixed`
-// the slope and the flat stay as given (the shape the thread's crests share) and only place,
-// crest and root are fitted. Not valid when it does not settle on a tooth near `u`.
+// from the crest and root heights, the flank slope and the half flat given. Not valid when it
+// does not settle on a tooth near `u`.
 SCrestFit FitCrest(const std::vector<double>& out, double u, double halfSpan, double sigma,
-                   double crest, double root, double slope, double halfFlat, bool shapeFixed);
+                   double crest, double root, double slope, double halfFlat);

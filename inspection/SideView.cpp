@@ -303,7 +303,11 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
         return view;
     }
     const cv::Mat area = grey(box);
-    const SGreyClasses classes = SplitGreyClasses(area);
+    // The grey levels and the shape's rough place and direction come from a half-size copy
+    // (the edges' own levels are taken beside them later).
+    cv::Mat half, dark;
+    cv::resize(area, half, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
+    const SGreyClasses classes = SplitGreyClasses(half);
     if (!classes.bValid || classes.dBright - classes.dDark < kMinContrastGrey) {
         view.strWhy = "no screw in the side view";
         return view;
@@ -311,24 +315,24 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
     view.fDark = static_cast<float>(classes.dDark);
     view.fBright = static_cast<float>(classes.dBright);
     view.fLevel = (view.fDark + view.fBright) / 2;
-    // The shape's rough place and direction come from a half-size copy.
-    cv::Mat half, dark;
-    cv::resize(area, half, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
     cv::threshold(half, dark, view.fLevel, 255, cv::THRESH_BINARY_INV);
-    cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(dark, labels, stats, centroids, 8, CV_32S);
-    int largest = 0;
-    for (int i = 1; i < count; ++i) {
-        if (!largest ||
-            stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(largest, cv::CC_STAT_AREA))
-            largest = i;
+    // The largest dark shape by the area its outline holds (outlines are much cheaper than
+    // labelling every pixel); its moments from the outline.
+    std::vector<std::vector<cv::Point>> outlines;
+    cv::findContours(dark, outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    const std::vector<cv::Point>* outline = nullptr;
+    cv::Moments moments;
+    for (const std::vector<cv::Point>& candidate : outlines) {
+        const cv::Moments m = cv::moments(candidate);
+        if (m.m00 > moments.m00) {
+            moments = m;
+            outline = &candidate;
+        }
     }
-    if (!largest || stats.at<int>(largest, cv::CC_STAT_AREA) < 50) {
+    if (!outline || moments.m00 < 50) {
         view.strWhy = "no screw in the side view";
         return view;
     }
-    const cv::Mat shape = labels == largest;
-    const cv::Moments moments = cv::moments(shape, true);
     // A half-size pixel i covers the pixels 2 i and 2 i + 1.
     const cv::Point2d centre(2 * moments.m10 / moments.m00 + 0.5,
                              2 * moments.m01 / moments.m00 + 0.5);
@@ -344,19 +348,15 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
     if (view.axis.x < 0)
         view.axis = -view.axis;
     view.normal = cv::Point2d(-view.axis.y, view.axis.x);
+    // The extents along and across the axis are reached on the outline.
     double sMin = 1e9, sMax = -1e9, tMin = 1e9, tMax = -1e9;
-    for (int y = 0; y < shape.rows; ++y) {
-        const std::uint8_t* m = shape.ptr<std::uint8_t>(y);
-        for (int x = 0; x < shape.cols; ++x) {
-            if (!m[x])
-                continue;
-            const cv::Point2d d(2 * x + 0.5 - centre.x, 2 * y + 0.5 - centre.y);
-            const double s = d.dot(view.axis), t = d.dot(view.normal);
-            sMin = std::min(sMin, s);
-            sMax = std::max(sMax, s);
-            tMin = std::min(tMin, t);
-            tMax = std::max(tMax, t);
-        }
+    for (const cv::Point& p : *outline) {
+        const cv::Point2d d(2 * p.x + 0.5 - centre.x, 2 * p.y + 0.5 - centre.y);
+        const double s = d.dot(view.axis), t = d.dot(view.normal);
+        sMin = std::min(sMin, s);
+        sMax = std::max(sMax, s);
+        tMin = std::min(tMin, t);
+        tMax = std::max(tMax, t);
     }
     // A half-size pixel reaches 1.5 px beyond its centre.
     sMin -= 1.5;

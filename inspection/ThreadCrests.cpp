@@ -193,49 +193,27 @@ void ScoreEdge(const std::vector<SCrest>& crests, bool upper, const SLine& envel
 }
 
 // Each crest's place and height from the blurred tooth fitted over the columns within less than
-// half a pitch of it: first each crest on its own, then again with the flank slope and crest
-// flat that the edge's crests share (their medians), which steadies the height under noise. A
-// crest the fit does not settle on keeps what its flanks gave.
+// half a pitch of it; a crest the fit does not settle on keeps what its flanks gave.
 void FitCrests(const SSideView& view, const std::vector<double>& upper,
                const std::vector<double>& lower, double upperRoot, double lowerRoot,
                SThread& thread) {
-    // The blur a crest's columns show: the optics', the camera pixel's and the straightening's
-    // where the crest lies.
-    const auto sigma = [&](const SCrest& crest) {
-        const double v = view.dAxisV + (crest.bUpper ? -crest.dOut : crest.dOut);
-        return std::sqrt(view.dBlurSigma * view.dBlurSigma + 1.0 / 12 +
-                         AxialInterpolationSpread(view, crest.dU, v));
-    };
     const double pitch = thread.dPitchPx, depth = thread.dDepthPx;
     // The flanks of a tooth take up about five sixteenths of the pitch each.
     const double slopeGuess = depth / (0.3 * pitch), flatGuess = 0.05 * pitch;
-    std::vector<double> slopes[2], flats[2], roots[2];
-    std::vector<SCrestFit> fits(thread.crests.size());
-    for (size_t i = 0; i < thread.crests.size(); ++i) {
-        const SCrest& crest = thread.crests[i];
-        fits[i] =
-            FitCrest(crest.bUpper ? upper : lower, crest.dU, 0.45 * pitch, sigma(crest), crest.dOut,
-                     crest.bUpper ? upperRoot : lowerRoot, slopeGuess, flatGuess, false);
-        if (fits[i].bValid && std::abs(fits[i].dCrest - crest.dOut) < depth / 4) {
-            slopes[crest.bUpper].push_back(fits[i].dSlope);
-            flats[crest.bUpper].push_back(fits[i].dHalfFlat);
-        }
-    }
-    for (size_t i = 0; i < thread.crests.size(); ++i) {
-        SCrest& crest = thread.crests[i];
-        const int side = crest.bUpper;
-        if (slopes[side].size() >= 3) {
-            const SCrestFit shared =
-                FitCrest(crest.bUpper ? upper : lower, crest.dU, 0.45 * pitch, sigma(crest),
-                         crest.dOut, crest.bUpper ? upperRoot : lowerRoot,
-                         Percentile(slopes[side], 0.5), Percentile(flats[side], 0.5), true);
-            if (shared.bValid)
-                fits[i] = shared;
-        }
-        if (fits[i].bValid && std::abs(fits[i].dCrest - crest.dOut) < depth / 4) {
-            crest.dU = fits[i].dU;
-            crest.dOut = fits[i].dCrest;
-            roots[side].push_back(fits[i].dRoot);
+    std::vector<double> roots[2];
+    for (SCrest& crest : thread.crests) {
+        // The blur the crest's columns show: the optics', the camera pixel's and the
+        // straightening's where the crest lies.
+        const double v = view.dAxisV + (crest.bUpper ? -crest.dOut : crest.dOut);
+        const double sigma = std::sqrt(view.dBlurSigma * view.dBlurSigma + 1.0 / 12 +
+                                       AxialInterpolationSpread(view, crest.dU, v));
+        const SCrestFit fit =
+            FitCrest(crest.bUpper ? upper : lower, crest.dU, 0.45 * pitch, sigma, crest.dOut,
+                     crest.bUpper ? upperRoot : lowerRoot, slopeGuess, flatGuess);
+        if (fit.bValid && std::abs(fit.dCrest - crest.dOut) < depth / 4) {
+            crest.dU = fit.dU;
+            crest.dOut = fit.dCrest;
+            roots[crest.bUpper].push_back(fit.dRoot);
         }
     }
     if (roots[0].size() >= 2 && roots[1].size() >= 2)
