@@ -49,11 +49,12 @@ private:
     double m_a[kSteps + 1], m_b[kSteps + 1];
 };
 
+const CRampTable kRampTable;
+
 // The ramp max(0, z) blurred by the Gaussian of `sigma` (value) and its integral from -infinity.
 void GaussRamp(double z, double sigma, double* value, double* integral) {
-    static const CRampTable table;
     double a, b;
-    table.At(z / sigma, &a, &b);
+    kRampTable.At(z / sigma, &a, &b);
     *value = sigma * a;
     *integral = sigma * sigma * b;
 }
@@ -104,33 +105,39 @@ SCrestFit FitCrest(const std::vector<double>& out, double u, double halfSpan, do
     if (columns.size() < 2 * kParams || !(crest > root) || !(slope > 0))
         return fit;
     double p[kParams] = {u, crest, root, slope, std::max(0.0, halfFlat)};
-    const auto cost = [&](const double* q) {
-        double sum = 0, d[kParams];
-        for (int k : columns) {
-            const double r = out[k] - Tooth(q, k - q[0], sigma, d);
-            sum += r * r;
-        }
-        return sum;
-    };
-    double lambda = 1e-3, current = cost(p);
-    for (int round = 0; round < kRounds; ++round) {
-        cv::Matx<double, kParams, kParams> normal = cv::Matx<double, kParams, kParams>::zeros();
-        cv::Vec<double, kParams> gradient = cv::Vec<double, kParams>::all(0);
+    using Normal = cv::Matx<double, kParams, kParams>;
+    using Vector = cv::Vec<double, kParams>;
+    // The squared residuals at q with the normal equations of the step from there, in one pass.
+    const auto evaluate = [&](const double* q, Normal& normal, Vector& gradient) {
+        normal = Normal::zeros();
+        gradient = Vector::all(0);
+        double sum = 0;
         for (int k : columns) {
             double d[kParams];
-            const double r = out[k] - Tooth(p, k - p[0], sigma, d);
+            const double r = out[k] - Tooth(q, k - q[0], sigma, d);
+            sum += r * r;
             for (int i = 0; i < kParams; ++i) {
                 gradient[i] += d[i] * r;
-                for (int j = 0; j < kParams; ++j)
+                for (int j = i; j < kParams; ++j)
                     normal(i, j) += d[i] * d[j];
             }
         }
+        for (int i = 0; i < kParams; ++i) {
+            for (int j = 0; j < i; ++j)
+                normal(i, j) = normal(j, i);
+        }
+        return sum;
+    };
+    Normal normal, nextNormal;
+    Vector gradient, nextGradient;
+    double lambda = 1e-3, current = evaluate(p, normal, gradient);
+    for (int round = 0; round < kRounds; ++round) {
         bool improved = false, settled = false;
         for (int attempt = 0; attempt < 6 && !improved; ++attempt) {
-            cv::Matx<double, kParams, kParams> damped = normal;
+            Normal damped = normal;
             for (int i = 0; i < kParams; ++i)
                 damped(i, i) *= 1 + lambda;
-            cv::Vec<double, kParams> delta;
+            Vector delta;
             if (!cv::solve(damped, gradient, delta, cv::DECOMP_CHOLESKY)) {
                 lambda *= 10;
                 continue;
@@ -140,7 +147,7 @@ SCrestFit FitCrest(const std::vector<double>& out, double u, double halfSpan, do
                 next[i] = p[i] + delta[i];
             next[4] = std::max(next[4], 0.0);
             const bool tooth = next[3] > 0 && next[1] > next[2];
-            const double nextCost = tooth ? cost(next) : current + 1;
+            const double nextCost = tooth ? evaluate(next, nextNormal, nextGradient) : current + 1;
             if (tooth && nextCost < current) {
                 // Settled when the place and the heights move by less than a thousandth of a
                 // pixel.
@@ -148,6 +155,8 @@ SCrestFit FitCrest(const std::vector<double>& out, double u, double halfSpan, do
                           std::abs(delta[2]) < 1e-3;
                 std::copy(next, next + kParams, p);
                 current = nextCost;
+                normal = nextNormal;
+                gradient = nextGradient;
                 lambda = std::max(lambda / 10, 1e-7);
                 improved = true;
             } else {

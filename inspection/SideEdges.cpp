@@ -9,7 +9,13 @@ constexpr int kLevelSamples = 5;
 constexpr float kMinStepGrey = 20.0f;
 
 float Median(float* values, int count) {
-    std::sort(values, values + count);
+    for (int i = 1; i < count; ++i) { // a handful of values: insertion sort
+        const float value = values[i];
+        int j = i;
+        for (; j > 0 && values[j - 1] > value; --j)
+            values[j] = values[j - 1];
+        values[j] = value;
+    }
     return count % 2 ? values[count / 2] : (values[count / 2 - 1] + values[count / 2]) / 2;
 }
 

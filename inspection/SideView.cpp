@@ -281,7 +281,12 @@ double TaperStart(const SSideView& view, double core) {
 
 double FirstCrossing(const std::uint8_t* line, int from, int to, float level) {
     const int step = to >= from ? 1 : -1;
+    // Whole grey values: v > level exactly when v > floor(level).
+    const int below = static_cast<int>(std::floor(level));
     for (int i = from; i != to; i += step) {
+        const bool over = line[i] > below, nextOver = line[i + step] > below;
+        if (over == nextOver && line[i] != level)
+            continue; // no crossing between i and the next sample: the common case, kept cheap
         const float a = line[i] - level, b = line[i + step] - level;
         if ((a > 0) != (b > 0) && a != b)
             return i + step * (a / (a - b));
