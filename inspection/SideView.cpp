@@ -235,9 +235,11 @@ void LocateTail(SSideView& view) {
     // The flanks of the point (or of the chamfer of a flat end).
     double aTop = 0, bTop = 0, aBottom = 0, bBottom = 0;
     const double low = view.bPointed ? 0.2 * core : endWidth + 1.0, high = 0.85 * core;
+    // Clear of the end, which the blur rounds off.
+    const int end = last - 2 - static_cast<int>(std::ceil(3 * view.dBlurSigma));
     const bool flanks =
-        high > low && FitEdgeLine(view, view.top, taper - 2, last - 2, low, high, &aTop, &bTop) &&
-        FitEdgeLine(view, view.bottom, taper - 2, last - 2, low, high, &aBottom, &bBottom) &&
+        high > low && FitEdgeLine(view, view.top, taper - 2, end, low, high, &aTop, &bTop) &&
+        FitEdgeLine(view, view.bottom, taper - 2, end, low, high, &aBottom, &bBottom) &&
         bTop - bBottom > 1e-3;
     if (!view.bPointed) {
         const double half = std::max(1.0, endWidth / 2 - 1.5);

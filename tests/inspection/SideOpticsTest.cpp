@@ -30,26 +30,23 @@ struct SSideItem {
     E eItem;
     const char* pszWhat;
     std::function<double(const SPartTruth&)> truthPx;
-    bool bLength; // held against the goals for lengths and diameters
 };
 
 const std::vector<SSideItem>& SideItems() {
     static const std::vector<SSideItem> items = {
-        {E::kHeadHeight, "head height", [](const SPartTruth& t) { return t.headHeight.px; }, true},
-        {E::kHeadWidth, "head width", [](const SPartTruth& t) { return t.headWidth.px; }, true},
+        {E::kHeadHeight, "head height", [](const SPartTruth& t) { return t.headHeight.px; }},
+        {E::kHeadWidth, "head width", [](const SPartTruth& t) { return t.headWidth.px; }},
         {E::kLengthUnderHead, "length under head",
-         [](const SPartTruth& t) { return t.underHeadLength.px; }, true},
-        {E::kTotalLength, "total length", [](const SPartTruth& t) { return t.totalLength.px; },
-         true},
-        {E::kThreadMajor, "thread major", [](const SPartTruth& t) { return t.threadMajor.px; },
-         true},
+         [](const SPartTruth& t) { return t.underHeadLength.px; }},
+        {E::kTotalLength, "total length", [](const SPartTruth& t) { return t.totalLength.px; }},
+        {E::kThreadMajor, "thread major", [](const SPartTruth& t) { return t.threadMajor.px; }},
         {E::kTailShape, "tail point length",
-         [](const SPartTruth& t) { return t.tailPointLength.px; }, false},
+         [](const SPartTruth& t) { return t.tailPointLength.px; }},
     };
     return items;
 }
 
-// The goals per condition: |bias| and worst error of the lengths and diameters, px.
+// The goals per condition: |bias| and worst error of every item (all are lengths), px.
 struct SConditionGoal {
     SSideCondition condition;
     double dMaxBias;
@@ -125,8 +122,6 @@ TEST(SideOptics, EveryLengthStaysNearItsTruthUnderEachCondition) {
                 const double bias = sum[i] / kParts;
                 std::printf("%-18s %-9s %8.3f %8.3f %8.3f\n", items[i].pszWhat, angle.pszName, bias,
                             std::sqrt(squares[i] / kParts), worst[i]);
-                if (!items[i].bLength)
-                    continue;
                 EXPECT_LE(std::abs(bias), goal.dMaxBias)
                     << items[i].pszWhat << ", " << goal.condition.pszName << ", " << angle.pszName;
                 EXPECT_LE(worst[i], goal.dMaxWorst)
