@@ -45,16 +45,39 @@ double MeanNearMedian(const std::vector<double>& values) {
     return sum / n;
 }
 
+// Where the straightened picture needs pixels: the head's columns whole, the rest only in a band
+// about the axis that holds the shank with its thread and tail (the rest is background).
+struct SStraightBand {
+    bool bValid = false;
+    double dHeadLength = 0; // px along the axis from the shape's end on the head's side
+    double dAxisOffset = 0; // the axis's distance from the straightening's centre, px
+    double dHalf = 0;       // the band's half height about the axis, px
+};
+
 void Straighten(const cv::Mat& area, SSideView& view, double sMin, double sMax, double tMin,
-                double tMax, cv::Point2d centre) {
+                double tMax, cv::Point2d centre, const SStraightBand& band = SStraightBand()) {
     view.origin = centre + (sMin - kMarginPx) * view.axis + (tMin - kMarginPx) * view.normal;
     const int width = static_cast<int>(std::ceil(sMax - sMin + 2 * kMarginPx)) + 1;
     const int height = static_cast<int>(std::ceil(tMax - tMin + 2 * kMarginPx)) + 1;
-    const cv::Matx23d map(view.axis.x, view.normal.x, view.origin.x, view.axis.y, view.normal.y,
-                          view.origin.y);
-    cv::warpAffine(area, view.straight, map, cv::Size(width, height),
-                   cv::INTER_LINEAR | cv::WARP_INVERSE_MAP, cv::BORDER_CONSTANT,
-                   cv::Scalar(view.fBright));
+    const auto warp = [&](const cv::Rect& part) {
+        const cv::Point2d at = view.ToPicture(part.x, part.y);
+        const cv::Matx23d map(view.axis.x, view.normal.x, at.x, view.axis.y, view.normal.y, at.y);
+        cv::Mat into = view.straight(part);
+        cv::warpAffine(area, into, map, part.size(), cv::INTER_LINEAR | cv::WARP_INVERSE_MAP,
+                       cv::BORDER_CONSTANT, cv::Scalar(view.fBright));
+    };
+    view.straight.create(height, width, CV_8UC1);
+    const int headColumns = static_cast<int>(std::ceil(kMarginPx + band.dHeadLength));
+    const double axisV = band.dAxisOffset - (tMin - kMarginPx);
+    const int v0 = std::max(0, static_cast<int>(std::floor(axisV - band.dHalf)));
+    const int v1 = std::min(height, static_cast<int>(std::ceil(axisV + band.dHalf)) + 1);
+    if (band.bValid && headColumns < width && v1 - v0 >= 16) {
+        view.straight.setTo(cv::Scalar(view.fBright));
+        warp(cv::Rect(0, 0, headColumns, height));
+        warp(cv::Rect(headColumns, v0, width - headColumns, v1 - v0));
+    } else {
+        warp(cv::Rect(0, 0, width, height));
+    }
     cv::transpose(view.straight, view.columns);
 }
 
@@ -217,6 +240,46 @@ double BlurOfSpreads(std::vector<double> spreads) {
         sum += spreads[i];
     const double spread = sum / (spreads.size() - 2 * cut) - 2.0 / 12;
     return spread > 0 ? std::sqrt(spread) : 0.0;
+}
+
+// The band from the half-size view (head on the left unless `turnRound`): the head's length by
+// the columns clearly wider than the shank, the rest's reach from the line through the
+// shank's middle (v = a + b u there), with room for the half-size pixels.
+SStraightBand CoarseBand(const SSideView& coarse, bool turnRound, double a, double b) {
+    SStraightBand band;
+    const int first = coarse.nFirstColumn, last = coarse.nLastColumn, span = last - first;
+    std::vector<double> middle;
+    for (int u = first + span * 2 / 5; u <= first + span * 3 / 5; ++u) {
+        if (Width(coarse, u) > 0)
+            middle.push_back(Width(coarse, u));
+    }
+    if (middle.size() < 4)
+        return band;
+    const double shank = Median(middle);
+    double widest = 0;
+    for (int k = 0; k <= span * 3 / 10; ++k)
+        widest = std::max(widest, Width(coarse, turnRound ? last - k : first + k));
+    if (widest < 1.15 * shank)
+        return band;
+    const double threshold = (widest + shank) / 2;
+    int k = 0; // past the head's end, to where it gets narrower than the threshold
+    while (k < span && Width(coarse, turnRound ? last - k : first + k) <= threshold)
+        ++k;
+    while (k < span && Width(coarse, turnRound ? last - k : first + k) > threshold)
+        ++k;
+    double reach = 0;
+    for (int j = k; j <= span; ++j) {
+        const int u = turnRound ? last - j : first + j;
+        if (std::isnan(coarse.top[u]))
+            continue;
+        const double mid = a + b * u;
+        reach = std::max({reach, mid - coarse.top[u], coarse.bottom[u] - mid});
+    }
+    // Half-size columns to full-size pixels, the margin an edge's levels need and some more.
+    band.dHeadLength = 2 * (k + 3);
+    band.dHalf = 2 * reach + kMarginPx + 6;
+    band.bValid = true;
+    return band;
 }
 
 void LocateTail(SSideView& view) {
@@ -389,7 +452,7 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
     // shape's principal axis leans when the head is wide: the axis is turned onto the line
     // through the middle of the shank's stretch. Then it is straightened once more.
     const bool turnRound = EndWidth(view, false) > EndWidth(view, true);
-    double lean = 0;
+    double lean = 0, leanA = 0, leanB = 0;
     {
         const int first = view.nFirstColumn, span = view.nLastColumn - first;
         const int from = first + span * (turnRound ? 15 : 30) / 100;
@@ -406,8 +469,11 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
             suv += u * v;
         }
         const double det = n * suu - su * su;
-        if (n > 8 && std::abs(det) > 1e-9)
-            lean = std::atan((n * suv - su * sv) / det);
+        if (n > 8 && std::abs(det) > 1e-9) {
+            leanB = (n * suv - su * sv) / det;
+            leanA = (sv - leanB * su) / n;
+            lean = std::atan(leanB);
+        }
     }
     cv::Point2d axis = view.axis * std::cos(lean) + view.normal * std::sin(lean);
     if (turnRound)
@@ -418,9 +484,16 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
     const double reachS = halfS * std::abs(std::cos(lean)) + halfT * std::abs(std::sin(lean));
     const double reachT = halfS * std::abs(std::sin(lean)) + halfT * std::abs(std::cos(lean));
     const cv::Point2d reachCentre = centre + sMid * view.axis + tMid * view.normal;
+    SStraightBand band = CoarseBand(view, turnRound, leanA, leanB);
     view.axis = axis;
     view.normal = cv::Point2d(-axis.y, axis.x);
-    Straighten(area, view, -reachS, reachS, -reachT, reachT, reachCentre);
+    if (band.bValid) {
+        // The axis through the shape's centre; the head's end lies no nearer than the extent's
+        // corner allows.
+        band.dAxisOffset = (centre - reachCentre).dot(view.normal);
+        band.dHeadLength += 2 * halfT * std::abs(std::sin(lean)) + 4;
+    }
+    Straighten(area, view, -reachS, reachS, -reachT, reachT, reachCentre, band);
     ScanColumns(view, true);
     // The picture's coordinates, not the area's.
     view.origin += cv::Point2d(box.x, box.y);
