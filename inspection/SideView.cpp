@@ -213,9 +213,16 @@ constexpr int kBlurHalfWindow = 7; // holds the slope of blur up to 2 px
 
 // The spread of the step's slope at an edge of row v of the straight picture (the blur along
 // the axis), scanned from `crossing` towards `limit`, added to `spreads` where it fits.
-void AddRowSpread(const SSideView& view, int v, double crossing, int step, int limit,
-                  std::vector<double>& spreads) {
+void AddRowSpread(const SSideView& view, const cv::Rect& box, int v, double crossing, int step,
+                  int limit, std::vector<double>& spreads) {
     if (crossing < 0)
+        return;
+    // Only a step the optics drew: where the searched area's border cuts the screw off, the
+    // step is as sharp as the picture's edge.
+    const double reach = kBlurHalfWindow + 6;
+    const cv::Rect2d inside(box.x + 1, box.y + 1, box.width - 3, box.height - 3);
+    if (!inside.contains(view.ToPicture(crossing - reach, v)) ||
+        !inside.contains(view.ToPicture(crossing + reach, v)))
         return;
     const std::uint8_t* line = view.straight.ptr<std::uint8_t>(v);
     const int size = view.straight.cols;
@@ -553,7 +560,7 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
     for (int v = static_cast<int>(std::ceil(view.dAxisV - headHalf / 2));
          v <= static_cast<int>(std::floor(view.dAxisV + headHalf / 2)); ++v) {
         if (v >= 0 && v < view.straight.rows)
-            AddRowSpread(view, v,
+            AddRowSpread(view, box, v,
                          FirstCrossing(view.straight.ptr<std::uint8_t>(v), 0, headEnd, view.fLevel),
                          1, headEnd, spreads);
     }
@@ -567,12 +574,17 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
             static_cast<int>(std::floor(view.dAxisV + side * (side < 0 ? inner : outer)));
         for (int v = std::max(v0, 0); v <= v1 && v < view.straight.rows; ++v) {
             const std::uint8_t* line = view.straight.ptr<std::uint8_t>(v);
-            const double at = FirstCrossing(line, static_cast<int>(std::ceil(view.dHeadTopU)) + 2,
-                                            view.straight.cols - 1, view.fLevel);
+            // From inside the head on this row: where the row enters it may lie beyond the
+            // head's top face (a region's border cutting the head off at a slant).
+            const double in = FirstCrossing(line, 0, view.straight.cols - 1, view.fLevel);
+            const int start = static_cast<int>(std::ceil(std::max(in, view.dHeadTopU))) + 2;
+            const double at = start < view.straight.cols - 1
+                                  ? FirstCrossing(line, start, view.straight.cols - 1, view.fLevel)
+                                  : -1.0;
             if (at >= 0)
                 under.push_back(
                     RefinedEdge(line, view.straight.cols, at, 1, view.straight.cols - 1));
-            AddRowSpread(view, v, at, 1, view.straight.cols - 1, spreads);
+            AddRowSpread(view, box, v, at, 1, view.straight.cols - 1, spreads);
         }
     }
     view.dHeadUnderU = under.empty() ? headEnd + 0.5 : MeanNearMedian(under);

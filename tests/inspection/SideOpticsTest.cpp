@@ -198,3 +198,24 @@ TEST(SideOptics, GoodPartsPassAndSideDefectsAreCaughtUnderEachCondition) {
 }
 
 } // namespace
+
+// Without a head region the searched area is the shank's, whose border cuts the head off at a
+// slant when the part is turned: the underside must still be found from inside the head on each
+// row, not from the cut.
+TEST(SideOptics, ShankItemsHoldWhenTheShankRegionCutsTheHeadOff) {
+    for (double angle : {-4.0, -1.5, 1.5, 4.0}) {
+        const SSideAngle turned{"fixed", true, angle};
+        const SPartTruth truth = SideTruth(47, 3, SPartOptions(), turned);
+        SInspectionInput input = SideInput(DegradedSideView(truth, Conditions()[1].condition, 7));
+        input.regions.headSide = cv::Rect();
+        const SInspectionResult result = Inspect(input);
+        const auto value = [&](E item) {
+            const SItemResult& r = result.items[static_cast<int>(item)];
+            EXPECT_TRUE(r.bHasValue) << angle << " deg: " << r.strReason;
+            return r.dValue / kPixelMm;
+        };
+        EXPECT_NEAR(value(E::kLengthUnderHead), truth.underHeadLength.px, 0.3) << angle << " deg";
+        EXPECT_NEAR(value(E::kThreadMajor), truth.threadMajor.px, 0.3) << angle << " deg";
+        EXPECT_NEAR(value(E::kTailShape), truth.tailPointLength.px, 0.3) << angle << " deg";
+    }
+}
