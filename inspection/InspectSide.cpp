@@ -100,15 +100,25 @@ void MeasureSideItems(const SInspectionInput& input, ItemResults& results) {
         value(E::kLengthUnderHead, view.dTipU - view.dHeadUnderU, {headUnder, tip});
     if (sideFail(E::kTotalLength, shankInside && headInside, shankInside ? headOut : shankOut))
         value(E::kTotalLength, view.dTipU - view.dHeadTopU, {headTop, tip});
-    if (sideFail(E::kTailShape, shankInside, shankOut))
-        value(E::kTailShape, view.dTipU - view.dTaperStartU,
-              {view.ToPicture(view.dTaperStartU, v), tip});
-    if (!checked(E::kThreadMajor) && !checked(E::kThreadQuality))
-        return;
-    if (!sideFail(E::kThreadMajor, shankInside, shankOut) &&
-        !sideFail(E::kThreadQuality, shankInside, shankOut))
+    const bool tailWanted = sideFail(E::kTailShape, shankInside, shankOut);
+    bool threadWanted = false;
+    if (checked(E::kThreadMajor) || checked(E::kThreadQuality)) {
+        const bool majorWanted = sideFail(E::kThreadMajor, shankInside, shankOut);
+        const bool qualityWanted = sideFail(E::kThreadQuality, shankInside, shankOut);
+        threadWanted = majorWanted || qualityWanted;
+    }
+    if (!tailWanted && !threadWanted)
         return;
     const SThread thread = AnalyseThread(view);
+    if (tailWanted) {
+        // The thread's fitted roots give the core width better than the silhouette's narrowest
+        // columns, which noise makes narrower.
+        const double start =
+            thread.dCorePx > 0 ? TaperStart(view, thread.dCorePx) : view.dTaperStartU;
+        value(E::kTailShape, view.dTipU - start, {view.ToPicture(start, v), tip});
+    }
+    if (!threadWanted)
+        return;
     if (!thread.bFound) {
         if (results[ItemIndex(E::kThreadMajor)].eVerdict != EVerdict::kError)
             fail(E::kThreadMajor, thread.strWhy);

@@ -1,5 +1,7 @@
 #include "ThreadCrests.h"
 
+#include "CrestFit.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -190,6 +192,34 @@ void ScoreEdge(const std::vector<SCrest>& crests, bool upper, const SLine& envel
     }
 }
 
+// Each crest's place and height from the blurred tooth fitted over the columns within less than
+// half a pitch of it; a crest the fit does not settle on keeps what its flanks gave.
+void FitCrests(const SSideView& view, const std::vector<double>& upper,
+               const std::vector<double>& lower, double upperRoot, double lowerRoot,
+               SThread& thread) {
+    const double pitch = thread.dPitchPx, depth = thread.dDepthPx;
+    // The flanks of a tooth take up about five sixteenths of the pitch each.
+    const double slopeGuess = depth / (0.3 * pitch), flatGuess = 0.05 * pitch;
+    std::vector<double> roots[2];
+    for (SCrest& crest : thread.crests) {
+        // The blur the crest's columns show: the optics', the camera pixel's and the
+        // straightening's where the crest lies.
+        const double v = view.dAxisV + (crest.bUpper ? -crest.dOut : crest.dOut);
+        const double sigma = std::sqrt(view.dBlurSigma * view.dBlurSigma + 1.0 / 12 +
+                                       AxialInterpolationSpread(view, crest.dU, v));
+        const SCrestFit fit =
+            FitCrest(crest.bUpper ? upper : lower, crest.dU, 0.45 * pitch, sigma, crest.dOut,
+                     crest.bUpper ? upperRoot : lowerRoot, slopeGuess, flatGuess);
+        if (fit.bValid && std::abs(fit.dCrest - crest.dOut) < depth / 4) {
+            crest.dU = fit.dU;
+            crest.dOut = fit.dCrest;
+            roots[crest.bUpper].push_back(fit.dRoot);
+        }
+    }
+    if (roots[0].size() >= 2 && roots[1].size() >= 2)
+        thread.dCorePx = Percentile(roots[0], 0.5) + Percentile(roots[1], 0.5);
+}
+
 } // namespace
 
 SThread AnalyseThread(const SSideView& view) {
@@ -239,16 +269,22 @@ SThread AnalyseThread(const SSideView& view) {
             previous = c.dU;
         }
     }
-    const SLine upperLine = EnvelopeLine(thread.crests, true);
-    const SLine lowerLine = EnvelopeLine(thread.crests, false);
-    if (gaps.size() < 2 || !upperLine.bValid || !lowerLine.bValid) {
+    if (gaps.size() < 2) {
         thread.strWhy = "too few thread crests";
         return thread;
     }
     // Most gaps are one pitch; a missing crest makes one of two.
     thread.dPitchPx = Percentile(gaps, 0.3);
+    FitCrests(view, upper, lower, upperLow, lowerLow, thread);
+    const SLine upperLine = EnvelopeLine(thread.crests, true);
+    const SLine lowerLine = EnvelopeLine(thread.crests, false);
+    if (!upperLine.bValid || !lowerLine.bValid) {
+        thread.strWhy = "too few thread crests";
+        return thread;
+    }
     const double middle = (from + to) / 2.0;
     thread.dMajorPx = upperLine.At(middle) + lowerLine.At(middle);
+
     thread.dUpperA = view.dAxisV - upperLine.a;
     thread.dUpperB = -upperLine.b;
     thread.dLowerA = view.dAxisV + lowerLine.a;

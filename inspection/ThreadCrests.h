@@ -18,6 +18,7 @@ struct SThread {
     double dPitchPx = 0;
     double dDepthPx = 0; // crest to root
     double dMajorPx = 0; // between the two crest lines, at the thread's middle
+    double dCorePx = 0;  // between the two edges' roots, from the fitted teeth; 0 for none
     double dQuality = 0; // 0..100
     // Crest lines v = a + b u (upper and lower), for drawing.
     double dUpperA = 0, dUpperB = 0, dLowerA = 0, dLowerB = 0;
