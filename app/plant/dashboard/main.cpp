@@ -1,12 +1,18 @@
 // torvane-plant: the plant dashboard. Watches every station publishing under torvane/ on one
-// broker.   torvane-plant [--broker host:port] [--lang zh|en] [--stats]
+// broker.   torvane-plant [--broker host:port] [--database CONNINFO] [--lang zh|en] [--stats]
+// --database (or [Plant] Database= in Data/setup.ini): a libpq connection string of the plant
+// database; the plant view opens beside the tiles.
 // --stats: on SIGTERM or SIGINT, prints the parts received and their delay from sending to
 // arrival (median, p99) before ending.
+#include "PlantHistoryView.h"
 #include "PlantSettings.h"
 #include "PlantSubscriber.h"
 #include "PlantWindow.h"
+#include "RecorderSettings.h"
+#include "SetupFile.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QSocketNotifier>
 #include <QTranslator>
 
@@ -37,16 +43,21 @@ int main(int argc, char** argv) {
     std::string broker = "127.0.0.1:1883";
     bool chinese = false;
     bool stats = false;
+    std::string database = ReadSetting({"Plant", "Database", "", 1024});
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--broker") && i + 1 < argc)
             broker = argv[++i];
+        else if (!std::strcmp(argv[i], "--database") && i + 1 < argc)
+            database = argv[++i];
         else if (!std::strcmp(argv[i], "--stats"))
             stats = true;
         else if (!std::strcmp(argv[i], "--lang") && i + 1 < argc)
             chinese = !std::strcmp(argv[++i], "zh");
         else {
-            std::fprintf(stderr,
-                         "usage: torvane-plant [--broker host:port] [--lang zh|en] [--stats]\n");
+            std::fprintf(
+                stderr,
+                "usage: torvane-plant [--broker host:port] [--database CONNINFO] [--lang zh|en] "
+                "[--stats]\n");
             return 2;
         }
     }
@@ -60,7 +71,18 @@ int main(int argc, char** argv) {
     if (chinese && translator.load(":/i18n/torvane_zh.qm"))
         app.installTranslator(&translator);
 
+    if (ConninfoHoldsPassword(database)) {
+        std::fprintf(stderr, "torvane-plant: the database connection string holds a password; "
+                             "put it in a password file (passfile= or PGPASSFILE)\n");
+        return 2;
+    }
     CPlantWindow window;
+    if (!database.empty()) {
+        auto* dock = new QDockWidget(QObject::tr("Plant history"), &window);
+        dock->setObjectName(QStringLiteral("plantHistory"));
+        dock->setWidget(new CPlantHistoryView(database, dock));
+        window.addDockWidget(Qt::BottomDockWidgetArea, dock);
+    }
     CPlantSubscriber subscriber(QString::fromStdString(host), port);
     QObject::connect(&subscriber, &CPlantSubscriber::MessageArrived, &window,
                      &CPlantWindow::OnMessage);

@@ -13,7 +13,10 @@ std::string Read(const std::string& path, const char* key, const std::string& fa
 }
 
 // libpq takes "password=" as a keyword of the string or a query parameter of a URI.
-bool HoldsPassword(std::string conninfo) {
+} // namespace
+
+bool ConninfoHoldsPassword(const std::string& text) {
+    std::string conninfo = text;
     std::transform(conninfo.begin(), conninfo.end(), conninfo.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     for (auto at = conninfo.find("password"); at != std::string::npos;
@@ -30,7 +33,6 @@ bool HoldsPassword(std::string conninfo) {
     const auto colon = conninfo.find(':', scheme + 3);
     return at != std::string::npos && colon != std::string::npos && colon < at;
 }
-} // namespace
 
 bool ReadRecorderSettings(const std::string& path, SRecorderSettings& s, std::string& problem) {
     const std::string broker = Read(path, "Broker");
@@ -57,7 +59,7 @@ bool FinishRecorderSettings(const std::string& settingsPath, SRecorderSettings& 
         problem = "no database: set [Recorder] Database= (a libpq connection string)";
         return false;
     }
-    if (HoldsPassword(s.strDatabase)) {
+    if (ConninfoHoldsPassword(s.strDatabase)) {
         problem = "the database connection string holds a password; put it in a password file "
                   "(passfile= or PGPASSFILE) instead";
         return false;

@@ -25,3 +25,6 @@ bool ReadRecorderSettings(const std::string& path, SRecorderSettings& s, std::st
 // Checks the settings after overrides (same rules as above) and fills the defaults.
 bool FinishRecorderSettings(const std::string& settingsPath, SRecorderSettings& s,
                             std::string& problem);
+
+// True when a libpq connection string carries a password (a keyword or a URI's user:secret).
+bool ConninfoHoldsPassword(const std::string& conninfo);
