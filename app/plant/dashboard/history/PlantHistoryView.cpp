@@ -105,7 +105,7 @@ CPlantHistoryView::CPlantHistoryView(const std::string& conninfo, QWidget* paren
     });
     auto* timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &CPlantHistoryView::Refresh);
-    timer->start(60000);
+    timer->start(20000);
     Refresh();
 }
 
