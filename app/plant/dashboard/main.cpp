@@ -82,6 +82,7 @@ int main(int argc, char** argv) {
         dock->setObjectName(QStringLiteral("plantHistory"));
         dock->setWidget(new CPlantHistoryView(database, dock));
         window.addDockWidget(Qt::BottomDockWidgetArea, dock);
+        window.resizeDocks({dock}, {320}, Qt::Vertical); // the tiles keep most of the window
     }
     CPlantSubscriber subscriber(QString::fromStdString(host), port);
     QObject::connect(&subscriber, &CPlantSubscriber::MessageArrived, &window,

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -39,6 +40,21 @@ void Put(QTableWidget* t, int row, int column, const QString& text, bool bad = f
     if (bad)
         item->setBackground(QColor(255, 200, 200));
     t->setItem(row, column, item);
+}
+
+// "st2" before "st10": names that differ only in their trailing number go by the number.
+bool NumberedNameLess(const QString& a, const QString& b) {
+    const auto split = [](const QString& s) {
+        qsizetype digits = s.size();
+        while (digits > 0 && s[digits - 1].isDigit())
+            --digits;
+        return std::make_pair(s.left(digits), s.mid(digits));
+    };
+    const auto [stemA, numberA] = split(a);
+    const auto [stemB, numberB] = split(b);
+    if (stemA != stemB || numberA.isEmpty() || numberB.isEmpty())
+        return a < b;
+    return numberA.size() != numberB.size() ? numberA.size() < numberB.size() : numberA < numberB;
 }
 
 QString Yield(std::int64_t n, std::int64_t ok) {
@@ -146,7 +162,10 @@ void CPlantHistoryView::Refresh() {
         });
 }
 
-void CPlantHistoryView::ShowYields(const QVector<SStationYield>& yields) {
+void CPlantHistoryView::ShowYields(QVector<SStationYield> yields) {
+    std::sort(yields.begin(), yields.end(), [](const SStationYield& a, const SStationYield& b) {
+        return NumberedNameLess(a.strStation, b.strStation);
+    });
     m_pYields->setRowCount(static_cast<int>(yields.size()));
     for (int row = 0; row < yields.size(); ++row) {
         const SStationYield& y = yields[row];
@@ -226,6 +245,7 @@ void CPlantHistoryView::ShowItem(const SItemHistory& history) {
             continue;
         auto* series = new QLineSeries;
         series->setName(s.strStation);
+        series->setPointsVisible(true); // an hour alone is a point, not a line
         for (const STrendPoint& p : s.trend) {
             series->append(static_cast<double>(p.nHourMs), p.dMean);
             lo = std::min(lo, p.dMean);

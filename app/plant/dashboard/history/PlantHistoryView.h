@@ -39,7 +39,7 @@ private:
     void Begin();
     void End(bool ok, const QString& problem);
     void LoadItem();
-    void ShowYields(const QVector<SStationYield>& yields);
+    void ShowYields(QVector<SStationYield> yields);
     void ShowChoices(const QVector<SItemChoice>& choices);
     void ShowItem(const SItemHistory& history);
     void ShowParts(const QVector<SStoredPart>& parts, bool append);
