@@ -50,6 +50,7 @@ bool ReadRecorderSettings(const std::string& path, SRecorderSettings& s, std::st
     s.strDatabase = Read(path, "Database", s.strDatabase);
     s.strJournal = Read(path, "Journal", s.strJournal);
     s.nRetentionMonths = std::atoi(Read(path, "RetentionMonths", "0").c_str());
+    s.nBatchMs = std::atoi(Read(path, "BatchMs", std::to_string(s.nBatchMs)).c_str());
     return true;
 }
 
@@ -83,5 +84,6 @@ bool FinishRecorderSettings(const std::string& settingsPath, SRecorderSettings& 
     }
     if (s.nRetentionMonths < 0)
         s.nRetentionMonths = 0;
+    s.nBatchMs = std::clamp(s.nBatchMs, 1, 10000);
     return true;
 }

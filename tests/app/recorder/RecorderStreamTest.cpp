@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <mosquitto.h>
 
+#include <filesystem>
 #include <thread>
 
 using namespace std::chrono_literals;
@@ -153,6 +154,30 @@ INSTANTIATE_TEST_SUITE_P(Outages, RecorderDisruption,
                                  return std::string("DatabaseRestart");
                              }
                          });
+
+// The window libmosquitto leaves: it acknowledges a message once the callback returns, long
+// before the batch is committed. Held open here (batches gather for 3 s), a kill -9 in it
+// must not lose what the broker already let go: the journal brings it in at the next start.
+TEST_F(RecorderStream, PartsAcknowledgedButNotCommittedAtAKillComeFromTheJournal) {
+    CRecorderProcess recorder(m_folder, "rec-a");
+    StartRecorder(recorder);
+    recorder.Terminate();
+    ASSERT_TRUE(recorder.Start(m_broker.Port(), m_strDb, "", "BatchMs=3000\n"));
+    std::this_thread::sleep_for(500ms); // connected and subscribed again
+    CStations stations(m_folder, m_broker.Port(), 5);
+    for (int round = 0; round < 10; ++round)
+        stations.PublishRound();
+    ASSERT_TRUE(stations.WaitSent(5s)); // the broker has them all
+    const std::string journal = m_folder / "recorder-rec-a.journal";
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::file_size(journal) > 0; }, 2s));
+    std::this_thread::sleep_for(200ms); // every message acknowledged to the broker
+    recorder.Kill9();
+    ASSERT_EQ(QueryText(m_strDb, "SELECT count(*) FROM parts"), "0") << "killed too late";
+    ASSERT_TRUE(recorder.Start(m_broker.Port(), m_strDb));
+    ExpectEachPartOnce(stations, recorder.Log());
+    EXPECT_NE(recorder.Log().find("writing 50 messages left in the journal"), std::string::npos)
+        << recorder.Log();
+}
 
 TEST_F(RecorderStream, TwoRecordersSharingTheStreamStoreEachPartOnce) {
     CRecorderProcess a(m_folder, "rec-a"), b(m_folder, "rec-b");

@@ -19,11 +19,12 @@ CRecorderProcess::~CRecorderProcess() {
 }
 
 bool CRecorderProcess::Start(int brokerPort, const std::string& conninfo,
-                             const std::string& shareGroup) {
+                             const std::string& shareGroup, const std::string& extra) {
     const std::string settings = m_folder / (m_strClientId + ".ini");
     std::ofstream(settings) << "[Recorder]\nBroker=127.0.0.1:" << brokerPort << "\n"
                             << "Database=" << conninfo << "\n"
-                            << "ShareGroup=" << shareGroup << "\n";
+                            << "ShareGroup=" << shareGroup << "\n"
+                            << extra;
     const std::string log = m_folder / (m_strClientId + ".log");
     const std::string program = std::string(TORVANE_STATION_DIR) + "/torvane-recorder";
     m_pid = fork();

@@ -23,7 +23,9 @@ class CRecorderProcess {
 public:
     CRecorderProcess(const CTempFolder& folder, std::string clientId);
     ~CRecorderProcess(); // SIGTERM, then waits
-    bool Start(int brokerPort, const std::string& conninfo, const std::string& shareGroup = "");
+    // `extra`: more [Recorder] lines for the settings file.
+    bool Start(int brokerPort, const std::string& conninfo, const std::string& shareGroup = "",
+               const std::string& extra = "");
     void Kill9();
     void Terminate();
     bool IsRunning() const;
