@@ -12,6 +12,7 @@
 
 namespace {
 constexpr std::size_t kBatchMax = 5000;
+
 constexpr std::int64_t kRetentionEveryMs = 3600 * 1000;
 
 struct SMosquittoLibrary {
@@ -121,11 +122,19 @@ void CRecorder::OnMessage(mosquitto*, void* self, const mosquitto_message* messa
         r->Say("cannot write the journal (disk full?); stopping so the broker keeps the messages");
         _exit(1);
     }
-    {
-        std::lock_guard<std::mutex> lock(r->m_mutex);
-        r->m_inbox.push_back(std::move(e));
-    }
+    std::unique_lock<std::mutex> lock(r->m_mutex);
+    r->m_inbox.push_back(std::move(e));
     r->m_wake.notify_one();
+    // While the database is away the backlog grows: holding the network thread here stops
+    // reading and acknowledging, so the broker keeps the rest (it may drop the connection
+    // meanwhile; the session and the journal make that harmless).
+    const std::size_t most = static_cast<std::size_t>(r->m_settings.nBacklogMessages);
+    if (r->m_inbox.size() >= most && !r->m_bStop) {
+        r->Say("backlog of " + std::to_string(r->m_inbox.size()) +
+               " messages waiting for the database; taking no more from the broker for now");
+        while (r->m_inbox.size() > most / 2 && !r->m_bStop)
+            r->m_drained.wait_for(lock, std::chrono::seconds(1));
+    }
 }
 
 bool CRecorder::ConnectDatabase(bool first) {
@@ -241,6 +250,7 @@ void CRecorder::WriterLoop() {
                 m_inbox.pop_front();
             }
         }
+        m_drained.notify_all();
         if (!batch.empty()) {
             {
                 std::lock_guard<std::mutex> lock(m_countsMutex);

@@ -60,6 +60,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
+    std::condition_variable m_drained; // the writer took a batch from the inbox
     std::deque<SJournalEntry> m_inbox;
     std::atomic<bool> m_bStop{false};
 

@@ -51,6 +51,8 @@ bool ReadRecorderSettings(const std::string& path, SRecorderSettings& s, std::st
     s.strJournal = Read(path, "Journal", s.strJournal);
     s.nRetentionMonths = std::atoi(Read(path, "RetentionMonths", "0").c_str());
     s.nBatchMs = std::atoi(Read(path, "BatchMs", std::to_string(s.nBatchMs)).c_str());
+    s.nBacklogMessages =
+        std::atoi(Read(path, "BacklogMessages", std::to_string(s.nBacklogMessages)).c_str());
     return true;
 }
 
@@ -85,5 +87,6 @@ bool FinishRecorderSettings(const std::string& settingsPath, SRecorderSettings& 
     if (s.nRetentionMonths < 0)
         s.nRetentionMonths = 0;
     s.nBatchMs = std::clamp(s.nBatchMs, 1, 10000);
+    s.nBacklogMessages = std::max(s.nBacklogMessages, 10);
     return true;
 }

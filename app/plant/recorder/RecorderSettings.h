@@ -16,7 +16,10 @@ struct SRecorderSettings {
     std::string strDatabase;  // libpq connection string
     int nRetentionMonths = 0; // 0: keep everything
     std::string strJournal;   // default recorder-<client id>.journal beside the settings
-    int nBatchMs = 50;        // how long a batch gathers before it is written
+    int nBatchMs = 50;        // BatchMs: how long a batch gathers before it is written
+    // BacklogMessages: received and not yet stored, held in memory and the journal; beyond it
+    // the recorder takes no more from the broker, which keeps them in the session.
+    int nBacklogMessages = 200000;
 };
 
 // Reads `path`; false with `problem` when a value is unusable: a bad Broker, no Database, or

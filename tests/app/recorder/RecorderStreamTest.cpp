@@ -106,6 +106,12 @@ class RecorderDisruption : public RecorderStream,
 TEST_P(RecorderDisruption, EveryPartIsStoredExactlyOnceInItsStationsOrder) {
     CRecorderProcess recorder(m_folder, "rec-a");
     StartRecorder(recorder);
+    if (GetParam() == EDisruption::kRestartDatabase) {
+        // A small backlog, so the outage also makes the recorder stop taking from the broker.
+        recorder.Terminate();
+        ASSERT_TRUE(recorder.Start(m_broker.Port(), m_strDb, "", "BacklogMessages=100\n"));
+        std::this_thread::sleep_for(500ms);
+    }
     CStations stations(m_folder, m_broker.Port(), 10);
     for (int round = 1; round <= 60; ++round) {
         stations.PublishRound();
@@ -139,6 +145,10 @@ TEST_P(RecorderDisruption, EveryPartIsStoredExactlyOnceInItsStationsOrder) {
     ASSERT_TRUE(stations.WaitSent(20s));
     ExpectEachPartOnce(stations, recorder.Log());
     EXPECT_TRUE(recorder.IsRunning()) << recorder.Log();
+    if (GetParam() == EDisruption::kRestartDatabase) {
+        EXPECT_NE(recorder.Log().find("taking no more from the broker"), std::string::npos)
+            << recorder.Log();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Outages, RecorderDisruption,
