@@ -544,6 +544,133 @@ Nothing is started.</source>
     </message>
 </context>
 <context>
+    <name>CPlantHistoryView</name>
+    <message>
+        <source>Station</source>
+        <translation>工位</translation>
+    </message>
+    <message>
+        <source>Last shift</source>
+        <translation>最近一班</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>一天</translation>
+    </message>
+    <message>
+        <source>Week</source>
+        <translation>一周</translation>
+    </message>
+    <message>
+        <source>Values</source>
+        <translation>数值个数</translation>
+    </message>
+    <message>
+        <source>Mean</source>
+        <translation>均值</translation>
+    </message>
+    <message>
+        <source>Sigma</source>
+        <translation>标准差</translation>
+    </message>
+    <message>
+        <source>Cp</source>
+        <translation>Cp</translation>
+    </message>
+    <message>
+        <source>Cpk</source>
+        <translation>Cpk</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>时间</translation>
+    </message>
+    <message>
+        <source>Run / seq</source>
+        <translation>运行 / 序号</translation>
+    </message>
+    <message>
+        <source>Product</source>
+        <translation>产品</translation>
+    </message>
+    <message>
+        <source>Operator</source>
+        <translation>操作员</translation>
+    </message>
+    <message>
+        <source>Verdict</source>
+        <translation>判定</translation>
+    </message>
+    <message>
+        <source>Items</source>
+        <translation>项目</translation>
+    </message>
+    <message>
+        <source>Plant history</source>
+        <translation>工厂历史</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>刷新</translation>
+    </message>
+    <message>
+        <source>Yield</source>
+        <translation>良率</translation>
+    </message>
+    <message>
+        <source>Item across stations</source>
+        <translation>各工位的项目</translation>
+    </message>
+    <message>
+        <source>Older parts</source>
+        <translation>更早的零件</translation>
+    </message>
+    <message>
+        <source>Double-click a station in the yield table.</source>
+        <translation>在良率表中双击一个工位。</translation>
+    </message>
+    <message>
+        <source>Station detail</source>
+        <translation>工位详情</translation>
+    </message>
+    <message>
+        <source>Plant database: %1</source>
+        <translation>工厂数据库：%1</translation>
+    </message>
+    <message>
+        <source>%1 — item %2 %3</source>
+        <translation>%1 — 项目 %2 %3</translation>
+    </message>
+    <message>
+        <source>All stations</source>
+        <translation>全部工位</translation>
+    </message>
+    <message>
+        <source>%1, item %2 %3: hourly mean, last 7 days</source>
+        <translation>%1，项目 %2 %3：每小时均值，最近 7 天</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>下限</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>上限</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>NG</source>
+        <translation>NG</translation>
+    </message>
+    <message>
+        <source>%1: %2 stored parts shown, newest first</source>
+        <translation>%1：显示 %2 个已存零件，最新的在前</translation>
+    </message>
+</context>
+<context>
     <name>CPlantLines</name>
     <message>
         <source>Targets locked</source>
@@ -1662,6 +1789,13 @@ Nothing is started.</source>
     <message>
         <source>in use by another program</source>
         <translation>被其他程序占用</translation>
+    </message>
+</context>
+<context>
+    <name>QObject</name>
+    <message>
+        <source>Plant history</source>
+        <translation>工厂历史</translation>
     </message>
 </context>
 <context>

@@ -1,15 +1,23 @@
 // torvane-plant: the plant dashboard. Watches every station publishing under torvane/ on one
-// broker.   torvane-plant [--broker host:port] [--settings FILE] [--lang zh|en] [--stats]
+// broker.   torvane-plant [--broker host:port] [--settings FILE] [--database CONNINFO]
+//                         [--lang zh|en] [--stats]
 // The broker and the login (User, PasswordFile, CaFile, CertFile, KeyFile) come from [Plant]
 // of the settings file, Data/setup.ini beside the program unless --settings names another, as
 // for the station; --broker overrides the broker (default 127.0.0.1:1883).
+// --database (or [Plant] Database= of the settings file): a libpq connection string of the
+// plant database; the plant view opens beside the tiles.
 // --stats: on SIGTERM or SIGINT, prints the parts received and their delay from sending to
 // arrival (median, p99) before ending.
+#include "PlantHistoryView.h"
 #include "PlantSettings.h"
 #include "PlantSubscriber.h"
 #include "PlantWindow.h"
+#include "ProfileFile.h"
+#include "RecorderSettings.h"
+#include "SetupFile.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QSocketNotifier>
 #include <QTranslator>
 
@@ -41,11 +49,15 @@ int main(int argc, char** argv) {
     std::string settingsFile;
     bool chinese = false;
     bool stats = false;
+    std::string database;
+    bool databaseGiven = false;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--broker") && i + 1 < argc)
             broker = argv[++i];
         else if (!std::strcmp(argv[i], "--settings") && i + 1 < argc)
             settingsFile = argv[++i];
+        else if (!std::strcmp(argv[i], "--database") && i + 1 < argc)
+            database = argv[++i], databaseGiven = true;
         else if (!std::strcmp(argv[i], "--stats"))
             stats = true;
         else if (!std::strcmp(argv[i], "--lang") && i + 1 < argc)
@@ -53,7 +65,8 @@ int main(int argc, char** argv) {
         else {
             std::fprintf(
                 stderr,
-                "usage: torvane-plant [--broker host:port] [--settings FILE] [--lang zh|en] "
+                "usage: torvane-plant [--broker host:port] [--settings FILE] "
+                "[--database CONNINFO] [--lang zh|en] "
                 "[--stats]\n");
             return 2;
         }
@@ -63,6 +76,10 @@ int main(int argc, char** argv) {
                                                    : ReadPlantSettingsFrom(settingsFile, &problem);
     if (!problem.empty())
         std::fprintf(stderr, "torvane-plant: %s\n", problem.c_str());
+    if (!databaseGiven)
+        database = settingsFile.empty()
+                       ? ReadSetting({"Plant", "Database", "", 1024})
+                       : ReadProfileString(settingsFile, "Plant", "Database", "");
     if (!broker.empty() || settings.strHost.empty()) {
         if (broker.empty())
             broker = "127.0.0.1:1883";
@@ -75,7 +92,19 @@ int main(int argc, char** argv) {
     if (chinese && translator.load(":/i18n/torvane_zh.qm"))
         app.installTranslator(&translator);
 
+    if (ConninfoHoldsPassword(database)) {
+        std::fprintf(stderr, "torvane-plant: the database connection string holds a password; "
+                             "put it in a password file (passfile= or PGPASSFILE)\n");
+        return 2;
+    }
     CPlantWindow window;
+    if (!database.empty()) {
+        auto* dock = new QDockWidget(QObject::tr("Plant history"), &window);
+        dock->setObjectName(QStringLiteral("plantHistory"));
+        dock->setWidget(new CPlantHistoryView(database, dock));
+        window.addDockWidget(Qt::BottomDockWidgetArea, dock);
+        window.resizeDocks({dock}, {320}, Qt::Vertical); // the tiles keep most of the window
+    }
     CPlantSubscriber subscriber(settings);
     QObject::connect(&subscriber, &CPlantSubscriber::MessageArrived, &window,
                      &CPlantWindow::OnMessage);
