@@ -87,7 +87,6 @@ CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
     m_pPartLog = new CFittingLabel(this);
     m_pPartLog->setObjectName("StripPartLog");
     m_pPartLog->setTextFormat(Qt::PlainText);
-    m_pPartLog->setAutoFillBackground(true);
     layout->addWidget(m_pPartLog);
     m_pPartLog->hide(); // until the part log says its state
     m_pSimulated = new CFittingLabel(this);
@@ -198,6 +197,7 @@ void CStatusStrip::SetPartLog(const QString& text, bool trouble) {
     if (trouble == m_pPartLog->property("trouble").toBool())
         return;
     m_pPartLog->setProperty("trouble", trouble);
+    m_pPartLog->setAutoFillBackground(trouble); // red only in trouble, else the strip's own
     QPalette colours = palette();
     if (trouble) {
         colours.setColor(QPalette::Window, QColor(208, 0, 0));
