@@ -23,42 +23,78 @@ inline float Darkness(float grey, float dark, float bright) {
     return std::clamp((bright - grey) / std::max(1.0f, bright - dark), 0.0f, 1.0f);
 }
 
-// The k-fold moments (k = 2, 3, 4, 6) of the recess's darkness about the patch centre: the
-// phase of moment k over k is the recess's turn for a recess of k-fold symmetry.
-struct SFoldMoments {
-    std::complex<double> m[4]; // for folds 2, 3, 4, 6
-};
-constexpr int kFolds[4] = {2, 3, 4, 6};
+constexpr double kSmoothSigmaPx = 2.0; // of the patches compared
 
-SFoldMoments FoldMoments(const cv::Mat& patch, float dark, float bright, double radius) {
-    SFoldMoments moments;
-    double weight = 0;
+// Takes the least-squares plane of grey over the disc out of a float patch (its mean stays).
+void RemoveTilt(cv::Mat& patch, const cv::Mat& disc) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, sv = 0, sxv = 0, syv = 0;
     const double cx = (patch.cols - 1) / 2.0, cy = (patch.rows - 1) / 2.0;
     for (int y = 0; y < patch.rows; ++y) {
-        const float* row = patch.ptr<float>(y);
-        const double dy = y - cy;
+        const float* p = patch.ptr<float>(y);
+        const std::uint8_t* d = disc.ptr<std::uint8_t>(y);
         for (int x = 0; x < patch.cols; ++x) {
-            const double dx = x - cx, r2 = dx * dx + dy * dy;
-            if (r2 > radius * radius || r2 < 1)
+            if (!d[x])
                 continue;
-            const double w = Darkness(row[x], dark, bright);
-            if (w <= 0)
-                continue;
-            // Powers of the unit direction: no trigonometry per pixel.
-            const double r = std::sqrt(r2);
-            const std::complex<double> z(dx / r, dy / r);
-            const std::complex<double> z2 = z * z, z3 = z2 * z, z4 = z2 * z2, z6 = z3 * z3;
-            const double wr = w * r;
-            moments.m[0] += wr * z2;
-            moments.m[1] += wr * z3;
-            moments.m[2] += wr * z4;
-            moments.m[3] += wr * z6;
-            weight += wr;
+            const double u = x - cx, v = y - cy;
+            n += 1;
+            sx += u;
+            sy += v;
+            sxx += u * u;
+            syy += v * v;
+            sxy += u * v;
+            sv += p[x];
+            sxv += u * p[x];
+            syv += v * p[x];
         }
     }
-    for (std::complex<double>& m : moments.m)
-        m = weight > 0 ? m / weight : std::complex<double>(0, 0);
-    return moments;
+    cv::Vec3d plane;
+    if (n < 3 || !cv::solve(cv::Matx33d(n, sx, sy, sx, sxx, sxy, sy, sxy, syy),
+                            cv::Vec3d(sv, sxv, syv), plane, cv::DECOMP_CHOLESKY))
+        return;
+    for (int y = 0; y < patch.rows; ++y) {
+        float* p = patch.ptr<float>(y);
+        for (int x = 0; x < patch.cols; ++x)
+            p[x] -= static_cast<float>(plane[1] * (x - cx) + plane[2] * (y - cy));
+    }
+}
+
+// The angular signature of a patch: its grey on a polar grid about the patch centre (rows:
+// radii out to `radius`, columns: a degree apart), each ring less its mean and weighted by its
+// radius, transformed along the turn.
+cv::Mat SignatureSpectrum(const cv::Mat& patch, double radius) {
+    constexpr int kRings = 32, kAngles = 360;
+    cv::Mat polar;
+    cv::warpPolar(patch, polar, cv::Size(kRings, kAngles),
+                  cv::Point2f((patch.cols - 1) / 2.0f, (patch.rows - 1) / 2.0f), radius,
+                  cv::INTER_LINEAR | cv::WARP_POLAR_LINEAR);
+    cv::Mat rings = polar.t(); // kRings x kAngles
+    for (int r = 0; r < rings.rows; ++r) {
+        cv::Mat ring = rings.row(r);
+        ring -= cv::mean(ring)[0];
+        ring *= (r + 0.5) / kRings;
+    }
+    cv::Mat spectrum;
+    cv::dft(rings, spectrum, cv::DFT_ROWS | cv::DFT_COMPLEX_OUTPUT);
+    return spectrum;
+}
+
+// How many degrees the live patch's signature lies turned against the taught one's (the
+// circular cross-correlation's peak, to a fraction of a degree), -180..180.
+double SignatureShiftDeg(const cv::Mat& taught, const cv::Mat& live, double radius) {
+    const cv::Mat a = SignatureSpectrum(taught, radius), b = SignatureSpectrum(live, radius);
+    cv::Mat product, summed, correlation;
+    cv::mulSpectrums(b, a, product, cv::DFT_ROWS, true);
+    cv::reduce(product, summed, 0, cv::REDUCE_SUM);
+    cv::idft(summed, correlation, cv::DFT_REAL_OUTPUT | cv::DFT_SCALE);
+    const int n = correlation.cols;
+    cv::Point at;
+    cv::minMaxLoc(correlation, nullptr, nullptr, nullptr, &at);
+    const float before = correlation.at<float>((at.x + n - 1) % n);
+    const float peak = correlation.at<float>(at.x), after = correlation.at<float>((at.x + 1) % n);
+    const double curve = before - 2.0 * peak + after;
+    double shift = at.x + (curve < 0 ? std::clamp(0.5 * (before - after) / curve, -0.5, 0.5) : 0.0);
+    shift *= 360.0 / n;
+    return shift > 180.0 ? shift - 360.0 : shift;
 }
 
 // The affine map of Turned: the patch turned about its centre by `degrees`, scaled, shifted.
@@ -333,46 +369,39 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live, const 
     grey(inside).convertTo(greyFloat, CV_32F);
     cv::getRectSubPix(greyFloat, cv::Size(side, side),
                       cv::Point2f(liveCentre - cv::Point2d(inside.tl())), livePatch);
-    // Slightly smoothed: a part of a pixel's misplacement or the pixel noise should not count
-    // as shape.
+    // Smoothed: a part of a pixel's misplacement or the pixel noise should not count as shape;
+    // and uneven light (a tilt of grey across the patch) taken out of both.
     const cv::Mat taughtSharp = taughtPatch.clone(), liveSharp = livePatch.clone();
-    cv::GaussianBlur(taughtPatch, taughtPatch, cv::Size(5, 5), 1.0);
-    cv::GaussianBlur(livePatch, livePatch, cv::Size(5, 5), 1.0);
+    cv::GaussianBlur(taughtPatch, taughtPatch, cv::Size(), kSmoothSigmaPx);
+    cv::GaussianBlur(livePatch, livePatch, cv::Size(), kSmoothSigmaPx);
     cv::Mat disc = cv::Mat::zeros(side, side, CV_8UC1);
     cv::circle(disc, cv::Point(side / 2, side / 2), static_cast<int>(radius), cv::Scalar(255),
                cv::FILLED);
+    RemoveTilt(taughtPatch, disc);
+    RemoveTilt(livePatch, disc);
     const float dark = static_cast<float>(taught.dDark);
     const float bright = static_cast<float>(taught.dBright);
     const CDiscCorrelation correlate(taughtPatch, disc);
-    // The turn from the symmetry of the taught recess (2-, 3-, 4- or 6-fold), then refined.
-    int fold = -1;
-    double strongest = 0.15;
-    const SFoldMoments taughtMoments = FoldMoments(taughtPatch, dark, bright, radius);
-    for (int i = 0; i < 4; ++i) {
-        if (std::abs(taughtMoments.m[i]) > strongest) {
-            strongest = std::abs(taughtMoments.m[i]);
-            fold = i;
-        }
-    }
-    double turn = 0;
-    if (fold >= 0 && live.bFound) {
-        const std::complex<double> m = FoldMoments(livePatch, dark, bright, radius).m[fold];
-        if (std::abs(m) > 0.05)
-            turn = std::arg(m / taughtMoments.m[fold]) / kFolds[fold] * 180.0 / CV_PI;
-    }
     // The size from the recess's spread, held to a few percent so a missing arm or sector is
     // not scaled away.
     const double scale = live.bFound && live.dGyrationPx > 0
                              ? std::clamp(taught.dGyrationPx / live.dGyrationPx, 0.97, 1.03)
                              : 1.0;
     // Refined around the estimate on a quarter of the disc's pixels: a parabola through three
-    // turns half a degree apart, then through three shifts of the centre across and down.
+    // turns a degree and then half a degree apart, then through three shifts of the centre
+    // across and down.
     const auto coarse = [&](double degrees, cv::Point2d shift) {
         return correlate(livePatch, degrees, scale, shift, 2);
     };
+    // The turn from the recesses' angular signatures, whatever their shape and symmetry; the
+    // signature's shift does not say which way the patch must turn, so both are tried.
+    double turn = 0;
+    if (live.bFound) {
+        const double shift = SignatureShiftDeg(taughtPatch, livePatch, radius);
+        turn = coarse(shift, cv::Point2d()) >= coarse(-shift, cv::Point2d()) ? shift : -shift;
+    }
     double best = turn, bestScore = coarse(turn, cv::Point2d());
-    {
-        constexpr double kStepDeg = 0.5;
+    for (const double kStepDeg : {1.0, 0.5}) {
         const double before = coarse(best - kStepDeg, cv::Point2d());
         const double after = coarse(best + kStepDeg, cv::Point2d());
         const double curve = before - 2 * bestScore + after;
