@@ -2,6 +2,8 @@
 
 #include "Sampling.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -16,7 +18,7 @@ constexpr double kFindSigmaPx = 2.0;
 constexpr int kAcrossRays = 4;
 // The derivative that places it: narrow, so the rim's shading a few pixels inside does not pull.
 constexpr double kPlaceSigmaPx = 0.7;
-constexpr double kFineStepPx = 0.25; // sample spacing when placing the edge
+constexpr double kStepPx = 0.5; // sample spacing along a ray
 // Samples from this far outside the found step to this far inside it (the head's own rings lie
 // further in).
 constexpr double kPastCrossingPx = 1.5; // the step's middle, about, past the threshold's crossing
@@ -63,80 +65,71 @@ double Median(std::vector<float> values) {
 struct SBand {
     cv::Point2d centre;
     double rOut = 0, rIn = 0;
-    int nSamples = 0; // per ray, a pixel apart from rOut inward
+    int nSamples = 0; // per ray, kStepPx apart from rOut inward
 };
 
-// Samples every ray a pixel apart (NaN outside the picture) and averages each sample with the
-// same sample of the neighbouring rays (triangular weights over 2 kAcrossRays + 1 rays).
-std::vector<std::vector<float>> SampleRays(const cv::Mat& grey, const SBand& band,
-                                           const std::vector<double>& angles) {
-    const int rays = static_cast<int>(angles.size());
-    std::vector<std::vector<float>> raw(rays, std::vector<float>(band.nSamples));
+// The band unrolled: one row per ray (angle 2 pi k / rays), samples kStepPx apart from rOut
+// inward, NaN where the picture ends. Bilinear, in floats, by OpenCV's remap.
+cv::Mat PolarBand(const cv::Mat& grey, const SBand& band, int rays) {
+    cv::Mat mapX(rays, band.nSamples, CV_32F), mapY(rays, band.nSamples, CV_32F);
+    // Only the picture's part under the band is converted to floats.
+    const cv::Rect box =
+        cv::Rect(cvFloor(band.centre.x - band.rOut) - 1, cvFloor(band.centre.y - band.rOut) - 1,
+                 cvCeil(2 * band.rOut) + 3, cvCeil(2 * band.rOut) + 3) &
+        cv::Rect(0, 0, grey.cols, grey.rows);
     for (int k = 0; k < rays; ++k) {
-        const double c = std::cos(angles[k]), s = std::sin(angles[k]);
+        const double angle = 2.0 * CV_PI * k / rays;
+        const double c = std::cos(angle), s = std::sin(angle);
+        float* x = mapX.ptr<float>(k);
+        float* y = mapY.ptr<float>(k);
         for (int i = 0; i < band.nSamples; ++i) {
-            const double r = band.rOut - i;
-            if (!SampleBilinear(grey, band.centre.x + r * c, band.centre.y + r * s, &raw[k][i]))
-                raw[k][i] = std::nanf("");
+            const double r = band.rOut - i * kStepPx;
+            x[i] = static_cast<float>(band.centre.x + r * c - box.x);
+            y[i] = static_cast<float>(band.centre.y + r * s - box.y);
         }
     }
-    std::vector<std::vector<float>> averaged(rays, std::vector<float>(band.nSamples, 0.0f));
-    for (int k = 0; k < rays; ++k) {
-        for (int j = -kAcrossRays; j <= kAcrossRays; ++j) {
-            const float w = static_cast<float>(kAcrossRays + 1 - std::abs(j)) /
-                            static_cast<float>((kAcrossRays + 1) * (kAcrossRays + 1));
-            const std::vector<float>& from = raw[(k + j + rays) % rays];
-            for (int i = 0; i < band.nSamples; ++i)
-                averaged[k][i] += w * from[i];
-        }
-    }
-    return averaged;
+    cv::Mat area, polar;
+    grey(box).convertTo(area, CV_32F);
+    cv::remap(area, polar, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
+              cv::Scalar(std::nan("")));
+    return polar;
 }
 
-// Places the edge found near sample `found` of a ray: the peak of a narrow derivative of samples
-// a quarter pixel apart, to a fraction of a sample by a parabola through the log of the peak's
-// three samples (exact for a blurred step). -1 when the ray leaves the picture there.
-double PlaceEdge(const cv::Mat& grey, const SBand& band, double angle, double found, int sign,
-                 const std::vector<float>& kernel, std::vector<float>& fine) {
-    const double c = std::cos(angle), s = std::sin(angle);
-    // Across the ray two more samples 0.7 px to each side, for less noise.
-    const double ax = -s * 0.7, ay = c * 0.7;
-    const int half = static_cast<int>(kernel.size() / 2);
-    const int outside = static_cast<int>(kPlaceOutsidePx / kFineStepPx) + half;
-    const int inside = static_cast<int>(kPlaceInsidePx / kFineStepPx) + half;
-    fine.resize(outside + inside + 1);
-    const double middle = band.rOut - found;
-    for (int k = -outside; k <= inside; ++k) {
-        const double r = middle - k * kFineStepPx;
-        const double x = band.centre.x + r * c, y = band.centre.y + r * s;
-        float a = 0, b = 0, d = 0;
-        if (!SampleBilinear(grey, x, y, &a) || !SampleBilinear(grey, x + ax, y + ay, &b) ||
-            !SampleBilinear(grey, x - ax, y - ay, &d))
-            return -1.0;
-        fine[k + outside] = (a + b + d) / 3;
+// Filters the unrolled band: `along` across each ray's samples, `across` over neighbouring rays
+// (the turn wraps round).
+cv::Mat FilterBand(const cv::Mat& polar, const std::vector<float>& along,
+                   const std::vector<float>& across) {
+    const int wrap = static_cast<int>(across.size() / 2);
+    cv::Mat filtered;
+    if (wrap == 0) {
+        cv::sepFilter2D(polar, filtered, CV_32F, cv::Mat(along), cv::Mat(across), cv::Point(-1, -1),
+                        0, cv::BORDER_REPLICATE);
+        return filtered;
     }
-    int best = -1;
-    float strongest = 0;
-    std::vector<float> slopes(fine.size(), 0.0f);
-    for (int k = half; k + half < static_cast<int>(fine.size()); ++k) {
-        slopes[k] = sign * DerivativeAt(fine, kernel, k);
-        if (slopes[k] > strongest) {
-            strongest = slopes[k];
-            best = k;
-        }
-    }
-    if (best <= half || best + half + 1 >= static_cast<int>(fine.size()))
-        return -1.0;
-    const double before = slopes[best - 1], peak = slopes[best], after = slopes[best + 1];
-    double offset = 0;
-    if (before > 0 && after > 0) {
-        const double lb = std::log(before), lp = std::log(peak), la = std::log(after);
-        const double curve = lb - 2 * lp + la;
-        if (curve < 0)
-            offset = std::clamp(0.5 * (lb - la) / curve, -0.5, 0.5);
-    }
-    // Index grows inward: the radius falls with it.
-    return middle - (best - outside + offset) * kFineStepPx;
+    cv::Mat padded;
+    cv::vconcat(std::vector<cv::Mat>{polar.rowRange(polar.rows - wrap, polar.rows), polar,
+                                     polar.rowRange(0, wrap)},
+                padded);
+    cv::sepFilter2D(padded, filtered, CV_32F, cv::Mat(along), cv::Mat(across), cv::Point(-1, -1), 0,
+                    cv::BORDER_REPLICATE);
+    return filtered.rowRange(wrap, wrap + polar.rows);
+}
+
+// Triangular weights over 2 half + 1 neighbours.
+std::vector<float> Triangle(int half) {
+    std::vector<float> weights(2 * half + 1);
+    for (int j = -half; j <= half; ++j)
+        weights[j + half] = static_cast<float>(half + 1 - std::abs(j)) /
+                            static_cast<float>((half + 1) * (half + 1));
+    return weights;
+}
+
+// Negated for sepFilter2D, which correlates: the result is the grey's rise inward.
+std::vector<float> InwardRise(double sigmaPx) {
+    std::vector<float> kernel = DerivativeKernel(sigmaPx, kStepPx);
+    for (float& w : kernel)
+        w = -w;
+    return kernel;
 }
 
 // The edge's radius from the mean radial profile about the fitted centre: every pixel of a band
@@ -201,13 +194,37 @@ double RadiusFromProfile(const cv::Mat& grey, cv::Point2d centre, double radius,
             best = i;
         }
     }
-    if (best < 0 || slopes[best - 1] <= 0 || slopes[best + 1] <= 0)
+    if (best < 0)
         return radius;
-    const double lb = std::log(slopes[best - 1]), lp = std::log(slopes[best]);
-    const double la = std::log(slopes[best + 1]);
-    const double curve = lb - 2 * lp + la;
-    const double offset = curve < 0 ? std::clamp(0.5 * (lb - la) / curve, -0.5, 0.5) : 0.0;
-    return from + (best + 0.5 + offset) * kBinPx;
+    // A parabola through the logarithm (a Gaussian), weighted by the slope, over the peak's top:
+    // as far either side as the outer flank takes to fall to 80 % (the outer flank faces the
+    // even background; the inner one may carry the shoulder of the head's next ring). The
+    // profile's small bumps average out over it.
+    int reach = 1;
+    while (best + reach + 1 + half < bins && best - reach - 1 >= half &&
+           slopes[best + reach + 1] >= 0.8f * strongest)
+        ++reach;
+    reach = std::max(reach, 2);
+    if (best - reach < half || best + reach + half >= bins)
+        return radius;
+    cv::Matx33d normal = cv::Matx33d::zeros();
+    cv::Vec3d right(0, 0, 0);
+    for (int i = best - reach; i <= best + reach; ++i) {
+        if (!(slopes[i] > 0))
+            return radius;
+        const double x = (i - best) * kBinPx, w = double(slopes[i]) * slopes[i];
+        const cv::Vec3d row(1.0, x, x * x);
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                normal(r, c) += w * row[r] * row[c];
+            right[r] += w * row[r] * std::log(slopes[i]);
+        }
+    }
+    cv::Vec3d fit;
+    if (!cv::solve(normal, right, fit, cv::DECOMP_CHOLESKY) || !(fit[2] < 0))
+        return radius;
+    const double vertex = std::clamp(-fit[1] / (2 * fit[2]), -reach * kBinPx, reach * kBinPx);
+    return from + (best + 0.5) * kBinPx + vertex;
 }
 
 } // namespace
@@ -238,36 +255,38 @@ SHeadEdge FindHeadEdge(const cv::Mat& grey, const SCircleRegion& c0) {
         result.strWhy = "head circle region outside the picture";
         return result;
     }
-    ring.nSamples = static_cast<int>(ring.rOut - ring.rIn) + 1;
-    const std::vector<float> findKernel = DerivativeKernel(kFindSigmaPx, 1.0);
+    ring.nSamples = static_cast<int>((ring.rOut - ring.rIn) / kStepPx) + 1;
+    const std::vector<float> findKernel = InwardRise(kFindSigmaPx);
+    const std::vector<float> placeKernel = InwardRise(kPlaceSigmaPx);
     const int margin = static_cast<int>(findKernel.size() / 2);
-    if (ring.nSamples < 2 * margin + 4) {
+    if (ring.nSamples < 2 * margin + 8) {
         result.strWhy = "head circle region is empty";
         return result;
     }
     const int rays =
         static_cast<int>(std::clamp(std::round(2.0 * CV_PI * c0.dRadius / 2.0), 90.0, 720.0));
-    std::vector<double> angles(rays);
-    for (int k = 0; k < rays; ++k)
-        angles[k] = 2.0 * CV_PI * k / rays;
-    const std::vector<std::vector<float>> profiles = SampleRays(grey, ring, angles);
-    // The derivative inward along every ray that lies wholly in the picture (only those have a
-    // sure outermost edge), its noise and its typical strongest step on each side.
-    std::vector<std::vector<float>> slopes(rays);
+    const cv::Mat polar = PolarBand(grey, ring, rays);
+    const cv::Mat find = FilterBand(polar, findKernel, Triangle(kAcrossRays));
+    const cv::Mat place = FilterBand(polar, placeKernel, Triangle(0));
+    // Only rays wholly in the picture (their filtered samples are numbers) have a sure
+    // outermost edge. Their noise, and their typical strongest step on each side.
+    std::vector<char> usable(rays, 0);
     std::vector<float> all, risingPeaks, fallingPeaks;
     for (int k = 0; k < rays; ++k) {
-        const std::vector<float>& p = profiles[k];
-        if (std::any_of(p.begin(), p.end(), [](float v) { return std::isnan(v); }))
-            continue;
-        slopes[k].assign(ring.nSamples, 0.0f);
+        const float* d = find.ptr<float>(k);
+        bool numbers = true;
         float rising = 0, falling = 0;
-        for (int i = margin; i + margin < ring.nSamples; ++i) {
-            const float d = DerivativeAt(p, findKernel, i);
-            slopes[k][i] = d;
-            rising = std::max(rising, d);
-            falling = std::max(falling, -d);
-            if (k % 4 == 0)
-                all.push_back(std::abs(d));
+        for (int i = margin; i + margin < ring.nSamples && numbers; ++i) {
+            numbers = !std::isnan(d[i]);
+            rising = std::max(rising, d[i]);
+            falling = std::max(falling, -d[i]);
+        }
+        if (!numbers)
+            continue;
+        usable[k] = 1;
+        if (k % 4 == 0) {
+            for (int i = margin; i + margin < ring.nSamples; i += 2)
+                all.push_back(std::abs(d[i]));
         }
         risingPeaks.push_back(rising);
         fallingPeaks.push_back(falling);
@@ -285,23 +304,47 @@ SHeadEdge FindHeadEdge(const cv::Mat& grey, const SCircleRegion& c0) {
     const double noise = 1.4826 * Median(all);
     const double wanted = std::max(
         {static_cast<double>(kMinStepGrey), kNoiseFactor * noise, kShareOfTypical * typical});
-    const std::vector<float> placeKernel = DerivativeKernel(kPlaceSigmaPx, kFineStepPx);
-    std::vector<float> fine;
+    const int pastCrossing = static_cast<int>(std::lround(kPastCrossingPx / kStepPx));
+    const int outside = static_cast<int>(kPlaceOutsidePx / kStepPx);
+    const int inside = static_cast<int>(kPlaceInsidePx / kStepPx);
+    const int placeMargin = static_cast<int>(placeKernel.size() / 2) + 1;
     for (int k = 0; k < rays; ++k) {
-        if (slopes[k].empty())
+        if (!usable[k])
             continue;
-        const std::vector<float>& d = slopes[k];
+        const float* d = find.ptr<float>(k);
+        const float* p = place.ptr<float>(k);
         // Where the derivative first reaches the threshold from outside: the outermost step on
         // the head's side (a local peak would miss the rim when it blurs into the brighter ring
-        // inside it and leaves only a shoulder).
+        // inside it and leaves only a shoulder). Placed at the narrow derivative's peak near it,
+        // to a fraction of a sample by a parabola through the log of the peak's three samples
+        // (exact for a blurred step).
         for (int i = margin; i + margin < ring.nSamples; ++i) {
             if (sign * d[i] < wanted)
                 continue;
-            const double radius =
-                PlaceEdge(grey, ring, angles[k], i + kPastCrossingPx, sign, placeKernel, fine);
-            if (radius > 0)
-                result.points.emplace_back(c0.centre.x + radius * std::cos(angles[k]),
-                                           c0.centre.y + radius * std::sin(angles[k]));
+            const int from = std::max(placeMargin, i + pastCrossing - outside);
+            const int to = std::min(ring.nSamples - placeMargin - 1, i + pastCrossing + inside);
+            int best = -1;
+            float strongest = 0;
+            for (int j = from; j <= to; ++j) {
+                if (sign * p[j] > strongest) {
+                    strongest = sign * p[j];
+                    best = j;
+                }
+            }
+            if (best <= from || best >= to)
+                break;
+            const double before = sign * p[best - 1], after = sign * p[best + 1];
+            double offset = 0;
+            if (before > 0 && after > 0) {
+                const double lb = std::log(before), lp = std::log(strongest), la = std::log(after);
+                const double curve = lb - 2 * lp + la;
+                if (curve < 0)
+                    offset = std::clamp(0.5 * (lb - la) / curve, -0.5, 0.5);
+            }
+            const double radius = ring.rOut - (best + offset) * kStepPx;
+            const double angle = 2.0 * CV_PI * k / rays;
+            result.points.emplace_back(c0.centre.x + radius * std::cos(angle),
+                                       c0.centre.y + radius * std::sin(angle));
             break;
         }
     }

@@ -14,16 +14,38 @@ namespace {
 constexpr double kMaxDarkRatio = 0.55; // recess grey over surface grey, at most
 constexpr double kMinPartShare = 0.1; // a dark part joins the recess from this share of the largest
 
-cv::Rect ImageRect(const cv::Mat& m) {
-    return cv::Rect(0, 0, m.cols, m.rows);
-}
-
 // 0 (surface) .. 1 (recess) from the grey value.
 inline float Darkness(float grey, float dark, float bright) {
     return std::clamp((bright - grey) / std::max(1.0f, bright - dark), 0.0f, 1.0f);
 }
 
 constexpr double kSmoothSigmaPx = 2.0; // of the patches compared
+
+// Sets the pixels of `mask` inside the disc to 255 (to a sixteenth of a pixel). A disc holding
+// the whole mask or missing it is never drawn, so its size does not matter.
+void FillDisc(cv::Mat& mask, cv::Point2d centre, double radius) {
+    const double nearX = std::clamp(centre.x, 0.0, mask.cols - 1.0);
+    const double nearY = std::clamp(centre.y, 0.0, mask.rows - 1.0);
+    if (std::hypot(centre.x - nearX, centre.y - nearY) > radius + 1)
+        return;
+    const double farX = std::max(std::abs(centre.x), std::abs(centre.x - (mask.cols - 1)));
+    const double farY = std::max(std::abs(centre.y), std::abs(centre.y - (mask.rows - 1)));
+    if (std::hypot(farX, farY) <= radius) {
+        mask.setTo(255);
+        return;
+    }
+    if (radius < 1e5 && std::abs(centre.x) < 1e5 && std::abs(centre.y) < 1e5) {
+        cv::circle(mask, cv::Point(cvRound(centre.x * 16), cvRound(centre.y * 16)),
+                   cvRound(radius * 16), cv::Scalar(255), cv::FILLED, cv::LINE_8, 4);
+        return;
+    }
+    // A huge disc crossing the mask: pixel by pixel.
+    for (int y = 0; y < mask.rows; ++y) {
+        std::uint8_t* row = mask.ptr<std::uint8_t>(y);
+        for (int x = 0; x < mask.cols; ++x)
+            row[x] = std::hypot(x - centre.x, y - centre.y) <= radius ? 255 : row[x];
+    }
+}
 
 // Takes the least-squares plane of grey over the disc out of a float patch (its mean stays).
 void RemoveTilt(cv::Mat& patch, const cv::Mat& disc) {
@@ -222,11 +244,18 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
         recess.strWhy = "recess circle region is empty";
         return recess;
     }
-    const cv::Rect wanted(cv::Point(static_cast<int>(std::floor(c1.centre.x - c1.dRadius)),
-                                    static_cast<int>(std::floor(c1.centre.y - c1.dRadius))),
-                          cv::Point(static_cast<int>(std::ceil(c1.centre.x + c1.dRadius)) + 1,
-                                    static_cast<int>(std::ceil(c1.centre.y + c1.dRadius)) + 1));
-    recess.box = wanted & ImageRect(grey);
+    // The box in doubles, cut to the picture before it becomes whole pixels: a region of any
+    // size or place costs no more than the picture.
+    const double left = std::max(0.0, std::floor(c1.centre.x - c1.dRadius));
+    const double top = std::max(0.0, std::floor(c1.centre.y - c1.dRadius));
+    const double right = std::min(double(grey.cols), std::ceil(c1.centre.x + c1.dRadius) + 1);
+    const double bottom = std::min(double(grey.rows), std::ceil(c1.centre.y + c1.dRadius) + 1);
+    if (!(right - left >= 4 && bottom - top >= 4)) {
+        recess.strWhy = "recess region outside the picture";
+        return recess;
+    }
+    recess.box = cv::Rect(cv::Point(static_cast<int>(left), static_cast<int>(top)),
+                          cv::Point(static_cast<int>(right), static_cast<int>(bottom)));
     if (recess.box.area() < 16) {
         recess.strWhy = "recess region outside the picture";
         return recess;
@@ -235,17 +264,10 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     const cv::Mat area = grey(recess.box);
     cv::Mat search = cv::Mat::zeros(area.size(), CV_8UC1);
     const cv::Point2d offset(recess.box.x, recess.box.y);
-    cv::circle(
-        search,
-        cv::Point(cvRound((c1.centre.x - offset.x) * 16), cvRound((c1.centre.y - offset.y) * 16)),
-        cvRound(c1.dRadius * 16), cv::Scalar(255), cv::FILLED, cv::LINE_8, 4);
+    FillDisc(search, c1.centre - offset, c1.dRadius);
     if (head && head->bValid) {
         cv::Mat inside = cv::Mat::zeros(area.size(), CV_8UC1);
-        cv::circle(inside,
-                   cv::Point(cvRound((head->centre.x - offset.x) * 16),
-                             cvRound((head->centre.y - offset.y) * 16)),
-                   cvRound(std::max(1.0, head->dRadius - 3.0) * 16), cv::Scalar(255), cv::FILLED,
-                   cv::LINE_8, 4);
+        FillDisc(inside, head->centre - offset, std::max(1.0, head->dRadius - 3.0));
         search &= inside;
     }
     const SGreyClasses classes = SplitGreyClasses(area, search);

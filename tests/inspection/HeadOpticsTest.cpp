@@ -32,7 +32,7 @@ struct SCondition {
 const SCondition kConditions[] = {
     {{"clean", 0.0, 0.0, 0.0}, 0.05, 0.2, 0.05},
     {{"blur 1.0 + noise 3", 1.0, 3.0, 0.0}, 0.1, 0.3, 0.1},
-    {{"blur 1.8 + noise 8 + gradient 20%", 1.8, 8.0, 0.2}, 0.2, 2.0, 0.8},
+    {{"blur 1.8 + noise 8 + gradient 20%", 1.8, 8.0, 0.2}, 0.2, 1.2, 0.5},
 };
 
 constexpr E kHeadItems[] = {E::kHeadDiameter,     E::kPlating,   E::kRoundness,    E::kSurface1,
