@@ -1,6 +1,8 @@
 #pragma once
 // The inspection engine: measures the checked items of one part on its two frames and judges
-// them. Stateless and thread-safe (each call works on its own data); any thread may call it.
+// them. Thread-safe: each call works on its own data, apart from the head pattern's recess,
+// which is prepared once per pattern and kept (under a lock) for the parts after; any thread may
+// call it.
 // Bad input never throws: it gives per-item errors or "no part"; regions of any size cost no
 // more than regions as large as the picture.
 #include "InspectionTypes.h"

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -102,8 +104,9 @@ cv::Mat SignatureSpectrum(const cv::Mat& patch, double radius) {
 
 // How many degrees the live patch's signature lies turned against the taught one's (the
 // circular cross-correlation's peak, to a fraction of a degree), -180..180.
-double SignatureShiftDeg(const cv::Mat& taught, const cv::Mat& live, double radius) {
-    const cv::Mat a = SignatureSpectrum(taught, radius), b = SignatureSpectrum(live, radius);
+double SignatureShiftDeg(const cv::Mat& taughtSpectrum, const cv::Mat& live, double radius) {
+    const cv::Mat& a = taughtSpectrum;
+    const cv::Mat b = SignatureSpectrum(live, radius);
     cv::Mat product, summed, correlation;
     cv::mulSpectrums(b, a, product, cv::DFT_ROWS, true);
     cv::reduce(product, summed, 0, cv::REDUCE_SUM);
@@ -357,6 +360,90 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     return recess;
 }
 
+namespace {
+
+// The pattern's recess and everything of it the comparison needs, prepared once per pattern
+// (so once per product, not per part).
+struct STaughtRecess {
+    cv::Mat pattern;        // the pixels it was prepared from
+    SCircleRegion search;   // where in them the recess was looked for
+    SCircleFit head;        // and the head it had to lie in
+    SRecess recess;         // not found: the pattern shows no recess there
+    double dRadius = 0;     // of the compared disc
+    cv::Mat sharp, smooth;  // the patch about the recess, as it is and smoothed (tilt removed)
+    cv::Mat disc, spectrum; // the disc compared, the signature's spectrum
+    std::unique_ptr<CDiscCorrelation> correlate;
+};
+
+bool SamePixels(const cv::Mat& a, const cv::Mat& b) {
+    if (a.size() != b.size() || a.type() != b.type())
+        return false;
+    const size_t bytes = a.cols * a.elemSize();
+    for (int y = 0; y < a.rows; ++y) {
+        if (std::memcmp(a.ptr(y), b.ptr(y), bytes) != 0)
+            return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const STaughtRecess>
+PrepareTaught(const cv::Mat& pattern, const SCircleRegion& search, const SCircleFit& head) {
+    auto taught = std::make_shared<STaughtRecess>();
+    taught->pattern = pattern.clone();
+    taught->search = search;
+    taught->head = head;
+    taught->recess = FindRecess(pattern, search, &head);
+    if (!taught->recess.bFound)
+        return taught;
+    taught->dRadius = taught->recess.dExtentPx + 3.0;
+    const int side = 2 * static_cast<int>(std::ceil(taught->dRadius)) + 1;
+    cv::Mat patternFloat;
+    pattern.convertTo(patternFloat, CV_32F);
+    cv::getRectSubPix(patternFloat, cv::Size(side, side), cv::Point2f(taught->recess.centre),
+                      taught->sharp);
+    taught->disc = cv::Mat::zeros(side, side, CV_8UC1);
+    cv::circle(taught->disc, cv::Point(side / 2, side / 2), static_cast<int>(taught->dRadius),
+               cv::Scalar(255), cv::FILLED);
+    cv::GaussianBlur(taught->sharp, taught->smooth, cv::Size(), kSmoothSigmaPx);
+    RemoveTilt(taught->smooth, taught->disc);
+    taught->spectrum = SignatureSpectrum(taught->smooth, taught->dRadius);
+    taught->correlate = std::make_unique<CDiscCorrelation>(taught->smooth, taught->disc);
+    return taught;
+}
+
+// The prepared pattern recess for this pattern, from the last few prepared when one was looked
+// for about the same place (parts lie a little differently under the camera; the recess found
+// in the pattern is the same).
+std::shared_ptr<const STaughtRecess>
+TaughtRecess(const cv::Mat& pattern, const SCircleRegion& search, const SCircleFit& head) {
+    constexpr double kSamePlacePx = 3.0;
+    constexpr size_t kKept = 4;
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<const STaughtRecess>> kept;
+    const auto near = [](cv::Point2d a, cv::Point2d b) {
+        return std::hypot(a.x - b.x, a.y - b.y) <= kSamePlacePx;
+    };
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& entry : kept) {
+            if (entry->search.dRadius == search.dRadius &&
+                near(entry->search.centre, search.centre) &&
+                near(entry->head.centre, head.centre) &&
+                std::abs(entry->head.dRadius - head.dRadius) <= kSamePlacePx &&
+                SamePixels(entry->pattern, pattern))
+                return entry;
+        }
+    }
+    std::shared_ptr<const STaughtRecess> prepared = PrepareTaught(pattern, search, head);
+    std::lock_guard<std::mutex> lock(mutex);
+    kept.insert(kept.begin(), prepared);
+    if (kept.size() > kKept)
+        kept.pop_back();
+    return prepared;
+}
+
+} // namespace
+
 SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live, const SCircleFit& head,
                                 const cv::Mat& pattern, cv::Point patternAt,
                                 const SCircleRegion& c1) {
@@ -366,17 +453,15 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live, const 
     inPattern.centre = (live.bFound ? live.centre : c1.centre) - cv::Point2d(patternAt);
     SCircleFit headInPattern = head;
     headInPattern.centre -= cv::Point2d(patternAt);
-    const SRecess taught = FindRecess(pattern, inPattern, &headInPattern);
+    const std::shared_ptr<const STaughtRecess> prepared =
+        TaughtRecess(pattern, inPattern, headInPattern);
+    const SRecess& taught = prepared->recess;
     if (!taught.bFound) {
         comparison.strWhy = "no recess in the head pattern";
         return comparison;
     }
-    const double radius = taught.dExtentPx + 3.0;
-    const int side = 2 * static_cast<int>(std::ceil(radius)) + 1;
-    cv::Mat taughtPatch, livePatch;
-    cv::Mat patternFloat, greyFloat;
-    pattern.convertTo(patternFloat, CV_32F);
-    cv::getRectSubPix(patternFloat, cv::Size(side, side), cv::Point2f(taught.centre), taughtPatch);
+    const double radius = prepared->dRadius;
+    const int side = prepared->sharp.cols;
     // Without a live recess the patch sits where the pattern's recess would lie.
     const cv::Point2d liveCentre =
         live.bFound ? live.centre : taught.centre + cv::Point2d(patternAt);
@@ -388,22 +473,20 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live, const 
         comparison.strWhy = "recess outside the picture";
         return comparison;
     }
+    cv::Mat greyFloat, livePatch;
     grey(inside).convertTo(greyFloat, CV_32F);
     cv::getRectSubPix(greyFloat, cv::Size(side, side),
                       cv::Point2f(liveCentre - cv::Point2d(inside.tl())), livePatch);
     // Smoothed: a part of a pixel's misplacement or the pixel noise should not count as shape;
-    // and uneven light (a tilt of grey across the patch) taken out of both.
-    const cv::Mat taughtSharp = taughtPatch.clone(), liveSharp = livePatch.clone();
-    cv::GaussianBlur(taughtPatch, taughtPatch, cv::Size(), kSmoothSigmaPx);
+    // and uneven light (a tilt of grey across the patch) taken out.
+    const cv::Mat liveSharp = livePatch.clone();
     cv::GaussianBlur(livePatch, livePatch, cv::Size(), kSmoothSigmaPx);
-    cv::Mat disc = cv::Mat::zeros(side, side, CV_8UC1);
-    cv::circle(disc, cv::Point(side / 2, side / 2), static_cast<int>(radius), cv::Scalar(255),
-               cv::FILLED);
-    RemoveTilt(taughtPatch, disc);
+    const cv::Mat& disc = prepared->disc;
+    const cv::Mat& taughtSharp = prepared->sharp;
     RemoveTilt(livePatch, disc);
     const float dark = static_cast<float>(taught.dDark);
     const float bright = static_cast<float>(taught.dBright);
-    const CDiscCorrelation correlate(taughtPatch, disc);
+    const CDiscCorrelation& correlate = *prepared->correlate;
     // The size from the recess's spread, held to a few percent so a missing arm or sector is
     // not scaled away.
     const double scale = live.bFound && live.dGyrationPx > 0
@@ -419,7 +502,7 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live, const 
     // signature's shift does not say which way the patch must turn, so both are tried.
     double turn = 0;
     if (live.bFound) {
-        const double shift = SignatureShiftDeg(taughtPatch, livePatch, radius);
+        const double shift = SignatureShiftDeg(prepared->spectrum, livePatch, radius);
         turn = coarse(shift, cv::Point2d()) >= coarse(-shift, cv::Point2d()) ? shift : -shift;
     }
     double best = turn, bestScore = coarse(turn, cv::Point2d());
