@@ -76,6 +76,10 @@ void GeometricRefine(const std::vector<cv::Point2d>& points, const std::vector<c
     }
 }
 
+inline double Distance(cv::Point2d a, cv::Point2d b) {
+    return std::sqrt((a.x - b.x) * (a.x - b.x) + (a.y - b.y) * (a.y - b.y));
+}
+
 double Median(std::vector<double> values) {
     if (values.empty())
         return 0.0;
@@ -121,7 +125,7 @@ bool RobustStart(const std::vector<cv::Point2d>& points, cv::Point2d* centre, do
         int count = 0;
         double spread = 0;
         for (int p = 0; p < n; p += stride) {
-            const double e = std::abs(std::hypot(points[p].x - c.x, points[p].y - c.y) - r);
+            const double e = std::abs(Distance(points[p], c) - r);
             if (e <= kNearPx) {
                 ++count;
                 spread += e;
@@ -144,8 +148,7 @@ void BiweightRefine(const std::vector<cv::Point2d>& points, cv::Point2d* centre,
     std::vector<double> absolute(points.size());
     for (int iteration = 0; iteration < 12; ++iteration) {
         for (size_t i = 0; i < points.size(); ++i)
-            absolute[i] =
-                std::abs(std::hypot(points[i].x - centre->x, points[i].y - centre->y) - *radius);
+            absolute[i] = std::abs(Distance(points[i], *centre) - *radius);
         const double scale = std::max(0.1, 1.4826 * Median(absolute));
         cv::Matx33d a = cv::Matx33d::zeros();
         cv::Vec3d b(0, 0, 0);
@@ -194,7 +197,7 @@ SCircleFit FitCircle(const std::vector<cv::Point2d>& points) {
     for (int round = 0; round < 2; ++round) {
         std::vector<double> residuals(points.size()), absolute(points.size());
         for (size_t i = 0; i < points.size(); ++i) {
-            residuals[i] = std::hypot(points[i].x - centre.x, points[i].y - centre.y) - radius;
+            residuals[i] = Distance(points[i], centre) - radius;
             absolute[i] = std::abs(residuals[i]);
         }
         const double limit = std::max(0.5, 3.0 * 1.4826 * Median(absolute));
@@ -204,7 +207,7 @@ SCircleFit FitCircle(const std::vector<cv::Point2d>& points) {
     }
     std::vector<double> absolute(points.size());
     for (size_t i = 0; i < points.size(); ++i)
-        absolute[i] = std::abs(std::hypot(points[i].x - centre.x, points[i].y - centre.y) - radius);
+        absolute[i] = std::abs(Distance(points[i], centre) - radius);
     const double limit = std::max(0.5, 3.0 * 1.4826 * Median(absolute));
     double sum = 0;
     int n = 0;
@@ -256,28 +259,23 @@ double FilteredRoundness(const std::vector<cv::Point2d>& points, const SCircleFi
             basis[2 * h] = turn.imag();
         }
     };
+    // The basis of every point as one matrix: its normal equations in one product.
+    cv::Mat design(static_cast<int>(angles.size()), terms, CV_64F);
     for (size_t i = 0; i < angles.size(); ++i) {
         fillBasis(angles[i]);
-        // The lower triangle only; the matrix is symmetric.
-        for (int r = 0; r < terms; ++r) {
-            double* row = normal.ptr<double>(r);
-            for (int c = 0; c <= r; ++c)
-                row[c] += basis[r] * basis[c];
-            right.at<double>(r) += basis[r] * deviations[i];
-        }
+        std::copy(basis.begin(), basis.end(), design.ptr<double>(static_cast<int>(i)));
     }
-    cv::completeSymm(normal, false);
+    cv::mulTransposed(design, normal, true);
+    cv::gemm(design, cv::Mat(deviations), 1.0, cv::noArray(), 0.0, right, cv::GEMM_1_T);
     cv::Mat coefficients;
     if (!cv::solve(normal, right, coefficients, cv::DECOMP_CHOLESKY))
         return -1.0;
     // The points' noise leaks into every harmonic and would count as form: a harmonic that does
     // not stand clearly above the noise is dropped, the others lose the noise's expected share.
     double squares = 0;
+    cv::Mat fitted = design * coefficients;
     for (size_t i = 0; i < angles.size(); ++i) {
-        fillBasis(angles[i]);
-        double value = 0;
-        for (int t = 0; t < terms; ++t)
-            value += coefficients.at<double>(t) * basis[t];
+        const double value = fitted.at<double>(static_cast<int>(i));
         squares += (deviations[i] - value) * (deviations[i] - value);
     }
     const double n = static_cast<double>(angles.size());

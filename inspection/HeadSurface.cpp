@@ -44,7 +44,14 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
                                     ? exclude.ptr<std::uint8_t>(ey)
                                     : nullptr;
         const double dy = box.y + y - head.centre.y;
-        for (int x = 0; x < box.width; ++x) {
+        // Only the row's span inside the disc is visited.
+        const double halfChord = radius * radius - dy * dy;
+        if (halfChord < 0)
+            continue;
+        const double reach = std::sqrt(halfChord);
+        const int x0 = std::max(0, cvCeil(head.centre.x - reach) - box.x);
+        const int x1 = std::min(box.width - 1, cvFloor(head.centre.x + reach) - box.x);
+        for (int x = x0; x <= x1; ++x) {
             const double dx = box.x + x - head.centre.x;
             const double r = std::sqrt(dx * dx + dy * dy);
             if (r > radius)
@@ -78,7 +85,7 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
     const int platingBins = static_cast<int>(platingRadius * kBinsPerPx);
     cv::Mat marks = cv::Mat::zeros(box.size(), CV_8UC1);
     int marked = 0;
-    double total = 0, count = 0;
+    std::int64_t total = 0, count = 0; // whole numbers: the sums vectorise
     for (int y = 0; y < box.height; ++y) {
         const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
         const int* b = bins.ptr<int>(y);
@@ -134,7 +141,7 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
         surface.strWhy = "no head surface";
         return surface;
     }
-    surface.dMeanGrey = total / count;
+    surface.dMeanGrey = static_cast<double>(total) / static_cast<double>(count);
     surface.bValid = true;
     return surface;
 }
