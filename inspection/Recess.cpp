@@ -23,6 +23,38 @@ inline float Darkness(float grey, float dark, float bright) {
 
 constexpr double kSmoothSigmaPx = 2.0; // of the patches compared
 
+// The surface's grey about a recess as a plane a + b x + c y: least squares over the ring 4 to
+// 6 px outside the recess's mask within the search area; `level` flat where that ring is
+// too thin.
+cv::Vec3d SurfacePlane(const cv::Mat& area, const cv::Mat& recess, const cv::Mat& search,
+                       double level) {
+    cv::Mat near, far;
+    cv::dilate(recess, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9}));
+    cv::dilate(recess, far, cv::getStructuringElement(cv::MORPH_ELLIPSE, {13, 13}));
+    cv::Matx33d normal = cv::Matx33d::zeros();
+    cv::Vec3d right(0, 0, 0);
+    for (int y = 0; y < area.rows; ++y) {
+        const std::uint8_t* g = area.ptr<std::uint8_t>(y);
+        const std::uint8_t* n = near.ptr<std::uint8_t>(y);
+        const std::uint8_t* f = far.ptr<std::uint8_t>(y);
+        const std::uint8_t* s = search.ptr<std::uint8_t>(y);
+        for (int x = 0; x < area.cols; ++x) {
+            if (!f[x] || n[x] || !s[x])
+                continue;
+            const cv::Vec3d row(1.0, x, y);
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c)
+                    normal(r, c) += row[r] * row[c];
+                right[r] += row[r] * g[x];
+            }
+        }
+    }
+    cv::Vec3d plane(level, 0, 0);
+    if (normal(0, 0) < 50 || !cv::solve(normal, right, plane, cv::DECOMP_CHOLESKY))
+        return cv::Vec3d(level, 0, 0);
+    return plane;
+}
+
 // Sets the pixels of `mask` inside the disc to 255 (to a sixteenth of a pixel). A disc holding
 // the whole mask or missing it is never drawn, so its size does not matter.
 void FillDisc(cv::Mat& mask, cv::Point2d centre, double radius) {
@@ -314,14 +346,19 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     grown &= search;
     double sum = 0, sumX = 0, sumY = 0, areaPx = 0;
     const float darkLevel = static_cast<float>(classes.dDark);
-    const float brightLevel = static_cast<float>(classes.dBright);
+    // The surface's grey as a plane fitted to a ring about the recess: under uneven light one
+    // level would count the dim side's surface as a little dark and pull the centre there.
+    const cv::Vec3d plane = SurfacePlane(area, recess.darkMask, search, classes.dBright);
+    const auto brightAt = [&](int x, int y) {
+        return static_cast<float>(plane[0] + plane[1] * x + plane[2] * y);
+    };
     for (int y = 0; y < area.rows; ++y) {
         const std::uint8_t* g = area.ptr<std::uint8_t>(y);
         const std::uint8_t* m = grown.ptr<std::uint8_t>(y);
         for (int x = 0; x < area.cols; ++x) {
             if (!m[x])
                 continue;
-            const double w = Darkness(g[x], darkLevel, brightLevel);
+            const double w = Darkness(g[x], darkLevel, brightAt(x, y));
             sum += w;
             sumX += w * x;
             sumY += w * y;
@@ -341,7 +378,7 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
         const std::uint8_t* m = grown.ptr<std::uint8_t>(y);
         for (int x = 0; x < area.cols; ++x) {
             if (m[x])
-                spread += Darkness(g[x], darkLevel, brightLevel) *
+                spread += Darkness(g[x], darkLevel, brightAt(x, y)) *
                           ((x - local.x) * (x - local.x) + (y - local.y) * (y - local.y));
         }
     }

@@ -27,12 +27,14 @@ struct SCondition {
     double dMaxDiameterBiasPx;
     double dMaxDiameterWorstPx;
     double dMaxDiameterRmsPx;
+    double dMaxRoundnessRmsPx;
+    double dMaxConcentricityRmsPx;
 };
 
 const SCondition kConditions[] = {
-    {{"clean", 0.0, 0.0, 0.0}, 0.05, 0.2, 0.05},
-    {{"blur 1.0 + noise 3", 1.0, 3.0, 0.0}, 0.1, 0.3, 0.1},
-    {{"blur 1.8 + noise 8 + gradient 20%", 1.8, 8.0, 0.2}, 0.2, 1.2, 0.5},
+    {{"clean", 0.0, 0.0, 0.0}, 0.05, 0.2, 0.05, 0.05, 0.02},
+    {{"blur 1.0 + noise 3", 1.0, 3.0, 0.0}, 0.1, 0.3, 0.1, 0.08, 0.03},
+    {{"blur 1.8 + noise 8 + gradient 20%", 1.8, 8.0, 0.2}, 0.2, 1.2, 0.5, 0.5, 0.35},
 };
 
 constexpr E kHeadItems[] = {E::kHeadDiameter,     E::kPlating,   E::kRoundness,    E::kSurface1,
@@ -147,6 +149,10 @@ TEST(HeadOptics, GoodPartsMeasureNearTheirTruthInEveryCondition) {
         EXPECT_LE(std::abs(d.Bias()), condition.dMaxDiameterBiasPx) << condition.optics.pszName;
         EXPECT_LE(d.worst, condition.dMaxDiameterWorstPx) << condition.optics.pszName;
         EXPECT_LE(d.Rms(), condition.dMaxDiameterRmsPx) << condition.optics.pszName;
+        EXPECT_LE(stats[E::kRoundness].Rms(), condition.dMaxRoundnessRmsPx)
+            << condition.optics.pszName;
+        EXPECT_LE(stats[E::kRecessConcentric].Rms(), condition.dMaxConcentricityRmsPx)
+            << condition.optics.pszName;
         // 断针 at any turn: see RecessTurnTest.
     }
 }
