@@ -38,3 +38,14 @@ cv::Mat DegradedHeadView(const SPartTruth& truth, const SHeadOptics& optics, dou
     work.convertTo(out, CV_8U); // rounds and saturates
     return out;
 }
+
+SHeadPatternInput PatternThrough(const SHeadOptics& optics, std::uint32_t seed, double minScore) {
+    const SPartTruth first = DrawPartTruth(seed, 1, SPartOptions());
+    const cv::Mat view = DegradedHeadView(first, optics, 0.0, 7);
+    const cv::Point corner(cvRound(first.headCentrePx.x) - 160,
+                           cvRound(first.headCentrePx.y) - 160);
+    SHeadPatternInput pattern;
+    pattern.grey = view(cv::Rect(corner, cv::Size(320, 320))).clone();
+    pattern.dMinScore = minScore;
+    return pattern;
+}

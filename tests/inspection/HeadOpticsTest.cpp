@@ -40,7 +40,7 @@ const SCondition kConditions[] = {
 constexpr E kHeadItems[] = {E::kHeadDiameter,     E::kPlating,   E::kRoundness,    E::kSurface1,
                             E::kRecessConcentric, E::kBrokenPin, E::kPluggedRecess};
 
-SInspectionInput HeadInput(const cv::Mat& head, std::uint32_t seed) {
+SInspectionInput HeadInput(const cv::Mat& head, std::uint32_t seed, const SHeadOptics& optics) {
     SInspectionInput input;
     input.headFrame = head;
     for (E item : kHeadItems) {
@@ -51,7 +51,7 @@ SInspectionInput HeadInput(const cv::Mat& head, std::uint32_t seed) {
         setting.dScale = 1.0; // lengths in pixels
     }
     input.regions = LotRegions();
-    input.pattern = LotPattern(seed, 50);
+    input.pattern = PatternThrough(optics, seed, 50);
     return input;
 }
 
@@ -87,7 +87,7 @@ std::vector<SMeasured> MeasureLot(const SCondition& condition, double defectRate
             cv::RNG turns(noiseSeed);
             const double turn = turns.uniform(0.0, 360.0);
             const cv::Mat head = DegradedHeadView(truth, condition.optics, turn, noiseSeed);
-            lot.push_back({Inspect(HeadInput(head, seed)), truth});
+            lot.push_back({Inspect(HeadInput(head, seed, condition.optics)), truth});
         }
     }
     return lot;
@@ -153,7 +153,54 @@ TEST(HeadOptics, GoodPartsMeasureNearTheirTruthInEveryCondition) {
             << condition.optics.pszName;
         EXPECT_LE(stats[E::kRecessConcentric].Rms(), condition.dMaxConcentricityRmsPx)
             << condition.optics.pszName;
-        // 断针 at any turn: see RecessTurnTest.
+    }
+}
+
+// Tolerances at +-3 sigma of each condition's good parts (the blemish count: none on a good
+// part) catch every head defect by its own item.
+TEST(HeadOptics, EverySeededHeadDefectIsCaughtByItsItemInEveryCondition) {
+    cv::setNumThreads(1);
+    const std::map<EPartDefect, E> itemOf = {{EPartDefect::kBrokenPin, E::kBrokenPin},
+                                             {EPartDefect::kPluggedRecess, E::kPluggedRecess},
+                                             {EPartDefect::kOffCentreRecess, E::kRecessConcentric},
+                                             {EPartDefect::kBlemish, E::kSurface1},
+                                             {EPartDefect::kWrongHeadSize, E::kHeadDiameter}};
+    for (const SCondition& condition : kConditions) {
+        const std::vector<SMeasured> good = MeasureLot(condition, 0.0, 100);
+        std::map<E, std::pair<double, double>> band;
+        for (const auto& [defect, item] : itemOf) {
+            SStats s;
+            double largest = 0;
+            for (const SMeasured& part : good) {
+                const SItemResult& r = part.result.items[static_cast<int>(item)];
+                ASSERT_TRUE(r.bHasValue) << r.strReason;
+                s.Add(r.dValue);
+                largest = std::max(largest, r.dValue);
+            }
+            const double mean = s.Bias();
+            const double sigma = std::sqrt(std::max(0.0, s.Rms() * s.Rms() - mean * mean));
+            band[item] = item == E::kSurface1 ? std::make_pair(0.0, largest)
+                                              : std::make_pair(mean - 3 * sigma, mean + 3 * sigma);
+        }
+        // The light and the noise alone make no blemish on a good part.
+        EXPECT_EQ(band[E::kSurface1].second, 0.0) << condition.optics.pszName;
+        const std::vector<SMeasured> bad = MeasureLot(condition, 1.0, 100);
+        std::map<EPartDefect, std::pair<int, int>> caught; // caught, seeded
+        for (const SMeasured& part : bad) {
+            const E item = itemOf.at(part.truth.eDefect);
+            const SItemResult& r = part.result.items[static_cast<int>(item)];
+            const auto [low, high] = band[item];
+            const bool out = !r.bHasValue || r.dValue < low || r.dValue > high;
+            caught[part.truth.eDefect].first += out;
+            caught[part.truth.eDefect].second += 1;
+            EXPECT_TRUE(out) << condition.optics.pszName << ": "
+                             << GetDefectName(part.truth.eDefect) << " on part "
+                             << part.truth.nNumber << " of seed " << part.truth.nSeed
+                             << " measured " << r.dValue << ", band " << low << ".." << high;
+        }
+        for (const auto& [defect, counts] : caught)
+            std::printf("%-36s %-20s caught %d of %d\n", condition.optics.pszName,
+                        GetDefectName(defect), counts.first, counts.second);
     }
 }
 

@@ -33,18 +33,6 @@ struct SOpticsCase {
 const SOpticsCase kOptics[] = {{{"clean", 0.0, 0.0, 0.0}, 3.0},
                                {{"blur 1.8 + noise 8 + gradient 20%", 1.8, 8.0, 0.2}, 5.0}};
 
-// The pattern as the station teaches it: from the first part seen through the same optics.
-SHeadPatternInput TaughtThrough(const SHeadOptics& optics, std::uint32_t seed) {
-    const SPartTruth first = DrawPartTruth(seed, 1, SPartOptions());
-    const cv::Mat view = DegradedHeadView(first, optics, 0.0, 7);
-    const cv::Point corner(cvRound(first.headCentrePx.x) - 160,
-                           cvRound(first.headCentrePx.y) - 160);
-    SHeadPatternInput pattern;
-    pattern.grey = view(cv::Rect(corner, cv::Size(320, 320))).clone();
-    pattern.dMinScore = 50;
-    return pattern;
-}
-
 SInspectionResult InspectTurned(const SPartTruth& truth, const SHeadOptics& optics, double turn,
                                 std::uint64_t seed) {
     SInspectionInput input;
@@ -56,7 +44,7 @@ SInspectionResult InspectTurned(const SPartTruth& truth, const SHeadOptics& opti
         setting.dMax = 1e9;
     }
     input.regions = LotRegions();
-    input.pattern = TaughtThrough(optics, truth.nSeed);
+    input.pattern = PatternThrough(optics, truth.nSeed, 50);
     return Inspect(input);
 }
 
