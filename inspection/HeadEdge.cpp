@@ -69,50 +69,57 @@ struct SBand {
 };
 
 // The band unrolled: one row per ray (angle 2 pi k / rays), samples kStepPx apart from rOut
-// inward, NaN where the picture ends. Bilinear, in floats, by OpenCV's remap.
+// inward, NaN where the picture ends; bilinear. Plain loops rather than OpenCV's parallel
+// remap: the station judges a part on one thread beside other work, and waiting for a busy
+// pool costs more than the loop.
 cv::Mat PolarBand(const cv::Mat& grey, const SBand& band, int rays) {
-    cv::Mat mapX(rays, band.nSamples, CV_32F), mapY(rays, band.nSamples, CV_32F);
-    // Only the picture's part under the band is converted to floats.
-    const cv::Rect box =
-        cv::Rect(cvFloor(band.centre.x - band.rOut) - 1, cvFloor(band.centre.y - band.rOut) - 1,
-                 cvCeil(2 * band.rOut) + 3, cvCeil(2 * band.rOut) + 3) &
-        cv::Rect(0, 0, grey.cols, grey.rows);
+    cv::Mat polar(rays, band.nSamples, CV_32F);
+    const float nan = std::nanf("");
     for (int k = 0; k < rays; ++k) {
         const double angle = 2.0 * CV_PI * k / rays;
         const double c = std::cos(angle), s = std::sin(angle);
-        float* x = mapX.ptr<float>(k);
-        float* y = mapY.ptr<float>(k);
+        float* row = polar.ptr<float>(k);
         for (int i = 0; i < band.nSamples; ++i) {
             const double r = band.rOut - i * kStepPx;
-            x[i] = static_cast<float>(band.centre.x + r * c - box.x);
-            y[i] = static_cast<float>(band.centre.y + r * s - box.y);
+            if (!SampleBilinear(grey, band.centre.x + r * c, band.centre.y + r * s, &row[i]))
+                row[i] = nan;
         }
     }
-    cv::Mat area, polar;
-    grey(box).convertTo(area, CV_32F);
-    cv::remap(area, polar, mapX, mapY, cv::INTER_LINEAR, cv::BORDER_CONSTANT,
-              cv::Scalar(std::nan("")));
     return polar;
 }
 
-// Filters the unrolled band: `along` across each ray's samples, `across` over neighbouring rays
-// (the turn wraps round).
+// Filters the unrolled band: `along` across each ray's samples (a correlation, as OpenCV's
+// filters do), `across` over neighbouring rays (the turn wraps round). Samples the kernel
+// would take from beyond a ray's ends are NaN.
 cv::Mat FilterBand(const cv::Mat& polar, const std::vector<float>& along,
                    const std::vector<float>& across) {
-    const int wrap = static_cast<int>(across.size() / 2);
-    cv::Mat filtered;
-    if (wrap == 0) {
-        cv::sepFilter2D(polar, filtered, CV_32F, cv::Mat(along), cv::Mat(across), cv::Point(-1, -1),
-                        0, cv::BORDER_REPLICATE);
-        return filtered;
+    const int rays = polar.rows, samples = polar.cols;
+    const int halfAlong = static_cast<int>(along.size() / 2);
+    const int halfAcross = static_cast<int>(across.size() / 2);
+    const int count = samples - 2 * halfAlong;
+    cv::Mat rowwise(rays, samples, CV_32F, cv::Scalar(std::nanf("")));
+    if (count <= 0)
+        return rowwise;
+    // Tap by tap over the whole band (OpenCV's element-wise sums are vectorised, not threaded).
+    cv::Mat inner = rowwise.colRange(halfAlong, halfAlong + count);
+    inner.setTo(0);
+    for (int j = 0; j < static_cast<int>(along.size()); ++j)
+        cv::scaleAdd(polar.colRange(j, j + count), along[j], inner, inner);
+    if (halfAcross == 0)
+        return rowwise;
+    cv::Mat filtered(rays, samples, CV_32F, cv::Scalar(0));
+    for (int j = -halfAcross; j <= halfAcross; ++j) {
+        // Ray k takes ray k + j: two blocks, as the turn wraps round.
+        const int shift = (j + rays) % rays;
+        const double w = across[j + halfAcross];
+        cv::Mat head = filtered.rowRange(0, rays - shift);
+        cv::scaleAdd(rowwise.rowRange(shift, rays), w, head, head);
+        if (shift > 0) {
+            cv::Mat tail = filtered.rowRange(rays - shift, rays);
+            cv::scaleAdd(rowwise.rowRange(0, shift), w, tail, tail);
+        }
     }
-    cv::Mat padded;
-    cv::vconcat(std::vector<cv::Mat>{polar.rowRange(polar.rows - wrap, polar.rows), polar,
-                                     polar.rowRange(0, wrap)},
-                padded);
-    cv::sepFilter2D(padded, filtered, CV_32F, cv::Mat(along), cv::Mat(across), cv::Point(-1, -1), 0,
-                    cv::BORDER_REPLICATE);
-    return filtered.rowRange(wrap, wrap + polar.rows);
+    return filtered;
 }
 
 // Triangular weights over 2 half + 1 neighbours.
