@@ -1,7 +1,12 @@
 // Cost of inspecting one part (all items, both frames) and of each item alone, compared with a
 // plain copy of a frame's bytes in the same run (the ratios are printed after the table).
+#include "HeadEdge.h"
+#include "HeadSurface.h"
 #include "InspectItems.h"
 #include "Inspection.h"
+#include "PatternSearch.h"
+#include "Recess.h"
+#include "Sampling.h"
 #include "SimulatedPart.h"
 
 #include "Baseline.h"
@@ -20,7 +25,6 @@
 namespace {
 
 constexpr size_t kFrameBytes = 640 * 480 * 3;
-
 
 // A good simulated part (a cross recess), its frames with the cameras' noise, the pattern
 // taught from the part before it and regions that hold every part of the lot.
@@ -82,13 +86,60 @@ void BM_InspectPresenceOnly(benchmark::State& state) {
     Run(state, input);
 }
 
+// The head view's steps one by one, on the same part.
+struct SHeadSteps {
+    SInspectionInput input = PartInput();
+    cv::Mat grey = ToGrey(input.headFrame);
+    SPatternMatch match = FindHeadPattern(grey, input.pattern.grey);
+    SHeadEdge edge = FindHeadEdge(grey, input.regions.headEdge);
+    SRecess recess = FindRecess(grey, input.regions.recess, &edge.circle);
+};
+
+void BM_HeadPattern(benchmark::State& state) {
+    const SHeadSteps steps;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FindHeadPattern(steps.grey, steps.input.pattern.grey));
+}
+
+void BM_HeadEdge(benchmark::State& state) {
+    const SHeadSteps steps;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FindHeadEdge(steps.grey, steps.input.regions.headEdge));
+}
+
+void BM_HeadRecess(benchmark::State& state) {
+    const SHeadSteps steps;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            FindRecess(steps.grey, steps.input.regions.recess, &steps.edge.circle));
+}
+
+void BM_HeadSurface(benchmark::State& state) {
+    const SHeadSteps steps;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            InspectHeadSurface(steps.grey, steps.edge.circle, cv::Mat(), steps.recess.box, 24, 30));
+}
+
+void BM_HeadCompareRecess(benchmark::State& state) {
+    const SHeadSteps steps;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CompareRecess(steps.grey, steps.recess, steps.edge.circle,
+                                               steps.input.pattern.grey, steps.match.topLeft,
+                                               steps.input.regions.recess));
+}
+
 BENCHMARK(BM_InspectWholePart)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadPattern)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadEdge)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadRecess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadSurface)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadCompareRecess)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InspectPresenceOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_InspectItem)
     ->Unit(benchmark::kMillisecond)
     ->DenseRange(0, 3)
     ->DenseRange(5, kInspectItemCount - 1);
-
 
 } // namespace
 

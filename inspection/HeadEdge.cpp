@@ -2,80 +2,236 @@
 
 #include "Sampling.h"
 
+#include <opencv2/imgproc.hpp>
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-constexpr double kStepPx = 0.5;      // sample spacing along a ray
-constexpr float kMinStepGrey = 7.0f; // weakest grey step (per pixel) taken as an edge
 constexpr double kMinRayShare = 0.5; // of the rays must find the edge
 constexpr double kMaxRmsPx = 1.5;    // of the points about their circle
+// The smoothed derivative that finds the edge on a ray: a Gaussian of this spread along the ray
+// and the neighbouring rays averaged in (they lie ~1.3 px apart on a head of the usual size), so
+// pixel noise rarely reaches the threshold.
+constexpr double kFindSigmaPx = 2.0;
+constexpr int kAcrossRays = 4;
+// The derivative that places it: narrow, so the rim's shading a few pixels inside does not pull.
+constexpr double kPlaceSigmaPx = 0.7;
+constexpr double kStepPx = 0.5; // sample spacing along a ray
+// Samples from this far outside the found step to this far inside it (the head's own rings lie
+// further in).
+constexpr double kPastCrossingPx = 1.5; // the step's middle, about, past the threshold's crossing
+constexpr double kPlaceOutsidePx = 4.0;
+constexpr double kPlaceInsidePx = 3.5;
+constexpr double kNoiseFactor = 4.0;    // threshold over the derivative's noise (robust sigma)
+constexpr double kShareOfTypical = 0.4; // threshold over the typical ray's strongest step
+constexpr float kMinStepGrey = 3.0f;    // per pixel, whatever the noise
 
-struct SRayEdge {
-    bool bFound = false;
-    double dRadius = 0;
-    int nSign = 0; // +1: brighter inside
+// A Gaussian derivative kernel (sum of k * w[k] is -1: a unit step gives a unit peak).
+std::vector<float> DerivativeKernel(double sigma, double spacing) {
+    const int half = static_cast<int>(std::ceil(3.0 * sigma / spacing));
+    std::vector<float> kernel(2 * half + 1);
+    double moment = 0;
+    for (int k = -half; k <= half; ++k) {
+        const double x = k * spacing;
+        kernel[k + half] = static_cast<float>(-x * std::exp(-x * x / (2 * sigma * sigma)));
+        moment += k * kernel[k + half];
+    }
+    // Scaled to grey per pixel of the ray.
+    for (float& w : kernel)
+        w = static_cast<float>(w / (-moment * spacing));
+    return kernel;
+}
+
+// The derivative of `profile` at sample i, positive where the grey rises with the index.
+inline float DerivativeAt(const std::vector<float>& profile, const std::vector<float>& kernel,
+                          int i) {
+    const int half = static_cast<int>(kernel.size() / 2);
+    float sum = 0;
+    for (int k = -half; k <= half; ++k)
+        sum -= kernel[k + half] * profile[i + k];
+    return sum;
+}
+
+double Median(std::vector<float> values) {
+    if (values.empty())
+        return 0.0;
+    const size_t middle = values.size() / 2;
+    std::nth_element(values.begin(), values.begin() + middle, values.end());
+    return values[middle];
+}
+
+struct SBand {
+    cv::Point2d centre;
+    double rOut = 0, rIn = 0;
+    int nSamples = 0; // per ray, kStepPx apart from rOut inward
 };
 
-// Samples the ray from the band's outer end inward a pixel apart and finds the outermost strong
-// step; then samples its neighbourhood half a pixel apart and places the edge where the grey
-// crosses half-way between the step's two sides.
-SRayEdge ScanRay(const cv::Mat& grey, cv::Point2d centre, double angle, double rOut, double rIn,
-                 std::vector<float>& profile, std::vector<float>& fine) {
-    SRayEdge edge;
-    const double c = std::cos(angle), s = std::sin(angle);
-    const int count = static_cast<int>(rOut - rIn) + 1;
-    if (count < 10)
-        return edge;
-    profile.resize(count);
-    for (int i = 0; i < count; ++i) {
-        const double r = rOut - i;
-        if (!SampleBilinear(grey, centre.x + r * c, centre.y + r * s, &profile[i]))
-            return edge; // the ray leaves the picture: no sure outermost edge on it
+// The band unrolled: one row per ray (angle 2 pi k / rays), samples kStepPx apart from rOut
+// inward, NaN where the picture ends; bilinear. Plain loops rather than OpenCV's parallel
+// remap: the station judges a part on one thread beside other work, and waiting for a busy
+// pool costs more than the loop.
+cv::Mat PolarBand(const cv::Mat& grey, const SBand& band, int rays) {
+    cv::Mat polar(rays, band.nSamples, CV_32F);
+    const float nan = std::nanf("");
+    for (int k = 0; k < rays; ++k) {
+        const double angle = 2.0 * CV_PI * k / rays;
+        const double c = std::cos(angle), s = std::sin(angle);
+        float* row = polar.ptr<float>(k);
+        for (int i = 0; i < band.nSamples; ++i) {
+            const double r = band.rOut - i * kStepPx;
+            if (!SampleBilinear(grey, band.centre.x + r * c, band.centre.y + r * s, &row[i]))
+                row[i] = nan;
+        }
     }
+    return polar;
+}
+
+// Filters the unrolled band: `along` across each ray's samples (a correlation, as OpenCV's
+// filters do), `across` over neighbouring rays (the turn wraps round). Samples the kernel
+// would take from beyond a ray's ends are NaN.
+cv::Mat FilterBand(const cv::Mat& polar, const std::vector<float>& along,
+                   const std::vector<float>& across) {
+    const int rays = polar.rows, samples = polar.cols;
+    const int halfAlong = static_cast<int>(along.size() / 2);
+    const int halfAcross = static_cast<int>(across.size() / 2);
+    const int count = samples - 2 * halfAlong;
+    cv::Mat rowwise(rays, samples, CV_32F, cv::Scalar(std::nanf("")));
+    if (count <= 0)
+        return rowwise;
+    // Tap by tap over the whole band (OpenCV's element-wise sums are vectorised, not threaded).
+    cv::Mat inner = rowwise.colRange(halfAlong, halfAlong + count);
+    inner.setTo(0);
+    for (int j = 0; j < static_cast<int>(along.size()); ++j)
+        cv::scaleAdd(polar.colRange(j, j + count), along[j], inner, inner);
+    if (halfAcross == 0)
+        return rowwise;
+    cv::Mat filtered(rays, samples, CV_32F, cv::Scalar(0));
+    for (int j = -halfAcross; j <= halfAcross; ++j) {
+        // Ray k takes ray k + j: two blocks, as the turn wraps round.
+        const int shift = (j + rays) % rays;
+        const double w = across[j + halfAcross];
+        cv::Mat head = filtered.rowRange(0, rays - shift);
+        cv::scaleAdd(rowwise.rowRange(shift, rays), w, head, head);
+        if (shift > 0) {
+            cv::Mat tail = filtered.rowRange(rays - shift, rays);
+            cv::scaleAdd(rowwise.rowRange(0, shift), w, tail, tail);
+        }
+    }
+    return filtered;
+}
+
+// Triangular weights over 2 half + 1 neighbours.
+std::vector<float> Triangle(int half) {
+    std::vector<float> weights(2 * half + 1);
+    for (int j = -half; j <= half; ++j)
+        weights[j + half] = static_cast<float>(half + 1 - std::abs(j)) /
+                            static_cast<float>((half + 1) * (half + 1));
+    return weights;
+}
+
+// Negated for sepFilter2D, which correlates: the result is the grey's rise inward.
+std::vector<float> InwardRise(double sigmaPx) {
+    std::vector<float> kernel = DerivativeKernel(sigmaPx, kStepPx);
+    for (float& w : kernel)
+        w = -w;
+    return kernel;
+}
+
+// The edge's radius from the mean radial profile about the fitted centre: every pixel of a band
+// about the circle binned by its distance from the centre, so the noise of single rays (which
+// pulls each ray's peak towards the brighter side) and a linear light gradient (which cancels
+// round the turn) drop out. The edge is the peak of the profile's derivative nearest `radius`;
+// `radius` itself when no clear peak lies within 2 px of it.
+double RadiusFromProfile(const cv::Mat& grey, cv::Point2d centre, double radius, int sign) {
+    constexpr double kBinPx = 0.125, kReachPx = 6.0;
+    const int bins = static_cast<int>(2 * kReachPx / kBinPx);
+    const double from = radius - kReachPx;
+    std::vector<double> sums(bins, 0.0), counts(bins, 0.0);
+    const double outer = radius + kReachPx, inner = std::max(0.0, from);
+    const int top = std::max(0, cvFloor(centre.y - outer));
+    const int bottom = std::min(grey.rows - 1, cvCeil(centre.y + outer));
+    for (int y = top; y <= bottom; ++y) {
+        const double dy = y - centre.y;
+        const double spanOuter = outer * outer - dy * dy;
+        if (spanOuter <= 0)
+            continue;
+        const double reachOuter = std::sqrt(spanOuter);
+        const double spanInner = inner * inner - dy * dy;
+        const double reachInner = spanInner > 0 ? std::sqrt(spanInner) : 0.0;
+        const std::uint8_t* row = grey.ptr<std::uint8_t>(y);
+        // Both arcs of the row: left and right of the centre.
+        for (int side = -1; side <= 1; side += 2) {
+            const double near = centre.x + side * reachInner, far = centre.x + side * reachOuter;
+            const int x0 = std::max(0, cvFloor(std::min(near, far)));
+            const int x1 = std::min(grey.cols - 1, cvCeil(std::max(near, far)));
+            for (int x = x0; x <= x1; ++x) {
+                const double dx = x - centre.x;
+                if ((side < 0) != (dx < 0))
+                    continue;
+                const int bin = static_cast<int>((std::sqrt(dx * dx + dy * dy) - from) / kBinPx);
+                if (bin < 0 || bin >= bins)
+                    continue;
+                sums[bin] += row[x];
+                counts[bin] += 1;
+            }
+        }
+    }
+    std::vector<float> profile(bins);
+    for (int i = 0; i < bins; ++i) {
+        if (counts[i] < 8)
+            return radius; // the band is not all in the picture: the rays' fit stands
+        profile[i] = static_cast<float>(sums[i] / counts[i]);
+    }
+    // Smoothed by a Gaussian of half a pixel (the bins' own noise), then differentiated
+    // towards the centre.
+    const std::vector<float> kernel = DerivativeKernel(0.5, kBinPx);
+    const int half = static_cast<int>(kernel.size() / 2);
+    int best = -1;
     float strongest = 0;
-    for (int i = 1; i + 1 < count; ++i)
-        strongest = std::max(strongest, std::abs(profile[i + 1] - profile[i - 1]) / 2);
-    if (strongest < kMinStepGrey)
-        return edge;
-    const float wanted = std::max(kMinStepGrey, 0.5f * strongest);
-    for (int i = 4; i + 4 < count; ++i) {
-        const float a = std::abs(profile[i + 1] - profile[i - 1]) / 2;
-        if (a < wanted || a < std::abs(profile[i] - profile[i - 2]) / 2 ||
-            a < std::abs(profile[i + 2] - profile[i]) / 2)
-            continue;
-        // The step's middle to a fraction of a pixel (parabola through the slopes), then
-        // samples half a pixel apart over +-4 px about it.
-        const float before = std::abs(profile[i] - profile[i - 2]) / 2;
-        const float after = std::abs(profile[i + 2] - profile[i]) / 2;
-        const float curve = before - 2 * a + after;
-        const double middle =
-            i + (curve < 0 ? std::clamp(0.5 * (before - after) / curve, -0.5, 0.5) : 0.0);
-        constexpr int kHalfSpan = 8;
-        fine.resize(2 * kHalfSpan + 1);
-        bool inside = true;
-        for (int k = -kHalfSpan; k <= kHalfSpan && inside; ++k) {
-            const double r = rOut - middle - k * kStepPx;
-            inside = SampleBilinear(grey, centre.x + r * c, centre.y + r * s, &fine[k + kHalfSpan]);
+    std::vector<float> slopes(bins, 0.0f);
+    const int lowest = std::max(half + 1, static_cast<int>((kReachPx - 2.0) / kBinPx));
+    const int highest = std::min(bins - half - 2, static_cast<int>((kReachPx + 2.0) / kBinPx));
+    for (int i = half; i + half < bins; ++i)
+        slopes[i] = -sign * DerivativeAt(profile, kernel, i);
+    for (int i = lowest; i <= highest; ++i) {
+        if (slopes[i] > strongest && slopes[i] >= slopes[i - 1] && slopes[i] >= slopes[i + 1]) {
+            strongest = slopes[i];
+            best = i;
         }
-        if (!inside)
-            return edge;
-        double outside = 0, within = 0;
-        for (int k = 3; k <= 6; ++k) {
-            outside += fine[kHalfSpan - k];
-            within += fine[kHalfSpan + k];
-        }
-        const double level = (outside + within) / 8.0;
-        const double at = CrossingNear(fine, kHalfSpan - 3, kHalfSpan + 3, kHalfSpan, level);
-        if (at < 0)
-            continue;
-        edge.bFound = true;
-        edge.dRadius = rOut - middle - (at - kHalfSpan) * kStepPx;
-        edge.nSign = within > outside ? 1 : -1;
-        return edge;
     }
-    return edge;
+    if (best < 0)
+        return radius;
+    // A parabola through the logarithm (a Gaussian), weighted by the slope, over the peak's top:
+    // as far either side as the outer flank takes to fall to 80 % (the outer flank faces the
+    // even background; the inner one may carry the shoulder of the head's next ring). The
+    // profile's small bumps average out over it.
+    int reach = 1;
+    while (best + reach + 1 + half < bins && best - reach - 1 >= half &&
+           slopes[best + reach + 1] >= 0.8f * strongest)
+        ++reach;
+    reach = std::max(reach, 2);
+    if (best - reach < half || best + reach + half >= bins)
+        return radius;
+    cv::Matx33d normal = cv::Matx33d::zeros();
+    cv::Vec3d right(0, 0, 0);
+    for (int i = best - reach; i <= best + reach; ++i) {
+        if (!(slopes[i] > 0))
+            return radius;
+        const double x = (i - best) * kBinPx, w = double(slopes[i]) * slopes[i];
+        const cv::Vec3d row(1.0, x, x * x);
+        for (int r = 0; r < 3; ++r) {
+            for (int c = 0; c < 3; ++c)
+                normal(r, c) += w * row[r] * row[c];
+            right[r] += w * row[r] * std::log(slopes[i]);
+        }
+    }
+    cv::Vec3d fit;
+    if (!cv::solve(normal, right, fit, cv::DECOMP_CHOLESKY) || !(fit[2] < 0))
+        return radius;
+    const double vertex = std::clamp(-fit[1] / (2 * fit[2]), -reach * kBinPx, reach * kBinPx);
+    return from + (best + 0.5) * kBinPx + vertex;
 }
 
 } // namespace
@@ -91,25 +247,112 @@ SHeadEdge FindHeadEdge(const cv::Mat& grey, const SCircleRegion& c0) {
         result.strWhy = "head circle region is empty";
         return result;
     }
+    // A band that cannot meet the picture is refused before anything is sampled, so a region of
+    // any size costs no more than one as large as the picture.
+    const double diagonal = std::hypot(grey.cols, grey.rows);
     const double band = std::max(12.0, 0.3 * c0.dRadius);
-    const double rOut = c0.dRadius + band, rIn = std::max(2.0, c0.dRadius - band);
-    const int rays = std::clamp(static_cast<int>(2.0 * CV_PI * c0.dRadius / 2.0), 90, 720);
-    std::vector<float> profile, fine;
-    std::vector<SRayEdge> edges(rays);
-    std::vector<double> angles(rays);
-    int positive = 0, negative = 0;
-    for (int k = 0; k < rays; ++k) {
-        angles[k] = 2.0 * CV_PI * k / rays;
-        edges[k] = ScanRay(grey, c0.centre, angles[k], rOut, rIn, profile, fine);
-        positive += edges[k].bFound && edges[k].nSign > 0;
-        negative += edges[k].bFound && edges[k].nSign < 0;
+    SBand ring;
+    ring.centre = c0.centre;
+    ring.rOut = c0.dRadius + band;
+    ring.rIn = std::max(2.0, c0.dRadius - band);
+    const double nearestX = std::clamp(c0.centre.x, 0.0, grey.cols - 1.0);
+    const double nearestY = std::clamp(c0.centre.y, 0.0, grey.rows - 1.0);
+    const double toPicture = std::hypot(c0.centre.x - nearestX, c0.centre.y - nearestY);
+    if (ring.rOut > 4.0 * diagonal || toPicture > ring.rOut || ring.rIn > toPicture + diagonal) {
+        result.strWhy = "head circle region outside the picture";
+        return result;
     }
-    // The head is either brighter or darker than its surroundings all the way round.
-    const int sign = positive >= negative ? 1 : -1;
+    ring.nSamples = static_cast<int>((ring.rOut - ring.rIn) / kStepPx) + 1;
+    const std::vector<float> findKernel = InwardRise(kFindSigmaPx);
+    const std::vector<float> placeKernel = InwardRise(kPlaceSigmaPx);
+    const int margin = static_cast<int>(findKernel.size() / 2);
+    if (ring.nSamples < 2 * margin + 8) {
+        result.strWhy = "head circle region is empty";
+        return result;
+    }
+    const int rays =
+        static_cast<int>(std::clamp(std::round(2.0 * CV_PI * c0.dRadius / 2.0), 90.0, 720.0));
+    const cv::Mat polar = PolarBand(grey, ring, rays);
+    const cv::Mat find = FilterBand(polar, findKernel, Triangle(kAcrossRays));
+    const cv::Mat place = FilterBand(polar, placeKernel, Triangle(0));
+    // Only rays wholly in the picture (their filtered samples are numbers) have a sure
+    // outermost edge. Their noise, and their typical strongest step on each side.
+    std::vector<char> usable(rays, 0);
+    std::vector<float> all, risingPeaks, fallingPeaks;
     for (int k = 0; k < rays; ++k) {
-        if (edges[k].bFound && edges[k].nSign == sign) {
-            result.points.emplace_back(c0.centre.x + edges[k].dRadius * std::cos(angles[k]),
-                                       c0.centre.y + edges[k].dRadius * std::sin(angles[k]));
+        const float* d = find.ptr<float>(k);
+        bool numbers = true;
+        float rising = 0, falling = 0;
+        for (int i = margin; i + margin < ring.nSamples && numbers; ++i) {
+            numbers = !std::isnan(d[i]);
+            rising = std::max(rising, d[i]);
+            falling = std::max(falling, -d[i]);
+        }
+        if (!numbers)
+            continue;
+        usable[k] = 1;
+        if (k % 4 == 0) {
+            for (int i = margin; i + margin < ring.nSamples; i += 2)
+                all.push_back(std::abs(d[i]));
+        }
+        risingPeaks.push_back(rising);
+        fallingPeaks.push_back(falling);
+    }
+    if (risingPeaks.size() < kMinRayShare * rays) {
+        result.strWhy = "head circle region outside the picture";
+        return result;
+    }
+    // The head is either brighter or darker than its surroundings all the way round: the side
+    // whose typical ray holds the stronger step.
+    const double typicalRising = Median(risingPeaks), typicalFalling = Median(fallingPeaks);
+    const int sign = typicalRising >= typicalFalling ? 1 : -1;
+    const double typical = std::max(typicalRising, typicalFalling);
+    // Most samples lie on flat grey: the median absolute derivative is the noise's.
+    const double noise = 1.4826 * Median(all);
+    const double wanted = std::max(
+        {static_cast<double>(kMinStepGrey), kNoiseFactor * noise, kShareOfTypical * typical});
+    const int pastCrossing = static_cast<int>(std::lround(kPastCrossingPx / kStepPx));
+    const int outside = static_cast<int>(kPlaceOutsidePx / kStepPx);
+    const int inside = static_cast<int>(kPlaceInsidePx / kStepPx);
+    const int placeMargin = static_cast<int>(placeKernel.size() / 2) + 1;
+    for (int k = 0; k < rays; ++k) {
+        if (!usable[k])
+            continue;
+        const float* d = find.ptr<float>(k);
+        const float* p = place.ptr<float>(k);
+        // Where the derivative first reaches the threshold from outside: the outermost step on
+        // the head's side (a local peak would miss the rim when it blurs into the brighter ring
+        // inside it and leaves only a shoulder). Placed at the narrow derivative's peak near it,
+        // to a fraction of a sample by a parabola through the log of the peak's three samples
+        // (exact for a blurred step).
+        for (int i = margin; i + margin < ring.nSamples; ++i) {
+            if (sign * d[i] < wanted)
+                continue;
+            const int from = std::max(placeMargin, i + pastCrossing - outside);
+            const int to = std::min(ring.nSamples - placeMargin - 1, i + pastCrossing + inside);
+            int best = -1;
+            float strongest = 0;
+            for (int j = from; j <= to; ++j) {
+                if (sign * p[j] > strongest) {
+                    strongest = sign * p[j];
+                    best = j;
+                }
+            }
+            if (best <= from || best >= to)
+                break;
+            const double before = sign * p[best - 1], after = sign * p[best + 1];
+            double offset = 0;
+            if (before > 0 && after > 0) {
+                const double lb = std::log(before), lp = std::log(strongest), la = std::log(after);
+                const double curve = lb - 2 * lp + la;
+                if (curve < 0)
+                    offset = std::clamp(0.5 * (lb - la) / curve, -0.5, 0.5);
+            }
+            const double radius = ring.rOut - (best + offset) * kStepPx;
+            const double angle = 2.0 * CV_PI * k / rays;
+            result.points.emplace_back(c0.centre.x + radius * std::cos(angle),
+                                       c0.centre.y + radius * std::sin(angle));
+            break;
         }
     }
     if (result.points.size() < kMinRayShare * rays) {
@@ -118,10 +361,12 @@ SHeadEdge FindHeadEdge(const cv::Mat& grey, const SCircleRegion& c0) {
     }
     result.circle = FitCircle(result.points);
     if (!result.circle.bValid || result.circle.nInliers < kMinRayShare * rays ||
-        result.circle.dRmsPx > kMaxRmsPx) {
+        result.circle.dRmsPx > kMaxRmsPx || result.circle.dRadius > 2.0 * ring.rOut) {
         result.strWhy = "head edge is not a circle";
         return result;
     }
+    result.circle.dRadius =
+        RadiusFromProfile(grey, result.circle.centre, result.circle.dRadius, sign);
     result.bFound = true;
     result.dRoundnessPx = FilteredRoundness(result.points, result.circle);
     return result;

@@ -16,7 +16,11 @@ struct SHeadEdge {
 };
 
 // The band reaches 30 % of the C0 radius (at least 12 px) inside and outside it. On each ray
-// the outermost strong grey step is taken and placed where the grey crosses half-way between
-// its two sides. Not found: the region is empty or outside the picture, too few rays found a
-// step, or the steps do not lie on a circle.
+// the outermost step whose smoothed derivative passes a threshold set by the frame's own noise
+// and by the typical ray's strongest step is taken, and placed at the peak of a narrow
+// derivative (no grey level is read, so uneven light and the rim's shading do not move it).
+// The circle's centre is fitted to those points; its radius is the peak of the mean radial
+// profile's derivative about that centre, where the rays' noise averages out.
+// Not found: the region is empty or outside the picture, too few rays found a step, or the
+// steps do not lie on a circle (robustly fitted: see FitCircle).
 SHeadEdge FindHeadEdge(const cv::Mat& grey, const SCircleRegion& c0);

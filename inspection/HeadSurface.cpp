@@ -44,7 +44,14 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
                                     ? exclude.ptr<std::uint8_t>(ey)
                                     : nullptr;
         const double dy = box.y + y - head.centre.y;
-        for (int x = 0; x < box.width; ++x) {
+        // Only the row's span inside the disc is visited.
+        const double halfChord = radius * radius - dy * dy;
+        if (halfChord < 0)
+            continue;
+        const double reach = std::sqrt(halfChord);
+        const int x0 = std::max(0, cvCeil(head.centre.x - reach) - box.x);
+        const int x1 = std::min(box.width - 1, cvFloor(head.centre.x + reach) - box.x);
+        for (int x = x0; x <= x1; ++x) {
             const double dx = box.x + x - head.centre.x;
             const double r = std::sqrt(dx * dx + dy * dy);
             if (r > radius)
@@ -72,25 +79,76 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
         if (profile[i] < 0)
             profile[i] = profile[i + 1];
     }
-    // Pixels departing from their ring, grouped into spots.
-    // Pixels departing from their ring, and (for when no blemish turns up) the plating sums.
+    // Uneven light: a tilt of the light across the head, 1 + a u + b v (u, v across the head,
+    // -1..1), fitted to how the pixels depart from their ring; then the rings again under it.
+    const double cx = head.centre.x - box.x, cy = head.centre.y - box.y;
+    const auto across = [&](double offset) { return offset / radius; };
+    // Every other pixel of every other row is plenty for two numbers.
+    double suu = 0, suv = 0, svv = 0, su = 0, sv = 0;
+    for (int y = 0; y < box.height; y += 2) {
+        const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
+        const int* b = bins.ptr<int>(y);
+        const double v = across(y - cy);
+        for (int x = 0; x < box.width; x += 2) {
+            if (b[x] < 0)
+                continue;
+            const double p = profile[b[x]], d = g[x] - p;
+            if (std::abs(d) > 3 * minStepGrey)
+                continue; // a blemish, not the light
+            const double u = across(x - cx);
+            suu += p * p * u * u;
+            suv += p * p * u * v;
+            svv += p * p * v * v;
+            su += p * u * d;
+            sv += p * v * d;
+        }
+    }
+    const double determinant = suu * svv - suv * suv;
+    const double tiltU = determinant > 0 ? (su * svv - sv * suv) / determinant : 0.0;
+    const double tiltV = determinant > 0 ? (sv * suu - su * suv) / determinant : 0.0;
+    // Light that stays within half a percent over the head counts as even.
+    const bool tilted = std::abs(tiltU) + std::abs(tiltV) > 0.005;
+    const float stepU = tilted ? static_cast<float>(tiltU / radius) : 0.0f;
+    const auto rowLight = [&](int y) { // at x = 0 of the row
+        return tilted ? static_cast<float>(1.0 + tiltU * across(-cx) + tiltV * across(y - cy))
+                      : 1.0f;
+    };
+    if (tilted) {
+        std::fill(binSum.begin(), binSum.end(), 0.0);
+        for (int y = 0; y < box.height; ++y) {
+            const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
+            const int* b = bins.ptr<int>(y);
+            float lit = rowLight(y);
+            for (int x = 0; x < box.width; ++x, lit += stepU) {
+                if (b[x] >= 0)
+                    binSum[b[x]] += g[x] / lit;
+            }
+        }
+        for (int i = 0; i < binCount; ++i) {
+            if (binCount2[i] > 0)
+                profile[i] = static_cast<float>(binSum[i] / binCount2[i]);
+        }
+    }
+    // Pixels departing from their ring under that light, and (for when no blemish turns up)
+    // the plating sums.
     const double platingRadius = kPlatingShare * head.dRadius;
     const int platingBins = static_cast<int>(platingRadius * kBinsPerPx);
     cv::Mat marks = cv::Mat::zeros(box.size(), CV_8UC1);
     int marked = 0;
-    double total = 0, count = 0;
+    std::int64_t total = 0, count = 0; // whole numbers: the sums vectorise
     for (int y = 0; y < box.height; ++y) {
         const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
         const int* b = bins.ptr<int>(y);
         std::uint8_t* m = marks.ptr<std::uint8_t>(y);
-        for (int x = 0; x < box.width; ++x) {
+        float lit = rowLight(y);
+        for (int x = 0; x < box.width; ++x, lit += stepU) {
             if (b[x] < 0)
                 continue;
             if (b[x] < platingBins) {
                 total += g[x];
                 count += 1;
             }
-            if (std::abs(g[x] - profile[b[x]]) >= minStepGrey) {
+            if (std::abs(g[x] - profile[b[x]] * lit) >= minStepGrey) {
                 m[x] = 255;
                 ++marked;
             }
@@ -134,7 +192,7 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
         surface.strWhy = "no head surface";
         return surface;
     }
-    surface.dMeanGrey = total / count;
+    surface.dMeanGrey = static_cast<double>(total) / static_cast<double>(count);
     surface.bValid = true;
     return surface;
 }

@@ -12,8 +12,9 @@ namespace {
 using E = EInspectItem;
 
 bool Inside(const cv::Rect& region, cv::Point2d p) {
-    return p.x >= region.x && p.y >= region.y && p.x <= region.x + region.width - 1 &&
-           p.y <= region.y + region.height - 1;
+    // In doubles: a region at the end of the int range must not overflow.
+    return p.x >= region.x && p.y >= region.y && p.x <= double(region.x) + region.width - 1 &&
+           p.y <= double(region.y) + region.height - 1;
 }
 
 } // namespace

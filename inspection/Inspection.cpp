@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
+#include <string>
 
 namespace {
 
@@ -27,11 +29,68 @@ cv::Mat AsShown(const cv::Mat& frame, SFrameFlip flip) {
     return shown;
 }
 
+double CutCoordinate(double value) {
+    return std::isfinite(value) ? std::clamp(value, -kMaxRegionCoordinate, kMaxRegionCoordinate)
+                                : value; // not a number: the items refuse it
+}
+
+int CutCoordinate(int value) {
+    constexpr int kMax = static_cast<int>(kMaxRegionCoordinate);
+    return std::clamp(value, -kMax, kMax);
+}
+
+void CutRegions(SInspectRegions& regions) {
+    for (SCircleRegion* circle : {&regions.headEdge, &regions.recess}) {
+        circle->centre.x = CutCoordinate(circle->centre.x);
+        circle->centre.y = CutCoordinate(circle->centre.y);
+        circle->dRadius = CutCoordinate(circle->dRadius);
+    }
+    for (cv::Rect* rect : {&regions.headSide, &regions.shank}) {
+        rect->x = CutCoordinate(rect->x);
+        rect->y = CutCoordinate(rect->y);
+        rect->width = CutCoordinate(rect->width);
+        rect->height = CutCoordinate(rect->height);
+    }
+}
+
+SInspectionResult Measure(const SInspectionInput& given);
+
 } // namespace
+
+SInspectionResult FailedInspection(const SInspectionInput& input, const std::string& why) {
+    SInspectionResult result;
+    result.bPartPresent = true;
+    result.cameraPass.fill(true);
+    for (const SItemRule& rule : InspectItemRules()) {
+        if (IsChecked(input, rule.eItem)) {
+            SetError(result.items[ItemIndex(rule.eItem)], why);
+            result.cameraPass[rule.nCamera] = false;
+        }
+    }
+    result.bPass = false;
+    return result;
+}
 
 SInspectionResult Inspect(const SInspectionInput& given) {
     const auto start = std::chrono::steady_clock::now();
+    SInspectionResult result;
+    try {
+        result = Measure(given);
+    } catch (const std::exception& e) {
+        result = FailedInspection(given, std::string("inspection failed: ") + e.what());
+    } catch (...) {
+        result = FailedInspection(given, "inspection failed");
+    }
+    result.dElapsedMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return result;
+}
+
+namespace {
+
+SInspectionResult Measure(const SInspectionInput& given) {
     SInspectionInput input = given; // shares the pixels; only turned frames are new
+    CutRegions(input.regions);
     input.headFrame = AsShown(given.headFrame, given.flips[0]);
     input.sideFrame = AsShown(given.sideFrame, given.flips[1]);
     input.flips = {};
@@ -69,7 +128,7 @@ SInspectionResult Inspect(const SInspectionInput& given) {
         }
         result.bPass = result.cameraPass[0] && result.cameraPass[1] && result.cameraPass[2];
     }
-    result.dElapsedMs =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     return result;
 }
+
+} // namespace

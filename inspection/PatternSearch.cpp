@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -33,11 +36,10 @@ constexpr int kCoarsestPatternSide = 12; // pattern side at the coarsest level, 
 constexpr int kMaxLevels = 4;
 
 // The best of the places within `reach` of `around` at this level.
-cv::Point RefineAt(const cv::Mat& picture, const cv::Mat& pattern, cv::Point around, int reach,
-                   double* bestScore) {
+cv::Point RefineAt(const cv::Mat& picture, const cv::Mat& pattern, const SPatternSums& sums,
+                   cv::Point around, int reach, double* bestScore) {
     cv::Point best = around;
     double bestValue = -2.0;
-    const SPatternSums sums(pattern);
     for (int dy = -reach; dy <= reach; ++dy) {
         for (int dx = -reach; dx <= reach; ++dx) {
             const cv::Point at(around.x + dx, around.y + dy);
@@ -55,6 +57,58 @@ cv::Point RefineAt(const cv::Mat& picture, const cv::Mat& pattern, cv::Point aro
     return best;
 }
 
+// The pattern's pyramid and sums, prepared once per pattern (so once per product) and kept for
+// the parts after; the last few patterns are kept, matched by their pixels.
+struct SPreparedPattern {
+    std::vector<cv::Mat> levels; // [0] is a copy of the pattern
+    std::vector<SPatternSums> sums;
+    bool bFlat = false;
+};
+
+bool SamePixels(const cv::Mat& a, const cv::Mat& b) {
+    if (a.size() != b.size() || a.type() != b.type())
+        return false;
+    const size_t bytes = a.cols * a.elemSize();
+    for (int y = 0; y < a.rows; ++y) {
+        if (std::memcmp(a.ptr(y), b.ptr(y), bytes) != 0)
+            return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const SPreparedPattern> PreparedPattern(const cv::Mat& pattern) {
+    constexpr size_t kKept = 4;
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<const SPreparedPattern>> kept;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& entry : kept) {
+            if (SamePixels(entry->levels[0], pattern))
+                return entry;
+        }
+    }
+    auto prepared = std::make_shared<SPreparedPattern>();
+    cv::Scalar mean, deviation;
+    cv::meanStdDev(pattern, mean, deviation);
+    prepared->bFlat = deviation[0] < 1e-3;
+    int levels = 0;
+    while (levels < kMaxLevels &&
+           std::min(pattern.cols, pattern.rows) >> (levels + 1) >= kCoarsestPatternSide)
+        ++levels;
+    prepared->levels.push_back(pattern.clone());
+    for (int l = 0; l < levels; ++l) {
+        prepared->levels.emplace_back();
+        cv::pyrDown(prepared->levels[l], prepared->levels[l + 1]);
+    }
+    for (const cv::Mat& level : prepared->levels)
+        prepared->sums.emplace_back(level);
+    std::lock_guard<std::mutex> lock(mutex);
+    kept.insert(kept.begin(), prepared);
+    if (kept.size() > kKept)
+        kept.pop_back();
+    return prepared;
+}
+
 } // namespace
 
 double CorrelationAt(const cv::Mat& picture, const cv::Mat& pattern, cv::Point topLeft) {
@@ -67,20 +121,15 @@ SPatternMatch FindHeadPattern(const cv::Mat& picture, const cv::Mat& pattern) {
         pattern.type() != CV_8UC1 || pattern.cols < 4 || pattern.rows < 4 ||
         pattern.cols > picture.cols || pattern.rows > picture.rows)
         return match;
-    cv::Scalar mean, deviation;
-    cv::meanStdDev(pattern, mean, deviation);
-    if (deviation[0] < 1e-3)
+    const std::shared_ptr<const SPreparedPattern> prepared = PreparedPattern(pattern);
+    if (prepared->bFlat)
         return match;
-    int levels = 0;
-    while (levels < kMaxLevels &&
-           std::min(pattern.cols, pattern.rows) >> (levels + 1) >= kCoarsestPatternSide)
-        ++levels;
-    std::vector<cv::Mat> pictures{picture}, patterns{pattern};
+    const int levels = static_cast<int>(prepared->levels.size()) - 1;
+    const std::vector<cv::Mat>& patterns = prepared->levels;
+    std::vector<cv::Mat> pictures{picture};
     for (int l = 0; l < levels; ++l) {
         pictures.emplace_back();
-        patterns.emplace_back();
         cv::pyrDown(pictures[l], pictures[l + 1]);
-        cv::pyrDown(patterns[l], patterns[l + 1]);
     }
     cv::Mat scores;
     cv::matchTemplate(pictures[levels], patterns[levels], scores, cv::TM_CCOEFF_NORMED);
@@ -89,9 +138,9 @@ SPatternMatch FindHeadPattern(const cv::Mat& picture, const cv::Mat& pattern) {
     cv::minMaxLoc(scores, nullptr, nullptr, nullptr, &at);
     double score = 0;
     for (int l = levels - 1; l >= 0; --l)
-        at = RefineAt(pictures[l], patterns[l], at * 2, 1, &score);
+        at = RefineAt(pictures[l], patterns[l], prepared->sums[l], at * 2, 1, &score);
     if (levels == 0)
-        score = CorrelationAt(picture, pattern, at);
+        score = Correlation(picture, pattern, prepared->sums[0], at);
     match.bValid = true;
     match.topLeft = at;
     match.dScore = std::isfinite(score) ? std::clamp(score, 0.0, 1.0) * 100.0 : 0.0;

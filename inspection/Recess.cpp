@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -14,51 +16,142 @@ namespace {
 constexpr double kMaxDarkRatio = 0.55; // recess grey over surface grey, at most
 constexpr double kMinPartShare = 0.1; // a dark part joins the recess from this share of the largest
 
-cv::Rect ImageRect(const cv::Mat& m) {
-    return cv::Rect(0, 0, m.cols, m.rows);
-}
-
 // 0 (surface) .. 1 (recess) from the grey value.
 inline float Darkness(float grey, float dark, float bright) {
     return std::clamp((bright - grey) / std::max(1.0f, bright - dark), 0.0f, 1.0f);
 }
 
-// The k-fold moments (k = 2, 3, 4, 6) of the recess's darkness about the patch centre: the
-// phase of moment k over k is the recess's turn for a recess of k-fold symmetry.
-struct SFoldMoments {
-    std::complex<double> m[4]; // for folds 2, 3, 4, 6
-};
-constexpr int kFolds[4] = {2, 3, 4, 6};
+constexpr double kSmoothSigmaPx = 2.0; // of the patches compared
 
-SFoldMoments FoldMoments(const cv::Mat& patch, float dark, float bright, double radius) {
-    SFoldMoments moments;
-    double weight = 0;
-    const double cx = (patch.cols - 1) / 2.0, cy = (patch.rows - 1) / 2.0;
-    for (int y = 0; y < patch.rows; ++y) {
-        const float* row = patch.ptr<float>(y);
-        const double dy = y - cy;
-        for (int x = 0; x < patch.cols; ++x) {
-            const double dx = x - cx, r2 = dx * dx + dy * dy;
-            if (r2 > radius * radius || r2 < 1)
+// The surface's grey about a recess as a plane a + b x + c y: least squares over the ring 4 to
+// 6 px outside the recess's mask within the search area; `level` flat where that ring is
+// too thin.
+cv::Vec3d SurfacePlane(const cv::Mat& area, const cv::Mat& recess, const cv::Mat& search,
+                       double level) {
+    cv::Mat near, far;
+    cv::dilate(recess, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9}));
+    cv::dilate(recess, far, cv::getStructuringElement(cv::MORPH_ELLIPSE, {13, 13}));
+    cv::Matx33d normal = cv::Matx33d::zeros();
+    cv::Vec3d right(0, 0, 0);
+    for (int y = 0; y < area.rows; ++y) {
+        const std::uint8_t* g = area.ptr<std::uint8_t>(y);
+        const std::uint8_t* n = near.ptr<std::uint8_t>(y);
+        const std::uint8_t* f = far.ptr<std::uint8_t>(y);
+        const std::uint8_t* s = search.ptr<std::uint8_t>(y);
+        for (int x = 0; x < area.cols; ++x) {
+            if (!f[x] || n[x] || !s[x])
                 continue;
-            const double w = Darkness(row[x], dark, bright);
-            if (w <= 0)
-                continue;
-            // Powers of the unit direction: no trigonometry per pixel.
-            const double r = std::sqrt(r2);
-            const std::complex<double> z(dx / r, dy / r);
-            const std::complex<double> z2 = z * z, z3 = z2 * z, z4 = z2 * z2, z6 = z3 * z3;
-            const double wr = w * r;
-            moments.m[0] += wr * z2;
-            moments.m[1] += wr * z3;
-            moments.m[2] += wr * z4;
-            moments.m[3] += wr * z6;
-            weight += wr;
+            const cv::Vec3d row(1.0, x, y);
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c)
+                    normal(r, c) += row[r] * row[c];
+                right[r] += row[r] * g[x];
+            }
         }
     }
-    for (std::complex<double>& m : moments.m)
-        m = weight > 0 ? m / weight : std::complex<double>(0, 0);
-    return moments;
+    cv::Vec3d plane(level, 0, 0);
+    if (normal(0, 0) < 50 || !cv::solve(normal, right, plane, cv::DECOMP_CHOLESKY))
+        return cv::Vec3d(level, 0, 0);
+    return plane;
+}
+
+// Sets the pixels of `mask` inside the disc to 255 (to a sixteenth of a pixel). A disc holding
+// the whole mask or missing it is never drawn, so its size does not matter.
+void FillDisc(cv::Mat& mask, cv::Point2d centre, double radius) {
+    const double nearX = std::clamp(centre.x, 0.0, mask.cols - 1.0);
+    const double nearY = std::clamp(centre.y, 0.0, mask.rows - 1.0);
+    if (std::hypot(centre.x - nearX, centre.y - nearY) > radius + 1)
+        return;
+    const double farX = std::max(std::abs(centre.x), std::abs(centre.x - (mask.cols - 1)));
+    const double farY = std::max(std::abs(centre.y), std::abs(centre.y - (mask.rows - 1)));
+    if (std::hypot(farX, farY) <= radius) {
+        mask.setTo(255);
+        return;
+    }
+    if (radius < 1e5 && std::abs(centre.x) < 1e5 && std::abs(centre.y) < 1e5) {
+        cv::circle(mask, cv::Point(cvRound(centre.x * 16), cvRound(centre.y * 16)),
+                   cvRound(radius * 16), cv::Scalar(255), cv::FILLED, cv::LINE_8, 4);
+        return;
+    }
+    // A huge disc crossing the mask: pixel by pixel.
+    for (int y = 0; y < mask.rows; ++y) {
+        std::uint8_t* row = mask.ptr<std::uint8_t>(y);
+        for (int x = 0; x < mask.cols; ++x)
+            row[x] = std::hypot(x - centre.x, y - centre.y) <= radius ? 255 : row[x];
+    }
+}
+
+// Takes the least-squares plane of grey over the disc out of a float patch (its mean stays).
+void RemoveTilt(cv::Mat& patch, const cv::Mat& disc) {
+    double n = 0, sx = 0, sy = 0, sxx = 0, syy = 0, sxy = 0, sv = 0, sxv = 0, syv = 0;
+    const double cx = (patch.cols - 1) / 2.0, cy = (patch.rows - 1) / 2.0;
+    for (int y = 0; y < patch.rows; ++y) {
+        const float* p = patch.ptr<float>(y);
+        const std::uint8_t* d = disc.ptr<std::uint8_t>(y);
+        for (int x = 0; x < patch.cols; ++x) {
+            if (!d[x])
+                continue;
+            const double u = x - cx, v = y - cy;
+            n += 1;
+            sx += u;
+            sy += v;
+            sxx += u * u;
+            syy += v * v;
+            sxy += u * v;
+            sv += p[x];
+            sxv += u * p[x];
+            syv += v * p[x];
+        }
+    }
+    cv::Vec3d plane;
+    if (n < 3 || !cv::solve(cv::Matx33d(n, sx, sy, sx, sxx, sxy, sy, sxy, syy),
+                            cv::Vec3d(sv, sxv, syv), plane, cv::DECOMP_CHOLESKY))
+        return;
+    for (int y = 0; y < patch.rows; ++y) {
+        float* p = patch.ptr<float>(y);
+        for (int x = 0; x < patch.cols; ++x)
+            p[x] -= static_cast<float>(plane[1] * (x - cx) + plane[2] * (y - cy));
+    }
+}
+
+// The angular signature of a patch: its grey on a polar grid about the patch centre (rows:
+// radii out to `radius`, columns: a degree apart), each ring less its mean and weighted by its
+// radius, transformed along the turn.
+cv::Mat SignatureSpectrum(const cv::Mat& patch, double radius) {
+    constexpr int kRings = 32, kAngles = 360;
+    cv::Mat polar;
+    cv::warpPolar(patch, polar, cv::Size(kRings, kAngles),
+                  cv::Point2f((patch.cols - 1) / 2.0f, (patch.rows - 1) / 2.0f), radius,
+                  cv::INTER_LINEAR | cv::WARP_POLAR_LINEAR);
+    cv::Mat rings = polar.t(); // kRings x kAngles
+    for (int r = 0; r < rings.rows; ++r) {
+        cv::Mat ring = rings.row(r);
+        ring -= cv::mean(ring)[0];
+        ring *= (r + 0.5) / kRings;
+    }
+    cv::Mat spectrum;
+    cv::dft(rings, spectrum, cv::DFT_ROWS | cv::DFT_COMPLEX_OUTPUT);
+    return spectrum;
+}
+
+// How many degrees the live patch's signature lies turned against the taught one's (the
+// circular cross-correlation's peak, to a fraction of a degree), -180..180.
+double SignatureShiftDeg(const cv::Mat& taughtSpectrum, const cv::Mat& live, double radius) {
+    const cv::Mat& a = taughtSpectrum;
+    const cv::Mat b = SignatureSpectrum(live, radius);
+    cv::Mat product, summed, correlation;
+    cv::mulSpectrums(b, a, product, cv::DFT_ROWS, true);
+    cv::reduce(product, summed, 0, cv::REDUCE_SUM);
+    cv::idft(summed, correlation, cv::DFT_REAL_OUTPUT | cv::DFT_SCALE);
+    const int n = correlation.cols;
+    cv::Point at;
+    cv::minMaxLoc(correlation, nullptr, nullptr, nullptr, &at);
+    const float before = correlation.at<float>((at.x + n - 1) % n);
+    const float peak = correlation.at<float>(at.x), after = correlation.at<float>((at.x + 1) % n);
+    const double curve = before - 2.0 * peak + after;
+    double shift = at.x + (curve < 0 ? std::clamp(0.5 * (before - after) / curve, -0.5, 0.5) : 0.0);
+    shift *= 360.0 / n;
+    return shift > 180.0 ? shift - 360.0 : shift;
 }
 
 // The affine map of Turned: the patch turned about its centre by `degrees`, scaled, shifted.
@@ -186,11 +279,18 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
         recess.strWhy = "recess circle region is empty";
         return recess;
     }
-    const cv::Rect wanted(cv::Point(static_cast<int>(std::floor(c1.centre.x - c1.dRadius)),
-                                    static_cast<int>(std::floor(c1.centre.y - c1.dRadius))),
-                          cv::Point(static_cast<int>(std::ceil(c1.centre.x + c1.dRadius)) + 1,
-                                    static_cast<int>(std::ceil(c1.centre.y + c1.dRadius)) + 1));
-    recess.box = wanted & ImageRect(grey);
+    // The box in doubles, cut to the picture before it becomes whole pixels: a region of any
+    // size or place costs no more than the picture.
+    const double left = std::max(0.0, std::floor(c1.centre.x - c1.dRadius));
+    const double top = std::max(0.0, std::floor(c1.centre.y - c1.dRadius));
+    const double right = std::min(double(grey.cols), std::ceil(c1.centre.x + c1.dRadius) + 1);
+    const double bottom = std::min(double(grey.rows), std::ceil(c1.centre.y + c1.dRadius) + 1);
+    if (!(right - left >= 4 && bottom - top >= 4)) {
+        recess.strWhy = "recess region outside the picture";
+        return recess;
+    }
+    recess.box = cv::Rect(cv::Point(static_cast<int>(left), static_cast<int>(top)),
+                          cv::Point(static_cast<int>(right), static_cast<int>(bottom)));
     if (recess.box.area() < 16) {
         recess.strWhy = "recess region outside the picture";
         return recess;
@@ -199,17 +299,10 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     const cv::Mat area = grey(recess.box);
     cv::Mat search = cv::Mat::zeros(area.size(), CV_8UC1);
     const cv::Point2d offset(recess.box.x, recess.box.y);
-    cv::circle(
-        search,
-        cv::Point(cvRound((c1.centre.x - offset.x) * 16), cvRound((c1.centre.y - offset.y) * 16)),
-        cvRound(c1.dRadius * 16), cv::Scalar(255), cv::FILLED, cv::LINE_8, 4);
+    FillDisc(search, c1.centre - offset, c1.dRadius);
     if (head && head->bValid) {
         cv::Mat inside = cv::Mat::zeros(area.size(), CV_8UC1);
-        cv::circle(inside,
-                   cv::Point(cvRound((head->centre.x - offset.x) * 16),
-                             cvRound((head->centre.y - offset.y) * 16)),
-                   cvRound(std::max(1.0, head->dRadius - 3.0) * 16), cv::Scalar(255), cv::FILLED,
-                   cv::LINE_8, 4);
+        FillDisc(inside, head->centre - offset, std::max(1.0, head->dRadius - 3.0));
         search &= inside;
     }
     const SGreyClasses classes = SplitGreyClasses(area, search);
@@ -253,14 +346,19 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     grown &= search;
     double sum = 0, sumX = 0, sumY = 0, areaPx = 0;
     const float darkLevel = static_cast<float>(classes.dDark);
-    const float brightLevel = static_cast<float>(classes.dBright);
+    // The surface's grey as a plane fitted to a ring about the recess: under uneven light one
+    // level would count the dim side's surface as a little dark and pull the centre there.
+    const cv::Vec3d plane = SurfacePlane(area, recess.darkMask, search, classes.dBright);
+    const auto brightAt = [&](int x, int y) {
+        return static_cast<float>(plane[0] + plane[1] * x + plane[2] * y);
+    };
     for (int y = 0; y < area.rows; ++y) {
         const std::uint8_t* g = area.ptr<std::uint8_t>(y);
         const std::uint8_t* m = grown.ptr<std::uint8_t>(y);
         for (int x = 0; x < area.cols; ++x) {
             if (!m[x])
                 continue;
-            const double w = Darkness(g[x], darkLevel, brightLevel);
+            const double w = Darkness(g[x], darkLevel, brightAt(x, y));
             sum += w;
             sumX += w * x;
             sumY += w * y;
@@ -280,7 +378,7 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
         const std::uint8_t* m = grown.ptr<std::uint8_t>(y);
         for (int x = 0; x < area.cols; ++x) {
             if (m[x])
-                spread += Darkness(g[x], darkLevel, brightLevel) *
+                spread += Darkness(g[x], darkLevel, brightAt(x, y)) *
                           ((x - local.x) * (x - local.x) + (y - local.y) * (y - local.y));
         }
     }
@@ -299,6 +397,90 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     return recess;
 }
 
+namespace {
+
+// The pattern's recess and everything of it the comparison needs, prepared once per pattern
+// (so once per product, not per part).
+struct STaughtRecess {
+    cv::Mat pattern;        // the pixels it was prepared from
+    SCircleRegion search;   // where in them the recess was looked for
+    SCircleFit head;        // and the head it had to lie in
+    SRecess recess;         // not found: the pattern shows no recess there
+    double dRadius = 0;     // of the compared disc
+    cv::Mat sharp, smooth;  // the patch about the recess, as it is and smoothed (tilt removed)
+    cv::Mat disc, spectrum; // the disc compared, the signature's spectrum
+    std::unique_ptr<CDiscCorrelation> correlate;
+};
+
+bool SamePixels(const cv::Mat& a, const cv::Mat& b) {
+    if (a.size() != b.size() || a.type() != b.type())
+        return false;
+    const size_t bytes = a.cols * a.elemSize();
+    for (int y = 0; y < a.rows; ++y) {
+        if (std::memcmp(a.ptr(y), b.ptr(y), bytes) != 0)
+            return false;
+    }
+    return true;
+}
+
+std::shared_ptr<const STaughtRecess>
+PrepareTaught(const cv::Mat& pattern, const SCircleRegion& search, const SCircleFit& head) {
+    auto taught = std::make_shared<STaughtRecess>();
+    taught->pattern = pattern.clone();
+    taught->search = search;
+    taught->head = head;
+    taught->recess = FindRecess(pattern, search, &head);
+    if (!taught->recess.bFound)
+        return taught;
+    taught->dRadius = taught->recess.dExtentPx + 3.0;
+    const int side = 2 * static_cast<int>(std::ceil(taught->dRadius)) + 1;
+    cv::Mat patternFloat;
+    pattern.convertTo(patternFloat, CV_32F);
+    cv::getRectSubPix(patternFloat, cv::Size(side, side), cv::Point2f(taught->recess.centre),
+                      taught->sharp);
+    taught->disc = cv::Mat::zeros(side, side, CV_8UC1);
+    cv::circle(taught->disc, cv::Point(side / 2, side / 2), static_cast<int>(taught->dRadius),
+               cv::Scalar(255), cv::FILLED);
+    cv::GaussianBlur(taught->sharp, taught->smooth, cv::Size(), kSmoothSigmaPx);
+    RemoveTilt(taught->smooth, taught->disc);
+    taught->spectrum = SignatureSpectrum(taught->smooth, taught->dRadius);
+    taught->correlate = std::make_unique<CDiscCorrelation>(taught->smooth, taught->disc);
+    return taught;
+}
+
+// The prepared pattern recess for this pattern, from the last few prepared when one was looked
+// for about the same place (parts lie a little differently under the camera; the recess found
+// in the pattern is the same).
+std::shared_ptr<const STaughtRecess>
+TaughtRecess(const cv::Mat& pattern, const SCircleRegion& search, const SCircleFit& head) {
+    constexpr double kSamePlacePx = 3.0;
+    constexpr size_t kKept = 4;
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<const STaughtRecess>> kept;
+    const auto near = [](cv::Point2d a, cv::Point2d b) {
+        return std::hypot(a.x - b.x, a.y - b.y) <= kSamePlacePx;
+    };
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& entry : kept) {
+            if (entry->search.dRadius == search.dRadius &&
+                near(entry->search.centre, search.centre) &&
+                near(entry->head.centre, head.centre) &&
+                std::abs(entry->head.dRadius - head.dRadius) <= kSamePlacePx &&
+                SamePixels(entry->pattern, pattern))
+                return entry;
+        }
+    }
+    std::shared_ptr<const STaughtRecess> prepared = PrepareTaught(pattern, search, head);
+    std::lock_guard<std::mutex> lock(mutex);
+    kept.insert(kept.begin(), prepared);
+    if (kept.size() > kKept)
+        kept.pop_back();
+    return prepared;
+}
+
+} // namespace
+
 SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live, const SCircleFit& head,
                                 const cv::Mat& pattern, cv::Point patternAt,
                                 const SCircleRegion& c1) {
@@ -308,17 +490,15 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live, const 
     inPattern.centre = (live.bFound ? live.centre : c1.centre) - cv::Point2d(patternAt);
     SCircleFit headInPattern = head;
     headInPattern.centre -= cv::Point2d(patternAt);
-    const SRecess taught = FindRecess(pattern, inPattern, &headInPattern);
+    const std::shared_ptr<const STaughtRecess> prepared =
+        TaughtRecess(pattern, inPattern, headInPattern);
+    const SRecess& taught = prepared->recess;
     if (!taught.bFound) {
         comparison.strWhy = "no recess in the head pattern";
         return comparison;
     }
-    const double radius = taught.dExtentPx + 3.0;
-    const int side = 2 * static_cast<int>(std::ceil(radius)) + 1;
-    cv::Mat taughtPatch, livePatch;
-    cv::Mat patternFloat, greyFloat;
-    pattern.convertTo(patternFloat, CV_32F);
-    cv::getRectSubPix(patternFloat, cv::Size(side, side), cv::Point2f(taught.centre), taughtPatch);
+    const double radius = prepared->dRadius;
+    const int side = prepared->sharp.cols;
     // Without a live recess the patch sits where the pattern's recess would lie.
     const cv::Point2d liveCentre =
         live.bFound ? live.centre : taught.centre + cv::Point2d(patternAt);
@@ -330,49 +510,40 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live, const 
         comparison.strWhy = "recess outside the picture";
         return comparison;
     }
+    cv::Mat greyFloat, livePatch;
     grey(inside).convertTo(greyFloat, CV_32F);
     cv::getRectSubPix(greyFloat, cv::Size(side, side),
                       cv::Point2f(liveCentre - cv::Point2d(inside.tl())), livePatch);
-    // Slightly smoothed: a part of a pixel's misplacement or the pixel noise should not count
-    // as shape.
-    const cv::Mat taughtSharp = taughtPatch.clone(), liveSharp = livePatch.clone();
-    cv::GaussianBlur(taughtPatch, taughtPatch, cv::Size(5, 5), 1.0);
-    cv::GaussianBlur(livePatch, livePatch, cv::Size(5, 5), 1.0);
-    cv::Mat disc = cv::Mat::zeros(side, side, CV_8UC1);
-    cv::circle(disc, cv::Point(side / 2, side / 2), static_cast<int>(radius), cv::Scalar(255),
-               cv::FILLED);
+    // Smoothed: a part of a pixel's misplacement or the pixel noise should not count as shape;
+    // and uneven light (a tilt of grey across the patch) taken out.
+    const cv::Mat liveSharp = livePatch.clone();
+    cv::GaussianBlur(livePatch, livePatch, cv::Size(), kSmoothSigmaPx);
+    const cv::Mat& disc = prepared->disc;
+    const cv::Mat& taughtSharp = prepared->sharp;
+    RemoveTilt(livePatch, disc);
     const float dark = static_cast<float>(taught.dDark);
     const float bright = static_cast<float>(taught.dBright);
-    const CDiscCorrelation correlate(taughtPatch, disc);
-    // The turn from the symmetry of the taught recess (2-, 3-, 4- or 6-fold), then refined.
-    int fold = -1;
-    double strongest = 0.15;
-    const SFoldMoments taughtMoments = FoldMoments(taughtPatch, dark, bright, radius);
-    for (int i = 0; i < 4; ++i) {
-        if (std::abs(taughtMoments.m[i]) > strongest) {
-            strongest = std::abs(taughtMoments.m[i]);
-            fold = i;
-        }
-    }
-    double turn = 0;
-    if (fold >= 0 && live.bFound) {
-        const std::complex<double> m = FoldMoments(livePatch, dark, bright, radius).m[fold];
-        if (std::abs(m) > 0.05)
-            turn = std::arg(m / taughtMoments.m[fold]) / kFolds[fold] * 180.0 / CV_PI;
-    }
+    const CDiscCorrelation& correlate = *prepared->correlate;
     // The size from the recess's spread, held to a few percent so a missing arm or sector is
     // not scaled away.
     const double scale = live.bFound && live.dGyrationPx > 0
                              ? std::clamp(taught.dGyrationPx / live.dGyrationPx, 0.97, 1.03)
                              : 1.0;
     // Refined around the estimate on a quarter of the disc's pixels: a parabola through three
-    // turns half a degree apart, then through three shifts of the centre across and down.
+    // turns a degree and then half a degree apart, then through three shifts of the centre
+    // across and down.
     const auto coarse = [&](double degrees, cv::Point2d shift) {
         return correlate(livePatch, degrees, scale, shift, 2);
     };
+    // The turn from the recesses' angular signatures, whatever their shape and symmetry; the
+    // signature's shift does not say which way the patch must turn, so both are tried.
+    double turn = 0;
+    if (live.bFound) {
+        const double shift = SignatureShiftDeg(prepared->spectrum, livePatch, radius);
+        turn = coarse(shift, cv::Point2d()) >= coarse(-shift, cv::Point2d()) ? shift : -shift;
+    }
     double best = turn, bestScore = coarse(turn, cv::Point2d());
-    {
-        constexpr double kStepDeg = 0.5;
+    for (const double kStepDeg : {1.0, 0.5}) {
         const double before = coarse(best - kStepDeg, cv::Point2d());
         const double after = coarse(best + kStepDeg, cv::Point2d());
         const double curve = before - 2 * bestScore + after;

@@ -6,6 +6,8 @@
 #include "PartReport.h"
 
 #include <cstdio>
+#include <exception>
+#include <string>
 
 CInspectionRunner::CInspectionRunner(std::unique_ptr<CPartFrameSource> frames, Engine engine,
                                      QObject* parent)
@@ -70,7 +72,16 @@ void CInspectionRunner::WorkerLoop() {
         if (taken) {
             job->input.headFrame = frames.frame[0];
             job->input.sideFrame = frames.frame[1];
-            result = m_engine(job->input);
+            // The engine promises not to throw; should one (or a substitute engine) do so, the
+            // part gets error verdicts and the station goes on.
+            try {
+                result = m_engine(job->input);
+            } catch (const std::exception& e) {
+                result =
+                    FailedInspection(job->input, std::string("inspection failed: ") + e.what());
+            } catch (...) {
+                result = FailedInspection(job->input, "inspection failed");
+            }
         }
         QMetaObject::invokeMethod(
             this,

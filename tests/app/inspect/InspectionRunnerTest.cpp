@@ -1,6 +1,6 @@
 #include "InspectionRunner.h"
-#include "InspectTestApp.h"
 #include "InspectItems.h"
+#include "InspectTestApp.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <future>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -37,7 +38,7 @@ public:
 
 // An engine that judges item 1 (CCD1) and item 11 (CCD3) from a script, and can be held.
 struct SScript {
-    std::vector<double> headDiameters; // per call; > 5.0 is too large
+    std::vector<double> headDiameters; // per call; > 5.0 is too large, < 0 throws
     std::promise<void> release;
     std::shared_future<void> released;
     std::atomic<bool> hold{false};
@@ -55,6 +56,8 @@ CInspectionRunner::Engine ScriptedEngine(SScript* script) {
         EXPECT_EQ(input.headFrame.at<cv::Vec3b>(0, 0)[0], 0);
         EXPECT_EQ(input.sideFrame.at<cv::Vec3b>(0, 0)[0], 1);
         const double d = script->headDiameters.at(static_cast<std::size_t>(call));
+        if (d < 0)
+            throw std::runtime_error("engine broke");
         SItemResult& head = result.items[ItemIndex(EInspectItem::kHeadDiameter)];
         head.bHasValue = true;
         head.dValue = d;
@@ -154,6 +157,27 @@ TEST(InspectionRunnerTest, PartsCarryTheirFramesItemsAndVerdicts) {
     EXPECT_EQ(bad.items[0].eVerdict, EItemVerdict::kTooLarge);
     EXPECT_DOUBLE_EQ(bad.items[0].dValue, 5.2);
     EXPECT_FALSE(bad.bCameraOk[0]);
+}
+
+// An engine that throws does not end the station: that part's checked items are errors saying
+// why, and the next part is judged as usual.
+TEST(InspectionRunnerTest, AnEngineThatThrowsGivesErrorVerdictsAndTheStationGoesOn) {
+    SHarness h({-1.0, 4.5});
+    ASSERT_TRUE(h.Trigger());
+    h.WaitForParts(1);
+    ASSERT_TRUE(h.Trigger());
+    h.WaitForParts(2);
+    ASSERT_EQ(h.parts.size(), 2u);
+    const SInspectedPart& failed = h.parts[0];
+    EXPECT_TRUE(failed.bPartPresent);
+    EXPECT_FALSE(failed.bTimedOut);
+    EXPECT_FALSE(failed.bPartOk);
+    ASSERT_EQ(failed.items.size(), 2u);
+    for (const auto& item : failed.items) {
+        EXPECT_EQ(item.eVerdict, EItemVerdict::kError);
+        EXPECT_EQ(item.strReason, "inspection failed: engine broke");
+    }
+    EXPECT_EQ(h.parts[1].items[0].eVerdict, EItemVerdict::kPass);
 }
 
 TEST(InspectionRunnerTest, AHeldEngineTimesOutAndItsLateResultIsDropped) {
