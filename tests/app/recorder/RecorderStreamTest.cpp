@@ -178,8 +178,15 @@ TEST_F(RecorderStream, PartsAcknowledgedButNotCommittedAtAKillComeFromTheJournal
     for (int round = 0; round < 10; ++round)
         stations.PublishRound();
     ASSERT_TRUE(stations.WaitSent(5s)); // the broker has them all
-    const std::string journal = m_folder / "recorder-rec-a.journal";
-    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::file_size(journal) > 0; }, 2s));
+    // The journal's files: the lock file and its segments beside it.
+    const auto journalBytes = [&] {
+        std::uintmax_t bytes = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(m_folder.Path()))
+            if (entry.path().filename().string().rfind("recorder-rec-a.journal", 0) == 0)
+                bytes += entry.file_size();
+        return bytes;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return journalBytes() > 0; }, 2s));
     std::this_thread::sleep_for(200ms); // every message acknowledged to the broker
     recorder.Kill9();
     ASSERT_EQ(QueryText(m_strDb, "SELECT count(*) FROM parts"), "0") << "killed too late";
