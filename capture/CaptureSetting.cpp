@@ -101,6 +101,8 @@ std::optional<SCaptureSetting> ReadCaptureSetting(const std::string& setupPath, 
     setting.strSimulatedStall = Trim(ReadProfileString(setupPath, "Capture", "SimulatedStall", ""));
     if (setting.eSource == ECaptureSource::kSimulated) {
         setting.simulatedParts = ReadSimulatedPartSetting(setupPath, warnings);
+        setting.bChineseMark =
+            Trim(ReadProfileString(setupPath, "CurrentProduct", "ExecLanguage", "0")) == "0";
     }
     return setting;
 }
@@ -113,6 +115,8 @@ std::unique_ptr<CCameraSource> MakeCameraSource(const SCaptureSetting& setting) 
         options.parts = setting.simulatedParts.parts;
         options.dPartSeconds = setting.simulatedParts.dPartSeconds;
         options.strTruthFile = setting.simulatedParts.strTruthFile;
+        if (setting.bChineseMark)
+            options.mark = LoadSimulatedMark(CAppUtil::GetAppFolder() + kChineseMarkFile);
         return std::make_unique<CSimulatedSource>(options);
     }
     if (setting.eSource == ECaptureSource::kGenicam) {

@@ -43,6 +43,9 @@ struct SCaptureSetting {
     std::array<ETriggerMode, 2> eTriggers{};      // Trigger1, Trigger2
     std::array<std::string, 2> strFeatures;       // Features1, Features2 trimmed
     SSimulatedPartSetting simulatedParts;
+    // The language of the station's build ([CurrentProduct] ExecLanguage; 0, the default, is
+    // the Chinese one): the simulated pictures' mark is drawn in it.
+    bool bChineseMark = true;
 };
 
 // "<application folder>Data/setup.ini".

@@ -19,12 +19,18 @@ std::uint64_t Mix(std::uint64_t value) {
     return value ^ (value >> 31);
 }
 
-void DrawBanner(cv::Mat& image) {
+void DrawBanner(cv::Mat& image, const cv::Mat& mark) {
     const cv::Rect banner(CSimulatedScene::kBannerLeft, CSimulatedScene::kBannerTop,
                           CSimulatedScene::kBannerWidth, CSimulatedScene::kBannerHeight);
     const cv::Vec3b c = CSimulatedScene::kBannerColour;
     cv::rectangle(image, banner & cv::Rect(0, 0, image.cols, image.rows),
                   cv::Scalar(c[0], c[1], c[2]), cv::FILLED);
+    if (!mark.empty()) {
+        const cv::Rect place =
+            cv::Rect(banner.tl(), mark.size()) & banner & cv::Rect(0, 0, image.cols, image.rows);
+        mark(cv::Rect(cv::Point(), place.size())).copyTo(image(place));
+        return;
+    }
     cv::putText(image, "SIMULATED", cv::Point(banner.x + 8, banner.y + 27),
                 cv::FONT_HERSHEY_SIMPLEX, 0.85, cv::Scalar(255, 255, 255), 2, cv::LINE_AA);
 }
@@ -101,7 +107,7 @@ void CSimulatedScene::Render(std::int64_t frame, cv::Mat& out) {
                           m_size.height);
     cv::add(m_base, m_noiseUp(window), out);
     cv::subtract(out, m_noiseDown(window), out);
-    DrawBanner(out);
+    DrawBanner(out, m_mark);
 }
 
 cv::Mat CSimulatedScene::Render(std::int64_t frame) {

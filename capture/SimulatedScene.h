@@ -41,6 +41,9 @@ public:
     // its own row stride); otherwise it is re-created.
     void Render(std::int64_t frame, cv::Mat& out);
     cv::Mat Render(std::int64_t frame);
+    // A picture drawn at the banner's corner instead of the word "SIMULATED" (the Chinese
+    // build's mark); empty = the word.
+    void SetMark(const cv::Mat& mark) { m_mark = mark; }
 
 private:
     void RenderPart(std::int64_t part);
@@ -50,6 +53,7 @@ private:
     cv::Size m_size;
     SPartOptions m_parts;
     std::int64_t m_nFramesPerPart;
+    cv::Mat m_mark;
     cv::Mat m_base; // the noise-free picture of the current part
     std::int64_t m_nBasePart = -1;
     SPartTruth m_truth;

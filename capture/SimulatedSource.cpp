@@ -8,9 +8,12 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <gst/app/gstappsrc.h>
 #include <gst/video/video.h>
+#include <opencv2/imgcodecs.hpp>
 #include <sstream>
 #include <thread>
 
@@ -33,7 +36,9 @@ struct CSimulatedFeed {
           videoInfo(info),
           period(std::chrono::nanoseconds(1000000000LL / options.nFramesPerSecond)),
           strStallFile(options.strStallFile), nCameraNumber(cameraNumber),
-          truthLog(std::move(log)) {}
+          truthLog(std::move(log)) {
+        scene.SetMark(options.mark);
+    }
 
     // True while the stall file names this camera; the file is read at most every
     // kStallRecheck.
@@ -185,6 +190,22 @@ private:
 };
 
 } // namespace
+
+cv::Mat LoadSimulatedMark(const std::string& path) {
+    std::error_code ec;
+    cv::Mat mark;
+    if (std::filesystem::is_regular_file(path, ec)) // else OpenCV warns in words of its own
+        mark = cv::imread(path, cv::IMREAD_COLOR);
+    if (mark.empty()) {
+        std::fprintf(stderr,
+                     "Lensway: cannot read the simulated pictures' mark %s; the English "
+                     "word is drawn\n",
+                     path.c_str());
+        return mark;
+    }
+    const cv::Rect banner(0, 0, CSimulatedScene::kBannerWidth, CSimulatedScene::kBannerHeight);
+    return mark(banner & cv::Rect(0, 0, mark.cols, mark.rows)).clone();
+}
 
 bool StallTextNames(const std::string& text, int cameraNumber) {
     std::size_t at = 0;

@@ -26,7 +26,16 @@ struct SSimulatedOptions {
     double dPartSeconds = 4.0;
     // Where one JSON line per part is appended (SimulatedTruthLog.h); empty = nowhere.
     std::string strTruthFile;
+    // The mark's picture drawn in the banner instead of the word "SIMULATED" (the Chinese
+    // build's); empty = the word.
+    cv::Mat mark;
 };
+
+// The Chinese build's mark beside the programs, drawn by the artwork generator.
+inline constexpr const char* kChineseMarkFile = "simulated_zh.bmp";
+// The mark's picture from `path` (BGR, cut to the banner); empty, said on stderr, when the file
+// cannot be read, so the word is drawn instead.
+cv::Mat LoadSimulatedMark(const std::string& path);
 
 // Frames each part is shown for with these options.
 std::int64_t FramesPerPart(const SSimulatedOptions& options);

@@ -263,6 +263,23 @@ void WideBanner(QPainter& p) {
     p.fillRect(QRectF(146, 74, 121, 3), kAccent);
 }
 
+// The simulated cameras' mark of the Chinese build, the size of their banner (176 x 36), white
+// on the banner's red as the English word is drawn.
+QImage ChineseSimulatedMark() {
+    QImage image(176, 36, QImage::Format_RGB888);
+    image.fill(QColor(200, 0, 0));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    QFont font("Noto Sans CJK SC");
+    font.setPixelSize(24);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(Qt::white);
+    p.drawText(QRectF(8, 0, 168, 36), Qt::AlignLeft | Qt::AlignVCenter,
+               QString::fromUtf8("模拟画面"));
+    return image;
+}
+
 bool WriteBmp(const QImage& image, const QString& path) {
     if (image.convertToFormat(QImage::Format_RGB888).save(path, "BMP"))
         return true;
@@ -285,5 +302,6 @@ int main(int argc, char** argv) {
     ok = WriteBmp(Flatten(icons, true), folder + "toolbar_disabled.bmp") && ok;
     ok = WriteBmp(Banner(111, 111, SquareBanner), folder + "banner_square.bmp") && ok;
     ok = WriteBmp(Banner(413, 111, WideBanner), folder + "banner_wide.bmp") && ok;
+    ok = WriteBmp(ChineseSimulatedMark(), folder + "simulated_zh.bmp") && ok;
     return ok ? 0 : 1;
 }

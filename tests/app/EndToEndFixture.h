@@ -64,9 +64,10 @@ class StationEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override {
         const std::string station = TORVANE_STATION_DIR;
-        for (const char* file : {"Torvane_E.exe", "Lensway.exe", "libImlux.so", "libProkill.so",
-                                 "eSkin.sdt", "toolbar_normal.bmp", "toolbar_disabled.bmp",
-                                 "banner_square.bmp", "banner_wide.bmp", "torvane-users"})
+        for (const char* file :
+             {"Torvane_E.exe", "Lensway.exe", "libImlux.so", "libProkill.so", "eSkin.sdt",
+              "toolbar_normal.bmp", "toolbar_disabled.bmp", "banner_square.bmp", "banner_wide.bmp",
+              "simulated_zh.bmp", "torvane-users"})
             std::filesystem::copy_file(station + "/" + file, m_app / file);
         // The operator "admin", made with the maintenance tool as an installation does.
         const std::string addAdmin = "printf '%s\\n' '" + std::string(kAdminPassword) + "' | '" +

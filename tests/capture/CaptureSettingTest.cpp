@@ -65,6 +65,25 @@ TEST(CaptureSetting, SetupPathIsBelowTheApplicationFolder) {
     CAppUtil::OverrideAppFolder("");
 }
 
+// The simulated pictures' mark follows the build the launcher starts (0, the default, Chinese).
+TEST(CaptureSetting, TheMarkIsChineseUnlessTheEnglishBuildRuns) {
+    const struct {
+        const char* language; // nullptr: no key
+        bool chinese;
+    } cases[] = {{nullptr, true}, {"0", true}, {" 0 ", true}, {"1", false}, {"7", false}};
+    for (const auto& c : cases) {
+        CTempFolder folder;
+        std::string text = "[Capture]\nSource=simulated\n";
+        if (c.language)
+            text += std::string("[CurrentProduct]\nExecLanguage=") + c.language + "\n";
+        WriteFileText(folder / "setup.ini", text);
+        std::string error;
+        const auto setting = ReadCaptureSetting(folder / "setup.ini", error);
+        ASSERT_TRUE(setting) << error;
+        EXPECT_EQ(setting->bChineseMark, c.chinese) << (c.language ? c.language : "(none)");
+    }
+}
+
 TEST(CaptureSetting, SimulatedSettingGivesTwoSimulatedDevices) {
     SCaptureSetting setting;
     setting.eSource = ECaptureSource::kSimulated;

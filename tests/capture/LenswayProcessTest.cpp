@@ -31,6 +31,9 @@ class CLensway {
 public:
     explicit CLensway(const char* setupIni) {
         std::filesystem::copy_file(kBuiltLensway, m_folder / "Lensway.exe");
+        // The Chinese build's mark for the simulated pictures, as an installation has it.
+        std::filesystem::copy_file(std::string(TORVANE_STATION_DIR) + "/simulated_zh.bmp",
+                                   m_folder / "simulated_zh.bmp");
         // The libraries of the application folder that the program may load from beside itself.
         for (const auto& entry : std::filesystem::directory_iterator(TORVANE_STATION_DIR)) {
             if (entry.path().extension() == ".so") {

@@ -1,4 +1,5 @@
 #include "SimulatedScene.h"
+#include "SimulatedSource.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -74,6 +75,31 @@ TEST(SimulatedScene, BannerIsSolidAtTheTopLeftOnly) {
         EXPECT_EQ(frame.at<cv::Vec3b>(y + 30, x + 160), banner);
         EXPECT_NE(frame.at<cv::Vec3b>(479 - y, x), banner);
         EXPECT_NE(frame.at<cv::Vec3b>(y, 639 - x), banner);
+    }
+}
+
+// The Chinese build's mark takes the word's place in the banner; the picture shipped for it is
+// the banner's size and colour, so the banner looks the same but for its text.
+TEST(SimulatedScene, AMarkPictureIsDrawnInTheBannerInsteadOfTheWord) {
+    const cv::Mat shipped =
+        LoadSimulatedMark(std::string(TORVANE_SOURCE_DIR) + "/resources/" + kChineseMarkFile);
+    ASSERT_EQ(shipped.size(),
+              cv::Size(CSimulatedScene::kBannerWidth, CSimulatedScene::kBannerHeight));
+    EXPECT_EQ(shipped.at<cv::Vec3b>(1, 1), CSimulatedScene::kBannerColour);
+    EXPECT_GT(cv::countNonZero(shipped.reshape(1) > 240), 50); // white strokes of the text
+
+    cv::Mat mark(CSimulatedScene::kBannerHeight, CSimulatedScene::kBannerWidth, CV_8UC3,
+                 cv::Scalar(10, 200, 30));
+    for (ESceneKind kind : kKinds) {
+        CSimulatedScene word(kind, 5), marked(kind, 5);
+        marked.SetMark(mark);
+        const cv::Mat a = word.Render(0), b = marked.Render(0);
+        const cv::Rect banner(CSimulatedScene::kBannerLeft, CSimulatedScene::kBannerTop,
+                              CSimulatedScene::kBannerWidth, CSimulatedScene::kBannerHeight);
+        EXPECT_EQ(cv::countNonZero(cv::Mat(b(banner) != mark).reshape(1)), 0);
+        cv::Mat outside = a != b;
+        outside(banner).setTo(0);
+        EXPECT_EQ(cv::countNonZero(outside.reshape(1)), 0); // the rest as before
     }
 }
 
