@@ -101,30 +101,7 @@ std::vector<SPartTruth> DefectTable::s_goodTruths;
 
 // The true value of the items that have one, in the item's unit at 0.02 mm/px; NaN for the rest.
 double TrueValue(const SPartTruth& t, int item) {
-    switch (static_cast<E>(item)) {
-    case E::kHeadDiameter:
-        return t.headDiameter.mm;
-    case E::kPlating:
-        return t.platingGrey;
-    case E::kRoundness:
-        return t.headRoundness.mm;
-    case E::kRecessConcentric:
-        return t.recessOffset.mm;
-    case E::kHeadHeight:
-        return t.headHeight.mm;
-    case E::kHeadWidth:
-        return t.headWidth.mm;
-    case E::kLengthUnderHead:
-        return t.underHeadLength.mm;
-    case E::kTotalLength:
-        return t.totalLength.mm;
-    case E::kThreadMajor:
-        return t.threadMajor.mm;
-    case E::kTailShape:
-        return t.tailPointLength.mm;
-    default:
-        return std::nan("");
-    }
+    return TrueItemValue(t, static_cast<EInspectItem>(item));
 }
 std::array<SItemSetting, kInspectItemCount> DefectTable::s_tolerances{};
 std::array<double, kInspectItemCount> DefectTable::s_mean{}, DefectTable::s_sigma{};

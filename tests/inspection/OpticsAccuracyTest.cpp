@@ -6,6 +6,7 @@
 #include "AccuracyReport.h"
 #include "InspectItems.h"
 #include "OpticsLots.h"
+#include "SimulatedLot.h"
 
 #include <gtest/gtest.h>
 

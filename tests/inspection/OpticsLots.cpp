@@ -139,30 +139,3 @@ EVerdict JudgeAgainst(const SMeasuredPart& part, const ItemBands& bands, EInspec
     JudgeValue(InspectItemRules()[i], bands[i], result);
     return result.eVerdict;
 }
-
-double TrueItemValue(const SPartTruth& t, EInspectItem item) {
-    switch (item) {
-    case E::kHeadDiameter:
-        return t.headDiameter.mm;
-    case E::kPlating:
-        return t.platingGrey;
-    case E::kRoundness:
-        return t.headRoundness.mm;
-    case E::kRecessConcentric:
-        return t.recessOffset.mm;
-    case E::kHeadHeight:
-        return t.headHeight.mm;
-    case E::kHeadWidth:
-        return t.headWidth.mm;
-    case E::kLengthUnderHead:
-        return t.underHeadLength.mm;
-    case E::kTotalLength:
-        return t.totalLength.mm;
-    case E::kThreadMajor:
-        return t.threadMajor.mm;
-    case E::kTailShape:
-        return t.tailPointLength.mm;
-    default:
-        return std::nan("");
-    }
-}

@@ -52,6 +52,4 @@ const std::vector<SProductLot>& MeasuredLots(std::size_t condition);
 // The item's verdict on a measured part against the bands (the engine's own judging).
 EVerdict JudgeAgainst(const SMeasuredPart& part, const ItemBands& bands, EInspectItem item);
 
-// The true value of the items that have one, in the item's unit at 0.02 mm/px; NaN otherwise.
-double TrueItemValue(const SPartTruth& truth, EInspectItem item);
 constexpr double kLotPixelSize = 0.02;

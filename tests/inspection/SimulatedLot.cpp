@@ -1,5 +1,6 @@
 #include "SimulatedLot.h"
 
+#include <cmath>
 #include <opencv2/imgproc.hpp>
 
 SLotPart DrawLotPart(std::uint32_t seed, std::int64_t number, const SPartOptions& options) {
@@ -47,4 +48,31 @@ SInspectionInput CheckEverything(const SLotPart& part, double pixelSize) {
     }
     input.regions = LotRegions();
     return input;
+}
+
+double TrueItemValue(const SPartTruth& t, EInspectItem item) {
+    switch (item) {
+    case EInspectItem::kHeadDiameter:
+        return t.headDiameter.mm;
+    case EInspectItem::kPlating:
+        return t.platingGrey;
+    case EInspectItem::kRoundness:
+        return t.headRoundness.mm;
+    case EInspectItem::kRecessConcentric:
+        return t.recessOffset.mm;
+    case EInspectItem::kHeadHeight:
+        return t.headHeight.mm;
+    case EInspectItem::kHeadWidth:
+        return t.headWidth.mm;
+    case EInspectItem::kLengthUnderHead:
+        return t.underHeadLength.mm;
+    case EInspectItem::kTotalLength:
+        return t.totalLength.mm;
+    case EInspectItem::kThreadMajor:
+        return t.threadMajor.mm;
+    case EInspectItem::kTailShape:
+        return t.tailPointLength.mm;
+    default:
+        return std::nan("");
+    }
 }

@@ -24,5 +24,8 @@ SInspectRegions LotRegions();
 SHeadPatternInput LotPattern(std::uint32_t seed, double minScore,
                              const SPartOptions& options = SPartOptions());
 
+// The true value of the items that have one, in the item's unit at 0.02 mm/px; NaN otherwise.
+double TrueItemValue(const SPartTruth& truth, EInspectItem item);
+
 // Every item checked, limits wide open, pixel size `pixelSize` on every length item.
 SInspectionInput CheckEverything(const SLotPart& part, double pixelSize);
