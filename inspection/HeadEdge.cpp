@@ -90,33 +90,42 @@ cv::Mat PolarBand(const cv::Mat& grey, const SBand& band, int rays) {
 
 // Filters the unrolled band: `along` across each ray's samples (a correlation, as OpenCV's
 // filters do), `across` over neighbouring rays (the turn wraps round). Samples the kernel
-// would take from beyond a ray's ends are NaN.
+// would take from beyond a ray's ends are NaN. Plain loops over contiguous rows, tap by tap
+// (the compiler vectorises them); a per-tap call on column ranges cost more in its
+// iteration over the rows than in the sums.
 cv::Mat FilterBand(const cv::Mat& polar, const std::vector<float>& along,
                    const std::vector<float>& across) {
     const int rays = polar.rows, samples = polar.cols;
     const int halfAlong = static_cast<int>(along.size() / 2);
     const int halfAcross = static_cast<int>(across.size() / 2);
     const int count = samples - 2 * halfAlong;
-    cv::Mat rowwise(rays, samples, CV_32F, cv::Scalar(std::nanf("")));
+    const float nan = std::nanf("");
+    cv::Mat rowwise(rays, samples, CV_32F, cv::Scalar(nan));
     if (count <= 0)
         return rowwise;
-    // Tap by tap over the whole band (OpenCV's element-wise sums are vectorised, not threaded).
-    cv::Mat inner = rowwise.colRange(halfAlong, halfAlong + count);
-    inner.setTo(0);
-    for (int j = 0; j < static_cast<int>(along.size()); ++j)
-        cv::scaleAdd(polar.colRange(j, j + count), along[j], inner, inner);
+    const int taps = static_cast<int>(along.size());
+    for (int k = 0; k < rays; ++k) {
+        const float* in = polar.ptr<float>(k);
+        float* out = rowwise.ptr<float>(k) + halfAlong;
+        std::fill(out, out + count, 0.0f);
+        for (int j = 0; j < taps; ++j) {
+            const float w = along[j];
+            const float* src = in + j;
+            for (int i = 0; i < count; ++i)
+                out[i] = src[i] * w + out[i];
+        }
+    }
     if (halfAcross == 0)
         return rowwise;
     cv::Mat filtered(rays, samples, CV_32F, cv::Scalar(0));
-    for (int j = -halfAcross; j <= halfAcross; ++j) {
-        // Ray k takes ray k + j: two blocks, as the turn wraps round.
-        const int shift = (j + rays) % rays;
-        const double w = across[j + halfAcross];
-        cv::Mat head = filtered.rowRange(0, rays - shift);
-        cv::scaleAdd(rowwise.rowRange(shift, rays), w, head, head);
-        if (shift > 0) {
-            cv::Mat tail = filtered.rowRange(rays - shift, rays);
-            cv::scaleAdd(rowwise.rowRange(0, shift), w, tail, tail);
+    for (int k = 0; k < rays; ++k) {
+        float* out = filtered.ptr<float>(k);
+        for (int j = -halfAcross; j <= halfAcross; ++j) {
+            // Ray k takes ray k + j, round the turn.
+            const float w = across[j + halfAcross];
+            const float* src = rowwise.ptr<float>(((k + j) % rays + rays) % rays);
+            for (int i = 0; i < samples; ++i)
+                out[i] = src[i] * w + out[i];
         }
     }
     return filtered;
