@@ -77,9 +77,18 @@ void MeasureHeadItems(const SInspectionInput& input, const cv::Mat& headGrey,
             fail(E::kSurface1, why);
         } else {
             cv::Mat exclude;
-            if (recess.bFound)
-                cv::dilate(recess.darkMask, exclude,
+            if (recess.bFound) {
+                // Grown by 4 px, only about the recess's own pixels (the rest stays empty).
+                constexpr int kGrowPx = 4;
+                exclude = cv::Mat::zeros(recess.darkMask.size(), CV_8UC1);
+                const cv::Rect near =
+                    (cv::boundingRect(recess.darkMask) + cv::Point(-kGrowPx, -kGrowPx) +
+                     cv::Size(2 * kGrowPx, 2 * kGrowPx)) &
+                    cv::Rect(cv::Point(), recess.darkMask.size());
+                cv::Mat into = exclude(near);
+                cv::dilate(recess.darkMask(near), into,
                            cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9}));
+            }
             const double headArea = CV_PI * edge.circle.dRadius * edge.circle.dRadius;
             const SHeadSurface surface =
                 InspectHeadSurface(headGrey, edge.circle, exclude, recess.box, kBlemishMinStepGrey,

@@ -25,9 +25,10 @@ constexpr double kSmoothSigmaPx = 2.0; // of the patches compared
 
 // The surface's grey about a recess as a plane a + b x + c y: least squares over the ring 4 to
 // 6 px outside the recess's mask within the search area; `level` flat where that ring is
-// too thin.
+// too thin. The three pictures are a part of the area whose corner lies at `corner` (x and y
+// count from the area's corner); they hold the mask's pixels with room for the ring.
 cv::Vec3d SurfacePlane(const cv::Mat& area, const cv::Mat& recess, const cv::Mat& search,
-                       double level) {
+                       double level, cv::Point corner) {
     cv::Mat near, far;
     cv::dilate(recess, near, cv::getStructuringElement(cv::MORPH_ELLIPSE, {9, 9}));
     cv::dilate(recess, far, cv::getStructuringElement(cv::MORPH_ELLIPSE, {13, 13}));
@@ -41,7 +42,7 @@ cv::Vec3d SurfacePlane(const cv::Mat& area, const cv::Mat& recess, const cv::Mat
         for (int x = 0; x < area.cols; ++x) {
             if (!f[x] || n[x] || !s[x])
                 continue;
-            const cv::Vec3d row(1.0, x, y);
+            const cv::Vec3d row(1.0, x + corner.x, y + corner.y);
             for (int r = 0; r < 3; ++r) {
                 for (int c = 0; c < 3; ++c)
                     normal(r, c) += row[r] * row[c];
@@ -316,8 +317,21 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     cv::Mat dark;
     cv::threshold(area, dark, classes.dThreshold, 255, cv::THRESH_BINARY_INV);
     dark &= search;
+    // Everything below happens near the dark pixels: only the part of the area that holds them,
+    // with room for the widest growing below (6 px) and a frame the outline search needs, is
+    // worked on. Outside it every mask is empty, so the sums are those of the whole area.
+    const cv::Rect darkBox = cv::boundingRect(dark);
+    if (darkBox.area() < 12) {
+        recess.strWhy = "recess not found";
+        return recess;
+    }
+    constexpr int kRoomPx = 8;
+    const cv::Rect work =
+        (darkBox + cv::Point(-kRoomPx, -kRoomPx) + cv::Size(2 * kRoomPx, 2 * kRoomPx)) &
+        cv::Rect(0, 0, area.cols, area.rows);
     cv::Mat labels, stats, centroids;
-    const int count = cv::connectedComponentsWithStats(dark, labels, stats, centroids, 8, CV_32S);
+    const int count =
+        cv::connectedComponentsWithStats(dark(work), labels, stats, centroids, 8, CV_32S);
     int largest = 0;
     for (int i = 1; i < count; ++i)
         largest = std::max(largest, stats.at<int>(i, cv::CC_STAT_AREA));
@@ -329,34 +343,37 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     for (int i = 1; i < count; ++i)
         keep[i] = stats.at<int>(i, cv::CC_STAT_AREA) >= kMinPartShare * largest;
     recess.darkMask = cv::Mat::zeros(area.size(), CV_8UC1);
-    for (int y = 0; y < area.rows; ++y) {
+    cv::Mat mask = recess.darkMask(work);
+    for (int y = 0; y < work.height; ++y) {
         const int* l = labels.ptr<int>(y);
-        std::uint8_t* m = recess.darkMask.ptr<std::uint8_t>(y);
-        for (int x = 0; x < area.cols; ++x)
+        std::uint8_t* m = mask.ptr<std::uint8_t>(y);
+        for (int x = 0; x < work.width; ++x)
             m[x] = keep[l[x]] ? 255 : 0;
     }
     // Holes inside the outline belong to the recess's area.
     std::vector<std::vector<cv::Point>> outlines;
-    cv::findContours(recess.darkMask.clone(), outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-    cv::drawContours(recess.darkMask, outlines, -1, cv::Scalar(255), cv::FILLED);
+    cv::findContours(mask.clone(), outlines, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
+    cv::drawContours(mask, outlines, -1, cv::Scalar(255), cv::FILLED);
     // Darkness-weighted centroid over the recess grown by 2 px: the edge's partial pixels
     // place the centre below a pixel.
     cv::Mat grown;
-    cv::dilate(recess.darkMask, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5}));
-    grown &= search;
+    cv::dilate(mask, grown, cv::getStructuringElement(cv::MORPH_ELLIPSE, {5, 5}));
+    grown &= search(work);
     double sum = 0, sumX = 0, sumY = 0, areaPx = 0;
     const float darkLevel = static_cast<float>(classes.dDark);
     // The surface's grey as a plane fitted to a ring about the recess: under uneven light one
     // level would count the dim side's surface as a little dark and pull the centre there.
-    const cv::Vec3d plane = SurfacePlane(area, recess.darkMask, search, classes.dBright);
+    const cv::Vec3d plane =
+        SurfacePlane(area(work), mask, search(work), classes.dBright, work.tl());
     const auto brightAt = [&](int x, int y) {
         return static_cast<float>(plane[0] + plane[1] * x + plane[2] * y);
     };
-    for (int y = 0; y < area.rows; ++y) {
+    for (int v = 0; v < work.height; ++v) {
+        const int y = v + work.y;
         const std::uint8_t* g = area.ptr<std::uint8_t>(y);
-        const std::uint8_t* m = grown.ptr<std::uint8_t>(y);
-        for (int x = 0; x < area.cols; ++x) {
-            if (!m[x])
+        const std::uint8_t* m = grown.ptr<std::uint8_t>(v);
+        for (int x = work.x; x < work.x + work.width; ++x) {
+            if (!m[x - work.x])
                 continue;
             const double w = Darkness(g[x], darkLevel, brightAt(x, y));
             sum += w;
@@ -373,21 +390,23 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     recess.dAreaPx = areaPx;
     double spread = 0;
     const cv::Point2d local = recess.centre - offset;
-    for (int y = 0; y < area.rows; ++y) {
+    for (int v = 0; v < work.height; ++v) {
+        const int y = v + work.y;
         const std::uint8_t* g = area.ptr<std::uint8_t>(y);
-        const std::uint8_t* m = grown.ptr<std::uint8_t>(y);
-        for (int x = 0; x < area.cols; ++x) {
-            if (m[x])
+        const std::uint8_t* m = grown.ptr<std::uint8_t>(v);
+        for (int x = work.x; x < work.x + work.width; ++x) {
+            if (m[x - work.x])
                 spread += Darkness(g[x], darkLevel, brightAt(x, y)) *
                           ((x - local.x) * (x - local.x) + (y - local.y) * (y - local.y));
         }
     }
     recess.dGyrationPx = std::sqrt(spread / sum);
     double extent = 0;
-    for (int y = 0; y < area.rows; ++y) {
-        const std::uint8_t* m = recess.darkMask.ptr<std::uint8_t>(y);
-        for (int x = 0; x < area.cols; ++x) {
-            if (m[x])
+    for (int v = 0; v < work.height; ++v) {
+        const int y = v + work.y;
+        const std::uint8_t* m = mask.ptr<std::uint8_t>(v);
+        for (int x = work.x; x < work.x + work.width; ++x) {
+            if (m[x - work.x])
                 extent = std::max(extent, std::pow(x + offset.x - recess.centre.x, 2) +
                                               std::pow(y + offset.y - recess.centre.y, 2));
         }
