@@ -33,7 +33,8 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
         return surface;
     }
     // Which pixels are surface, and their radial bin.
-    cv::Mat bins(box.size(), CV_32S, cv::Scalar(-1));
+    cv::Mat bins(box.size(), CV_32S);
+    std::fill_n(bins.ptr<int>(), bins.total(), -1); // a new Mat is continuous
     const int binCount = static_cast<int>(radius * kBinsPerPx) + 2;
     std::vector<double> binSum(binCount, 0.0), binCount2(binCount, 0.0);
     for (int y = 0; y < box.height; ++y) {
@@ -134,7 +135,7 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
     const double platingRadius = kPlatingShare * head.dRadius;
     const int platingBins = static_cast<int>(platingRadius * kBinsPerPx);
     cv::Mat marks = cv::Mat::zeros(box.size(), CV_8UC1);
-    int marked = 0;
+    std::vector<cv::Point> marked;     // in raster order
     std::int64_t total = 0, count = 0; // whole numbers: the sums vectorise
     for (int y = 0; y < box.height; ++y) {
         const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
@@ -150,25 +151,51 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
             }
             if (std::abs(g[x] - profile[b[x]] * lit) >= minStepGrey) {
                 m[x] = 255;
-                ++marked;
+                marked.emplace_back(x, y);
             }
         }
     }
-    cv::Mat labels, stats, centroids;
-    const int spots =
-        marked > 0 ? cv::connectedComponentsWithStats(marks, labels, stats, centroids, 8, CV_32S)
-                   : 1;
-    for (int i = 1; i < spots; ++i) {
-        const double area = stats.at<int>(i, cv::CC_STAT_AREA);
+    // The marks' connected spots (8 neighbours), grown from the marked pixels alone: they are
+    // few and scattered, and labelling the whole box cost more than everything else here. A
+    // spot large enough is a blemish and its pixels become 128; smaller ones become 64.
+    std::vector<cv::Point> spot, pending;
+    for (const cv::Point& seed : marked) {
+        if (marks.at<std::uint8_t>(seed) != 255)
+            continue;
+        spot.clear();
+        pending.assign(1, seed);
+        marks.at<std::uint8_t>(seed) = 64;
+        while (!pending.empty()) {
+            const cv::Point p = pending.back();
+            pending.pop_back();
+            spot.push_back(p);
+            for (int dy = -1; dy <= 1; ++dy) {
+                const int y = p.y + dy;
+                if (y < 0 || y >= box.height)
+                    continue;
+                std::uint8_t* m = marks.ptr<std::uint8_t>(y);
+                for (int x = std::max(0, p.x - 1); x <= std::min(box.width - 1, p.x + 1); ++x) {
+                    if (m[x] == 255) {
+                        m[x] = 64;
+                        pending.emplace_back(x, y);
+                    }
+                }
+            }
+        }
+        const double area = static_cast<double>(spot.size());
         if (area < minAreaPx)
             continue;
+        double sumX = 0, sumY = 0;
+        for (const cv::Point& p : spot) {
+            sumX += p.x;
+            sumY += p.y;
+            marks.at<std::uint8_t>(p) = 128;
+        }
         SBlemish blemish;
-        blemish.centre =
-            cv::Point2d(centroids.at<double>(i, 0) + box.x, centroids.at<double>(i, 1) + box.y);
+        blemish.centre = cv::Point2d(sumX / area + box.x, sumY / area + box.y);
         blemish.dAreaPx = area;
         blemish.dRadiusPx = std::sqrt(area / CV_PI);
         surface.blemishes.push_back(blemish);
-        marks.setTo(128, labels == i);
     }
     // Plating: the inner surface without the blemishes and a margin around them.
     if (!surface.blemishes.empty()) {
