@@ -100,7 +100,9 @@ cv::Mat FilterBand(const cv::Mat& polar, const std::vector<float>& along,
     const int halfAcross = static_cast<int>(across.size() / 2);
     const int count = samples - 2 * halfAlong;
     const float nan = std::nanf("");
-    cv::Mat rowwise(rays, samples, CV_32F, cv::Scalar(nan));
+    // New Mats are continuous: filled directly (assigning a scalar takes a slow general path).
+    cv::Mat rowwise(rays, samples, CV_32F);
+    std::fill_n(rowwise.ptr<float>(), rowwise.total(), nan);
     if (count <= 0)
         return rowwise;
     const int taps = static_cast<int>(along.size());
@@ -117,7 +119,8 @@ cv::Mat FilterBand(const cv::Mat& polar, const std::vector<float>& along,
     }
     if (halfAcross == 0)
         return rowwise;
-    cv::Mat filtered(rays, samples, CV_32F, cv::Scalar(0));
+    cv::Mat filtered(rays, samples, CV_32F);
+    std::fill_n(filtered.ptr<float>(), filtered.total(), 0.0f);
     for (int k = 0; k < rays; ++k) {
         float* out = filtered.ptr<float>(k);
         for (int j = -halfAcross; j <= halfAcross; ++j) {

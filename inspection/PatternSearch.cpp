@@ -35,18 +35,41 @@ double Correlation(const cv::Mat& picture, const cv::Mat& pattern, const SPatter
 constexpr int kCoarsestPatternSide = 12; // pattern side at the coarsest level, at least
 constexpr int kMaxLevels = 4;
 
-// The best of the places within `reach` of `around` at this level.
+// The best of the places within `reach` of `around` at this level. The places' own sums come
+// from integral images of the ground they cover (whole numbers, so exactly the sums a pass over
+// each place would give): only the product with the pattern needs a pass per place.
 cv::Point RefineAt(const cv::Mat& picture, const cv::Mat& pattern, const SPatternSums& sums,
                    cv::Point around, int reach, double* bestScore) {
     cv::Point best = around;
     double bestValue = -2.0;
+    const cv::Rect ground = cv::Rect(around - cv::Point(reach, reach),
+                                     pattern.size() + cv::Size(2 * reach, 2 * reach)) &
+                            cv::Rect(0, 0, picture.cols, picture.rows);
+    if (ground.width < pattern.cols || ground.height < pattern.rows) {
+        *bestScore = bestValue;
+        return best;
+    }
+    cv::Mat sum, squares;
+    cv::integral(picture(ground), sum, squares, CV_64F, CV_64F);
+    const auto boxSum = [&](const cv::Mat& table, cv::Point at) {
+        const int x0 = at.x - ground.x, y0 = at.y - ground.y;
+        const int x1 = x0 + pattern.cols, y1 = y0 + pattern.rows;
+        return table.at<double>(y1, x1) - table.at<double>(y0, x1) - table.at<double>(y1, x0) +
+               table.at<double>(y0, x0);
+    };
     for (int dy = -reach; dy <= reach; ++dy) {
         for (int dx = -reach; dx <= reach; ++dx) {
             const cv::Point at(around.x + dx, around.y + dy);
             if (at.x < 0 || at.y < 0 || at.x + pattern.cols > picture.cols ||
                 at.y + pattern.rows > picture.rows)
                 continue;
-            const double value = Correlation(picture, pattern, sums, at);
+            const cv::Mat part = picture(cv::Rect(at, pattern.size()));
+            const double sumP = boxSum(sum, at);
+            const double varP = boxSum(squares, at) - sumP * sumP / sums.n;
+            double value = 0.0;
+            if (varP > 1e-9 * sums.n && sums.variance > 1e-9 * sums.n)
+                value = (part.dot(pattern) - sumP * sums.sum / sums.n) /
+                        std::sqrt(varP * sums.variance);
             if (value > bestValue) {
                 bestValue = value;
                 best = at;
