@@ -286,7 +286,6 @@ SHeadEdge FindHeadEdge(const cv::Mat& grey, const SCircleRegion& c0) {
         static_cast<int>(std::clamp(std::round(2.0 * CV_PI * c0.dRadius / 2.0), 90.0, 720.0));
     const cv::Mat polar = PolarBand(grey, ring, rays);
     const cv::Mat find = FilterBand(polar, findKernel, Triangle(kAcrossRays));
-    const cv::Mat place = FilterBand(polar, placeKernel, Triangle(0));
     // Only rays wholly in the picture (their filtered samples are numbers) have a sure
     // outermost edge. Their noise, and their typical strongest step on each side.
     std::vector<char> usable(rays, 0);
@@ -326,12 +325,15 @@ SHeadEdge FindHeadEdge(const cv::Mat& grey, const SCircleRegion& c0) {
     const int pastCrossing = static_cast<int>(std::lround(kPastCrossingPx / kStepPx));
     const int outside = static_cast<int>(kPlaceOutsidePx / kStepPx);
     const int inside = static_cast<int>(kPlaceInsidePx / kStepPx);
-    const int placeMargin = static_cast<int>(placeKernel.size() / 2) + 1;
+    const int placeHalf = static_cast<int>(placeKernel.size() / 2);
+    const int placeMargin = placeHalf + 1;
+    std::vector<float> placed(ring.nSamples);
+    float* p = placed.data();
     for (int k = 0; k < rays; ++k) {
         if (!usable[k])
             continue;
         const float* d = find.ptr<float>(k);
-        const float* p = place.ptr<float>(k);
+        const float* samples = polar.ptr<float>(k);
         // Where the derivative first reaches the threshold from outside: the outermost step on
         // the head's side (a local peak would miss the rim when it blurs into the brighter ring
         // inside it and leaves only a shoulder). Placed at the narrow derivative's peak near it,
@@ -342,6 +344,14 @@ SHeadEdge FindHeadEdge(const cv::Mat& grey, const SCircleRegion& c0) {
                 continue;
             const int from = std::max(placeMargin, i + pastCrossing - outside);
             const int to = std::min(ring.nSamples - placeMargin - 1, i + pastCrossing + inside);
+            // The narrow derivative only where it is looked at (the taps in the order the
+            // band's filter would take them).
+            for (int j = from; j <= to; ++j) {
+                float sum = 0.0f;
+                for (size_t t = 0; t < placeKernel.size(); ++t)
+                    sum = samples[j - placeHalf + static_cast<int>(t)] * placeKernel[t] + sum;
+                p[j] = sum;
+            }
             int best = -1;
             float strongest = 0;
             for (int j = from; j <= to; ++j) {
