@@ -5,6 +5,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -188,6 +189,23 @@ public:
                 m_spans.push_back(span);
             }
         }
+        // The fixed patch's sums over the pixels each step takes, summed as the calls would.
+        for (int step = 1; step <= 2; ++step) {
+            double sumC = 0, sumCC = 0;
+            for (const SSpan& span : m_spans) {
+                if (span.nY % step != 0)
+                    continue;
+                const float* centred = m_centred.data() + span.nFirst;
+                float rowC = 0, rowCC = 0;
+                for (int x = span.nBegin; x < span.nEnd; x += step, centred += step) {
+                    rowC += *centred;
+                    rowCC += *centred * *centred;
+                }
+                sumC += rowC;
+                sumCC += rowCC;
+            }
+            m_fixedSums[step - 1] = {sumC, sumCC};
+        }
     }
     // `step` 2 takes every other pixel of every other row: a quarter of the work, for the
     // search; the final score takes them all.
@@ -201,7 +219,9 @@ public:
         const float bottom = static_cast<float>(moving.rows - 1) - 1e-3f;
         const size_t stride = moving.step1();
         const float* base = moving.ptr<float>(0);
-        double n = 0, sumV = 0, sumVV = 0, sumVC = 0, sumC = 0, sumCC = 0;
+        if (step != 1 && step != 2)
+            return 0.0;
+        double n = 0, sumV = 0, sumVV = 0, sumVC = 0;
         for (const SSpan& span : m_spans) {
             if (span.nY % step != 0)
                 continue;
@@ -211,7 +231,7 @@ public:
             float sy =
                 static_cast<float>(back(1, 0) * span.nBegin + back(1, 1) * span.nY + back(1, 2));
             const float* centred = m_centred.data() + span.nFirst;
-            float rowV = 0, rowVV = 0, rowVC = 0, rowC = 0, rowCC = 0;
+            float rowV = 0, rowVV = 0, rowVC = 0;
             int count = 0;
             for (int x = span.nBegin; x < span.nEnd;
                  x += step, sx += a, sy += b, centred += step, ++count) {
@@ -228,16 +248,13 @@ public:
                 rowV += v;
                 rowVV += v * v;
                 rowVC += v * c;
-                rowC += c;
-                rowCC += c * c;
             }
             n += count;
             sumV += rowV;
             sumVV += rowVV;
             sumVC += rowVC;
-            sumC += rowC;
-            sumCC += rowCC;
         }
+        const auto [sumC, sumCC] = m_fixedSums[step - 1];
         if (n < 2)
             return 0.0;
         const double varianceV = sumVV - sumV * sumV / n;
@@ -254,6 +271,7 @@ private:
     };
     std::vector<SSpan> m_spans;
     std::vector<float> m_centred;
+    std::array<std::pair<double, double>, 2> m_fixedSums; // sum, sum of squares; per step
     double m_fixedDeviation = 0;
 };
 
