@@ -259,23 +259,40 @@ double FilteredRoundness(const std::vector<cv::Point2d>& points, const SCircleFi
             basis[2 * h] = turn.imag();
         }
     };
-    // The basis of every point as one matrix: its normal equations in one product.
+    // The basis of every point as one matrix; its normal equations summed point by point over
+    // the upper triangle (a few hundred points of 31 terms: a general matrix product costs
+    // more in its set-up than in its sums).
     cv::Mat design(static_cast<int>(angles.size()), terms, CV_64F);
     for (size_t i = 0; i < angles.size(); ++i) {
         fillBasis(angles[i]);
         std::copy(basis.begin(), basis.end(), design.ptr<double>(static_cast<int>(i)));
     }
-    cv::mulTransposed(design, normal, true);
-    cv::gemm(design, cv::Mat(deviations), 1.0, cv::noArray(), 0.0, right, cv::GEMM_1_T);
+    for (int i = 0; i < design.rows; ++i) {
+        const double* row = design.ptr<double>(i);
+        for (int r = 0; r < terms; ++r) {
+            double* n = normal.ptr<double>(r);
+            const double value = row[r];
+            for (int c = r; c < terms; ++c)
+                n[c] += value * row[c];
+            right.at<double>(r) += value * deviations[i];
+        }
+    }
+    for (int r = 1; r < terms; ++r) {
+        for (int c = 0; c < r; ++c)
+            normal.at<double>(r, c) = normal.at<double>(c, r);
+    }
     cv::Mat coefficients;
     if (!cv::solve(normal, right, coefficients, cv::DECOMP_CHOLESKY))
         return -1.0;
     // The points' noise leaks into every harmonic and would count as form: a harmonic that does
     // not stand clearly above the noise is dropped, the others lose the noise's expected share.
     double squares = 0;
-    cv::Mat fitted = design * coefficients;
+    const double* coefficient = coefficients.ptr<double>();
     for (size_t i = 0; i < angles.size(); ++i) {
-        const double value = fitted.at<double>(static_cast<int>(i));
+        const double* row = design.ptr<double>(static_cast<int>(i));
+        double value = 0;
+        for (int t = 0; t < terms; ++t)
+            value += row[t] * coefficient[t];
         squares += (deviations[i] - value) * (deviations[i] - value);
     }
     const double n = static_cast<double>(angles.size());
