@@ -75,14 +75,36 @@ struct SBand {
 cv::Mat PolarBand(const cv::Mat& grey, const SBand& band, int rays) {
     cv::Mat polar(rays, band.nSamples, CV_32F);
     const float nan = std::nanf("");
+    // SampleBilinear's arithmetic in two passes over a ray: the places (plain arithmetic that
+    // the compiler vectorises), then the pixels' reads.
+    const int n = band.nSamples;
+    const double lastX = grey.cols - 1, lastY = grey.rows - 1;
+    const int maxX0 = std::max(0, grey.cols - 2), maxY0 = std::max(0, grey.rows - 2);
+    const int stepX = grey.cols > 1 ? 1 : 0;
+    const int stride = static_cast<int>(grey.step[0]), nextRow = grey.rows > 1 ? stride : 0;
+    std::vector<int> offsets(n), inside(n);
+    std::vector<float> fxs(n), fys(n);
     for (int k = 0; k < rays; ++k) {
         const double angle = 2.0 * CV_PI * k / rays;
         const double c = std::cos(angle), s = std::sin(angle);
-        float* row = polar.ptr<float>(k);
-        for (int i = 0; i < band.nSamples; ++i) {
+        for (int i = 0; i < n; ++i) {
             const double r = band.rOut - i * kStepPx;
-            if (!SampleBilinear(grey, band.centre.x + r * c, band.centre.y + r * s, &row[i]))
-                row[i] = nan;
+            const double x = band.centre.x + r * c, y = band.centre.y + r * s;
+            inside[i] = x >= 0.0 && y >= 0.0 && x <= lastX && y <= lastY;
+            const double cx = inside[i] ? x : 0.0, cy = inside[i] ? y : 0.0;
+            const int x0 = std::min(static_cast<int>(cx), maxX0);
+            const int y0 = std::min(static_cast<int>(cy), maxY0);
+            fxs[i] = static_cast<float>(cx - x0);
+            fys[i] = static_cast<float>(cy - y0);
+            offsets[i] = y0 * stride + x0;
+        }
+        float* row = polar.ptr<float>(k);
+        for (int i = 0; i < n; ++i) {
+            const std::uint8_t* r0 = grey.data + offsets[i];
+            const std::uint8_t* r1 = r0 + nextRow;
+            const float top = r0[0] + (r0[stepX] - r0[0]) * fxs[i];
+            const float bottom = r1[0] + (r1[stepX] - r1[0]) * fxs[i];
+            row[i] = inside[i] ? top + (bottom - top) * fys[i] : nan;
         }
     }
     return polar;
