@@ -264,6 +264,39 @@ void CPlantBoard::Age(std::int64_t nowMs) {
     }
 }
 
+bool SStationIdLess::operator()(const QString& a, const QString& b) const {
+    const auto digit = [](QChar c) { return c >= u'0' && c <= u'9'; };
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            while (i < a.size() && a[i] == u'0')
+                ++i;
+            while (j < b.size() && b[j] == u'0')
+                ++j;
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && digit(a[ei]))
+                ++ei;
+            while (ej < b.size() && digit(b[ej]))
+                ++ej;
+            if (ei - i != ej - j)
+                return ei - i < ej - j;
+            const int runs = QStringView(a).mid(i, ei - i).compare(QStringView(b).mid(j, ej - j));
+            if (runs != 0)
+                return runs < 0;
+            i = ei;
+            j = ej;
+        } else {
+            if (a[i] != b[j])
+                return a[i] < b[j];
+            ++i;
+            ++j;
+        }
+    }
+    if (i < a.size() || j < b.size())
+        return j < b.size();
+    return a < b;
+}
+
 std::vector<const SPlantTile*> CPlantBoard::Sorted(std::size_t limit) const {
     std::vector<const SPlantTile*> out;
     out.reserve(m_tiles.size());

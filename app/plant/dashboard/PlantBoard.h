@@ -21,6 +21,13 @@
 #include <utility>
 #include <vector>
 
+// Station ids in the order people number them: "line2" before "line10" (runs of digits
+// compared as numbers), otherwise as the plain text; ids that differ only in leading zeros
+// keep the plain text's order, so the order is strict.
+struct SStationIdLess {
+    bool operator()(const QString& a, const QString& b) const;
+};
+
 struct SPlantMinute {
     std::int64_t nMinute = 0; // ms since the epoch / 60000
     int nParts = 0;
@@ -99,7 +106,7 @@ private:
     void CountPart(SPlantTile& tile, const QJsonObject& o, std::int64_t nowMs);
     static void Keep(SPlantTile& tile, int list, const QJsonObject& o, std::int64_t bytes);
 
-    std::map<QString, SPlantTile> m_tiles;
+    std::map<QString, SPlantTile, SStationIdLess> m_tiles;
     std::int64_t m_nForgetMs = 8 * kHourMs;
     std::int64_t m_nIgnored = 0;
     std::int64_t m_nTooLarge = 0;

@@ -135,6 +135,18 @@ TEST(PlantBoard, TilesFollowMessagesRepeatsAreDroppedProblemsComeFirst) {
     EXPECT_EQ(a->HourParts(), 0);
 }
 
+TEST(PlantBoard, StationsOfEqualRankComeInTheOrderTheyAreNumbered) {
+    CPlantBoard board;
+    const std::int64_t now = 1797000000000;
+    for (const char* id : {"sim10", "sim2", "line-b", "sim1", "sim02", "line-a", "sim100", "s"})
+        ASSERT_TRUE(board.Take(QString("torvane/%1/status").arg(id), Status(id, "live"), now));
+    std::vector<QString> order;
+    for (const SPlantTile* t : board.Sorted())
+        order.push_back(t->strStation);
+    EXPECT_EQ(order, (std::vector<QString>{"line-a", "line-b", "s", "sim1", "sim02", "sim2",
+                                           "sim10", "sim100"}));
+}
+
 TEST(PlantDashboard, TwentyStationsGiveTwentyTilesAndTheOneThatDiesIsMarkedOffline) {
     App();
     CTestBroker broker;
