@@ -2,6 +2,7 @@
 #include "ProductSettings.h"
 
 #include "GridMetrics.h"
+#include "ResultColours.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -283,6 +285,11 @@ TEST(RstViewTest, EveryCellCarriesTextThatReads) {
                         << r << "," << c << " " << item->text().toStdString();
                 }
                 ++coloured;
+                // Every colour a cell has comes from the table the contrast test checks.
+                const std::vector<QColor>& table = ResultBackgrounds();
+                EXPECT_NE(std::find(table.begin(), table.end(), item->background().color()),
+                          table.end())
+                    << grid->objectName().toStdString() << " " << r << "," << c;
                 EXPECT_GE(ContrastRatio(item->foreground().color(), item->background().color()),
                           4.5)
                     << grid->objectName().toStdString() << " " << r << "," << c;
