@@ -226,8 +226,9 @@ void CVerdictGlance::paintEvent(QPaintEvent*) {
                      FailedText());
 }
 
-void CVerdictGlance::FollowCorner(QSize size) {
+void CVerdictGlance::FollowCorner(QSize size, int bottomMarginPx) {
     m_cornerSize = size;
+    m_nBottomMarginPx = bottomMarginPx;
     if (parentWidget())
         parentWidget()->installEventFilter(this);
     PlaceInCorner();
@@ -238,7 +239,9 @@ void CVerdictGlance::PlaceInCorner() {
     if (!host || m_cornerSize.isEmpty())
         return;
     const QSize size = m_cornerSize.boundedTo(host->size());
-    setGeometry(QRect(QPoint(host->width() - size.width(), host->height() - size.height()), size));
+    const int bottom = std::max(0, host->height() - m_nBottomMarginPx);
+    setGeometry(QRect(QPoint(host->width() - size.width(), std::max(0, bottom - size.height())),
+                      size));
     raise();
 }
 

@@ -40,8 +40,9 @@ public:
     // Nothing to show: inspection stopped. The numbering starts again.
     void Clear();
 
-    // Keeps the glance in the bottom right corner of `host` (its parent), `size` large.
-    void FollowCorner(QSize size);
+    // Keeps the glance `size` large in the bottom right corner of its parent, `bottomMarginPx`
+    // above the parent's bottom edge (clear of a view's scroll bar).
+    void FollowCorner(QSize size, int bottomMarginPx);
 
     const SGlanceVerdict& Verdict() const { return m_verdict; }
     bool IsAged() const { return m_bAged; }
@@ -72,4 +73,5 @@ private:
     QTimer m_ageTick; // repaints the age every second
     QElapsedTimer m_since;
     QSize m_cornerSize; // empty: placed by the owner
+    int m_nBottomMarginPx = 0;
 };

@@ -244,7 +244,8 @@ bool CMainFrame::CreateClient() {
     m_pStrip->SetPlantLink(m_pDoc->Plant().LinkText());
     if (ReadSettingInteger(setup::kVerdictGlance) != 0) {
         m_pCornerGlance = new CVerdictGlance(m_wndGridSplitter);
-        m_pCornerGlance->FollowCorner(QSize(340, 132)); // below the pictures at 1:1
+        // Below the pictures at 1:1, above the views' scroll bars.
+        m_pCornerGlance->FollowCorner(QSize(340, 128), 14);
         connect(m_pDoc, &CTorvaneDoc::PartInspected, m_pCornerGlance, &CVerdictGlance::ShowPart);
         ConnectGlance(m_pCornerGlance);
     }

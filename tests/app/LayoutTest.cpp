@@ -107,7 +107,8 @@ TEST_F(StationTest, ResultsViewLayoutShowsTheResultsViewOnTheScreen) {
 }
 
 // [BMPDisplay] VerdictGlance=1: the other layouts show the verdict in the grid's bottom right
-// corner, below the pictures at 1:1; the "Results View" shows only its own.
+// corner, below the pictures at 1:1 and above the scroll bars; the "Results View" shows only its
+// own.
 TEST_F(StationTest, VerdictGlanceSettingShowsItInTheCornerOfTheOtherLayouts) {
     Setup("[BMPDisplay]\nMode=左右\nVerdictGlance=1\n");
     Start(false);
@@ -118,7 +119,7 @@ TEST_F(StationTest, VerdictGlanceSettingShowsItInTheCornerOfTheOtherLayouts) {
             corner = glance;
     ASSERT_TRUE(corner);
     EXPECT_TRUE(corner->isVisibleTo(m_frame.get()));
-    EXPECT_EQ(corner->geometry(), QRect(1024 - 340, 746 - 132, 340, 132));
+    EXPECT_EQ(corner->geometry(), QRect(1024 - 340, 746 - 14 - 128, 340, 128));
     // A part reaches it, and the trigger of the next ages it.
     SInspectedPart part;
     part.bPartOk = true;

@@ -187,11 +187,11 @@ TEST(VerdictGlanceStateTest, TriggerAgesAtOnceAndClearStartsTheNumberingAgain) {
     EXPECT_EQ(glance.PartText(), "Part 1");
 }
 
-// From the glance's smallest size in the layouts (the corner: 340 x 132) to a large pane, no
+// From the glance's smallest size in the layouts (the corner: 340 x 128) to a large pane, no
 // text is below 12 pixels and the mark is at least 40 (about 12 mm on a 15-inch 1024 x 768
 // screen).
 TEST(VerdictGlanceStateTest, TextIsNeverBelowTwelvePixels) {
-    for (QSize size : {QSize(340, 132), kGlanceSize, QSize(600, 220)}) {
+    for (QSize size : {QSize(340, 128), kGlanceSize, QSize(600, 220)}) {
         const SGlanceLayout layout = GlanceLayoutFor(size);
         for (int px : {layout.nMarkPx, layout.nPartPx, layout.nCameraPx, layout.nFailedPx})
             EXPECT_GE(px, kMinCellTextPx) << size.width() << " x " << size.height();
