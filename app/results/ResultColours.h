@@ -21,6 +21,7 @@ inline const QColor kItemOdd(0xA0, 0xE6, 0xA0);
 inline const QColor kPassValue(0x00, 0xFF, 0x00);
 inline const QColor kFailValue(0xFF, 0x40, 0x40);
 inline const QColor kCountsSince(0xDE, 0xE0, 0xDD);
+inline const QColor kLogMark(0xD0, 0x00, 0x00); // the part log cannot be written
 // The verdict at a glance.
 inline const QColor kGlancePanel(0xF4, 0xF4, 0xF4);
 inline const QColor kGlanceOk(0x1E, 0x7B, 0x34);

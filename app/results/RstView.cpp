@@ -1,6 +1,7 @@
 #include "RstView.h"
 
 #include "Diagnostics.h"
+#include "GridMetrics.h"
 #include "InspectionItem.h"
 #include "ProductSettings.h"
 #include "ResultColours.h"
@@ -46,7 +47,8 @@ void CRstView::SetPartLogMark(bool failing, long long dropped, const QString& ma
         m_pPartLogMark = new QLabel(this);
         m_pPartLogMark->setObjectName(QStringLiteral("PartLogMark"));
         m_pPartLogMark->setStyleSheet(
-            QStringLiteral("background: #d00000; color: white; padding: 2px;"));
+            QStringLiteral("background: %1; color: %2; padding: 2px;")
+                .arg(colours::kLogMark.name(), ReadableTextColor(colours::kLogMark).name()));
     }
     const QString state = mark.isEmpty() ? tr("LOG FULL") : mark;
     m_pPartLogMark->setText(dropped > 0 ? tr("%1 (%2 lost)").arg(state).arg(dropped) : state);
@@ -173,8 +175,7 @@ void CRstView::BuildResultGrid() {
         for (int i = 0; i < counts[camera]; ++i) {
             const int row = t + 2 + i;
             m_tblResult.SetCellText(row, 0, QString::fromStdString(names[camera][i]));
-            m_tblResult.SetCellColor(row, 0,
-                                     i % 2 == 0 ? colours::kItemEven : colours::kItemOdd);
+            m_tblResult.SetCellColor(row, 0, i % 2 == 0 ? colours::kItemEven : colours::kItemOdd);
         }
     }
     m_tblResult.FitRowsToTexts();
@@ -223,7 +224,8 @@ void CRstView::ShowPart(const SInspectedPart& part) {
                                     ? tr("错误")
                                     : QString::number(item->dValue, 'f', decimals));
         m_tblResult.SetCellColor(r, 2,
-                                 item->eVerdict == EItemVerdict::kPass ? colours::kPassValue : colours::kFailValue);
+                                 item->eVerdict == EItemVerdict::kPass ? colours::kPassValue
+                                                                       : colours::kFailValue);
     }
 }
 
@@ -278,8 +280,9 @@ void CRstView::ShowCountsSince() {
     if (!m_pCountsSince) {
         m_pCountsSince = new QLabel(this);
         m_pCountsSince->setObjectName(QStringLiteral("CountsSince"));
-        m_pCountsSince->setStyleSheet(
-            QStringLiteral("background: #dee0dd; color: black; padding: 1px 3px;"));
+        m_pCountsSince->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 1px 3px;")
+                                          .arg(colours::kCountsSince.name(),
+                                               ReadableTextColor(colours::kCountsSince).name()));
     }
     m_pCountsSince->setText(tr("Counts since %1").arg(m_countsSince.toString("MM-dd HH:mm:ss")));
     m_pCountsSince->adjustSize();

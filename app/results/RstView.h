@@ -41,8 +41,9 @@ public:
     CVerdictGlance* Glance() const { return m_pGlance; }
     QTableWidget* ResultGrid() const { return m_gridResult; }
 
-    // Counts the part and shows it: the verdict at a glance, the statistics of the cameras it inspected, the measured
-    // value of each of its items (green when it passed, red otherwise) and the failure counts.
+    // Counts the part and shows it: the verdict at a glance, the statistics of the cameras it
+    // inspected, the measured value of each of its items (green when it passed, red otherwise)
+    // and the failure counts.
     void ShowPart(const SInspectedPart& part);
     // The checked items may have changed. Other items: the results grid is built again and
     // every count restarts, the cameras' with the items' (both count the same parts). The same

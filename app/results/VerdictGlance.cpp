@@ -240,8 +240,8 @@ void CVerdictGlance::PlaceInCorner() {
         return;
     const QSize size = m_cornerSize.boundedTo(host->size());
     const int bottom = std::max(0, host->height() - m_nBottomMarginPx);
-    setGeometry(QRect(QPoint(host->width() - size.width(), std::max(0, bottom - size.height())),
-                      size));
+    setGeometry(
+        QRect(QPoint(host->width() - size.width(), std::max(0, bottom - size.height())), size));
     raise();
 }
 

@@ -36,7 +36,8 @@ SInspectedPart PassedPart() {
     SInspectedPart part;
     part.bPartOk = true;
     part.bCameraInspected[0] = part.bCameraInspected[2] = true;
-    part.items = {Item(1, "头径尺寸", 0, EItemVerdict::kPass), Item(12, "总长", 2, EItemVerdict::kPass)};
+    part.items = {Item(1, "头径尺寸", 0, EItemVerdict::kPass),
+                  Item(12, "总长", 2, EItemVerdict::kPass)};
     return part;
 }
 
@@ -73,28 +74,44 @@ struct SGlanceCase {
     ECameraMark cameras[3];
     // Texts in the English build, then in the Chinese one.
     QString markText[2];
-    QString cameraText[2];   // of CCD1
+    QString cameraText[2]; // of CCD1
     QString failedText[2];
     QColor colour;
 };
 
 const SGlanceCase kCases[] = {
-    {"ok", PassedPart, EGlanceMark::kOk,
+    {"ok",
+     PassedPart,
+     EGlanceMark::kOk,
      {ECameraMark::kOk, ECameraMark::kNone, ECameraMark::kOk},
-     {"OK", "合格"}, {"CCD1 OK", "CCD1 合格"}, {"", ""}, colours::kGlanceOk},
-    {"ng", FailedPart, EGlanceMark::kNg,
+     {"OK", "合格"},
+     {"CCD1 OK", "CCD1 合格"},
+     {"", ""},
+     colours::kGlanceOk},
+    {"ng",
+     FailedPart,
+     EGlanceMark::kNg,
      {ECameraMark::kNg, ECameraMark::kNone, ECameraMark::kNg},
-     {"NG", "不合格"}, {"CCD1 NG", "CCD1 不合格"},
-     {"CCD1: 头径尺寸, 塞孔\nCCD3: 总长", "CCD1：头径尺寸, 塞孔\nCCD3：总长"}, colours::kGlanceNg},
-    {"no part", NoPart, EGlanceMark::kNoPart,
+     {"NG", "不合格"},
+     {"CCD1 NG", "CCD1 不合格"},
+     {"CCD1: 头径尺寸, 塞孔\nCCD3: 总长", "CCD1：头径尺寸, 塞孔\nCCD3：总长"},
+     colours::kGlanceNg},
+    {"no part",
+     NoPart,
+     EGlanceMark::kNoPart,
      {ECameraMark::kNone, ECameraMark::kNone, ECameraMark::kNone},
-     {"NO PART", "无料"}, {"CCD1 –", "CCD1 –"},
+     {"NO PART", "无料"},
+     {"CCD1 –", "CCD1 –"},
      {"The head pattern was not found: no item was judged", "未找到头部图案：未检测任何项目"},
      colours::kGlanceNoPart},
-    {"time-out", TimedOutPart, EGlanceMark::kTimedOut,
+    {"time-out",
+     TimedOutPart,
+     EGlanceMark::kTimedOut,
      {ECameraMark::kNone, ECameraMark::kNone, ECameraMark::kNone},
-     {"TIME-OUT", "超时"}, {"CCD1 –", "CCD1 –"},
-     {"The inspection did not finish in time: no item was judged", "检测未能按时完成：未检测任何项目"},
+     {"TIME-OUT", "超时"},
+     {"CCD1 –", "CCD1 –"},
+     {"The inspection did not finish in time: no item was judged",
+      "检测未能按时完成：未检测任何项目"},
      colours::kGlanceNg},
 };
 
@@ -202,7 +219,7 @@ TEST(VerdictGlanceStateTest, TextIsNeverBelowTwelvePixels) {
 // Every background the results view paints text on, grids and glance, from the code's own
 // table: the text colour chosen for it reaches the 4.5 : 1 of body text.
 TEST(ResultColoursTest, EveryBackgroundCarriesTextOfAtLeastBodyContrast) {
-    ASSERT_GE(ResultBackgrounds().size(), 19u);
+    ASSERT_GE(ResultBackgrounds().size(), 20u);
     for (const QColor& background : ResultBackgrounds())
         EXPECT_GE(ContrastRatio(ReadableTextColor(background), background), 4.5)
             << background.name().toStdString();
