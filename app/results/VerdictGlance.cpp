@@ -220,10 +220,17 @@ void CVerdictGlance::paintEvent(QPaintEvent*) {
     painter.setFont(font);
     painter.drawText(lower, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, AgeText());
 
-    font.setPixelSize(layout.nFailedPx);
+    // Many failed items: smaller text, down to 12 pixels, before any is cut off at the bottom.
+    const QString failed = FailedText();
+    const int flags = Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap;
+    for (int px = layout.nFailedPx; px >= kMinCellTextPx; --px) {
+        font.setPixelSize(px);
+        if (QFontMetrics(font).boundingRect(layout.failed, flags, failed).height() <=
+            layout.failed.height())
+            break;
+    }
     painter.setFont(font);
-    painter.drawText(layout.failed, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap,
-                     FailedText());
+    painter.drawText(layout.failed, flags, failed);
 }
 
 void CVerdictGlance::FollowCorner(QSize size, int bottomMarginPx) {

@@ -156,6 +156,14 @@ TEST_P(VerdictGlanceTest, EachStateShowsItsMarkCamerasAndReasons) {
         const QImage image = glance.grab().toImage();
         EXPECT_EQ(image.pixelColor(layout.mark.topLeft() + QPoint(2, 2)), c.colour);
         EXPECT_GT(InkIn(image, layout.mark, c.colour), 100);
+        // Each text shows whole: nothing of it in the outer 3 pixel columns of its box.
+        auto edgeInk = [&](const QRect& box, const QColor& background) {
+            return InkIn(image, QRect(box.left(), box.top(), 3, box.height()), background) +
+                   InkIn(image, QRect(box.right() - 2, box.top(), 3, box.height()), background);
+        };
+        EXPECT_EQ(edgeInk(layout.mark, c.colour), 0);
+        for (int camera = 0; camera < 3; ++camera)
+            EXPECT_EQ(edgeInk(layout.cameras[camera], glance.CameraColour(camera)), 0) << camera;
     }
     QCoreApplication::removeTranslator(&translator);
 }
