@@ -164,6 +164,12 @@ TEST_P(VerdictGlanceTest, EachStateShowsItsMarkCamerasAndReasons) {
         EXPECT_EQ(edgeInk(layout.mark, c.colour), 0);
         for (int camera = 0; camera < 3; ++camera)
             EXPECT_EQ(edgeInk(layout.cameras[camera], glance.CameraColour(camera)), 0) << camera;
+        // Old: every mark grey, the text still saying what the part was and that it is old.
+        glance.MarkAged();
+        const QImage old = glance.grab().toImage();
+        EXPECT_EQ(old.pixelColor(layout.mark.topLeft() + QPoint(2, 2)), colours::kGlanceOld);
+        EXPECT_EQ(glance.MarkText(), c.markText[build]);
+        EXPECT_EQ(glance.AgeText(), build == 0 ? "0 s ago, old" : "0 秒前，已过时");
     }
     QCoreApplication::removeTranslator(&translator);
 }
