@@ -316,7 +316,8 @@ void CMainFrame::PlaceBanner() {
     if (m_pResultView) {
         for (const QWidget* grid : {static_cast<QWidget*>(m_pResultView->StatGrid()),
                                     static_cast<QWidget*>(m_pResultView->ResultGrid()),
-                                    static_cast<QWidget*>(m_pResultView->Glance())}) {
+                                    static_cast<QWidget*>(m_pResultView->Glance()),
+                                    static_cast<QWidget*>(m_pCornerGlance)}) {
             if (grid && grid->isVisible())
                 avoid.emplace_back(grid->mapToGlobal(QPoint(0, 0)), grid->size());
         }
