@@ -1595,6 +1595,69 @@ Nothing is started.</source>
     </message>
 </context>
 <context>
+    <name>CVerdictGlance</name>
+    <message>
+        <source>OK</source>
+        <translation>合格</translation>
+    </message>
+    <message>
+        <source>NG</source>
+        <translation>不合格</translation>
+    </message>
+    <message>
+        <source>NO PART</source>
+        <translation>无料</translation>
+    </message>
+    <message>
+        <source>TIME-OUT</source>
+        <translation>超时</translation>
+    </message>
+    <message>
+        <source>CCD%1</source>
+        <translation>CCD%1</translation>
+    </message>
+    <message>
+        <source>%1 OK</source>
+        <translation>%1 合格</translation>
+    </message>
+    <message>
+        <source>%1 NG</source>
+        <translation>%1 不合格</translation>
+    </message>
+    <message>
+        <source>%1 –</source>
+        <translation>%1 –</translation>
+    </message>
+    <message>
+        <source>No part judged yet</source>
+        <translation>尚未检测零件</translation>
+    </message>
+    <message>
+        <source>The head pattern was not found: no item was judged</source>
+        <translation>未找到头部图案：未检测任何项目</translation>
+    </message>
+    <message>
+        <source>The inspection did not finish in time: no item was judged</source>
+        <translation>检测未能按时完成：未检测任何项目</translation>
+    </message>
+    <message>
+        <source>CCD%1: %2</source>
+        <translation>CCD%1：%2</translation>
+    </message>
+    <message>
+        <source>Part %1</source>
+        <translation>第 %1 件</translation>
+    </message>
+    <message>
+        <source>%1 s ago, old</source>
+        <translation>%1 秒前，已过时</translation>
+    </message>
+    <message>
+        <source>%1 s ago</source>
+        <translation>%1 秒前</translation>
+    </message>
+</context>
+<context>
     <name>CameraHealth</name>
     <message>
         <source>%1 section held by another user</source>

@@ -22,6 +22,9 @@ inline const SettingKey kExecLanguage{"CurrentProduct", "ExecLanguage", "0"};
 inline const SettingKey kDisplayMode{"BMPDisplay", "Mode", "左右"};
 // 0 hides the banner always; otherwise it shows where a corner of the grid is clear.
 inline const SettingKey kShowBanner{"BMPDisplay", "ShowBanner", "1", 10};
+// 1 shows the last part's verdict at a glance over the camera views in the layouts other than
+// "Results View" (which always shows it); 0 keeps those screens as they are.
+inline const SettingKey kVerdictGlance{"BMPDisplay", "VerdictGlance", "0", 10};
 inline const SettingKey kTmpPath{"RamDisk", "TmpPath", "E:\\"};
 inline const SettingKey kPortNo{"RS232COM", "PortNo", "1"};
 inline const SettingKey kBitRate{"RS232COM", "BitRate", "9600"};

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+// A judged part is taken for the one under the cameras this long; after it (or once the next
+// trigger comes or the targets are released) what is shown of it is marked as old.
+constexpr int kPartFreshMs = 3000;
+
 enum class EItemVerdict { kPass, kTooSmall, kTooLarge, kError };
 
 struct SInspectedItem {

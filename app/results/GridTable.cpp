@@ -1,6 +1,7 @@
 #include "GridTable.h"
 
 #include "GridMetrics.h"
+#include "ResultColours.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -154,7 +155,7 @@ QTableWidgetItem* CGridTable::Cell(int row, int column) {
         item = new QTableWidgetItem;
         m_pGrid->setItem(row, column, item);
         // Every cell carries its colours: the skin's light text never lands on a light cell.
-        item->setBackground(QColor(Qt::white));
+        item->setBackground(colours::kCell);
         item->setForeground(QColor(Qt::black));
     }
     return item;

@@ -1,20 +1,22 @@
 #include "RstView.h"
 
 #include "Diagnostics.h"
+#include "GridMetrics.h"
 #include "InspectionItem.h"
 #include "ProductSettings.h"
+#include "ResultColours.h"
 #include "RstLayout.h"
+#include "VerdictGlance.h"
 
 #include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableWidget>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
-
-const QColor kHeaderColor(0xDE, 0xE0, 0xDD);
 
 // A read-only grid whose row 0 and column 0 are ordinary cells, sized only by CGridTable.
 QTableWidget* NewGrid(const QString& name, QWidget* parent) {
@@ -36,6 +38,8 @@ CRstView::CRstView(const CProductSettings& settings, int screenWidthPx, QWidget*
     : QWidget(parent), m_settings(settings), m_nScreenWidth(screenWidthPx) {
     m_gridStat = NewGrid(QStringLiteral("StatGrid"), this);
     m_gridResult = NewGrid(QStringLiteral("ResultGrid"), this);
+    m_pGlance = new CVerdictGlance(this);
+    m_pGlance->hide();
 }
 
 void CRstView::SetPartLogMark(bool failing, long long dropped, const QString& mark) {
@@ -43,7 +47,8 @@ void CRstView::SetPartLogMark(bool failing, long long dropped, const QString& ma
         m_pPartLogMark = new QLabel(this);
         m_pPartLogMark->setObjectName(QStringLiteral("PartLogMark"));
         m_pPartLogMark->setStyleSheet(
-            QStringLiteral("background: #d00000; color: white; padding: 2px;"));
+            QStringLiteral("background: %1; color: %2; padding: 2px;")
+                .arg(colours::kLogMark.name(), ReadableTextColor(colours::kLogMark).name()));
     }
     const QString state = mark.isEmpty() ? tr("LOG FULL") : mark;
     m_pPartLogMark->setText(dropped > 0 ? tr("%1 (%2 lost)").arg(state).arg(dropped) : state);
@@ -74,11 +79,18 @@ void CRstView::OnInitialUpdate() {
     ShowCountsSince();
 }
 
+QRect CRstView::GlanceRect() const {
+    // A quarter of the pane (at least what its marks need at 12-pixel text and more).
+    return QRect(0, 0, m_pane.width() - 10, std::clamp(m_pane.height() / 4, 140, 220));
+}
+
 QRect CRstView::StatRect() const {
     if (m_pane.isEmpty())
         return StatGridRect(m_nScreenWidth);
-    // A quarter of the pane's height for the three cameras, the rest for the items.
-    return QRect(0, 0, m_pane.width() - 10, (m_pane.height() - 10) / 4);
+    // A fifth of the pane's height below the glance for the three cameras, the rest for the
+    // items.
+    const int y = GlanceRect().bottom() + 6;
+    return QRect(0, y, m_pane.width() - 10, std::max(120, (m_pane.height() - 10) / 5));
 }
 
 QRect CRstView::ResultRect() const {
@@ -101,13 +113,13 @@ void CRstView::BuildStatGrid() {
     m_tblStat.FitRowsAndColumns(this, 16.0, percents);
     m_tblStat.FitFonts(4, 9, percents);
     m_tblStat.CenterCells();
-    m_tblStat.ColorHeaders(kHeaderColor);
+    m_tblStat.ColorHeaders(colours::kHeader);
 
-    m_tblStat.SetCellColor(1, 0, QColor(0x9D, 0xDA, 0xDB));
-    m_tblStat.SetCellColor(2, 0, QColor(0x9B, 0xAE, 0xD2));
-    m_tblStat.SetCellColor(3, 0, QColor(0xAA, 0xCC, 0xBA));
+    m_tblStat.SetCellColor(1, 0, colours::kCcd1Name);
+    m_tblStat.SetCellColor(2, 0, colours::kCcd2Name);
+    m_tblStat.SetCellColor(3, 0, colours::kCcd3Name);
     for (int c = 0; c < 7; ++c)
-        m_tblStat.SetCellColor(2, c, QColor(0x00, 0xFF, 0x00));
+        m_tblStat.SetCellColor(2, c, colours::kCcd2Row);
 
     const QStringList header{tr("项目"), tr("检测时间"), tr("总数"), tr("合格"),
                              tr("失败"), tr("良率"),     tr("超时")};
@@ -139,7 +151,7 @@ void CRstView::BuildResultGrid() {
     m_tblResult.FitRowsAndColumns(this, 7.0, percents);
     m_tblResult.FitFonts(4, 9, percents);
     m_tblResult.CenterCells();
-    m_tblResult.ColorHeaders(kHeaderColor);
+    m_tblResult.ColorHeaders(colours::kHeader);
 
     const QStringList header{tr("项目"),     tr("最小值"),   tr("检测成绩"), tr("最大值"),
                              tr("过小失败"), tr("过大失败"), tr("错误")};
@@ -151,8 +163,8 @@ void CRstView::BuildResultGrid() {
     for (int camera = 0; camera < 3; ++camera) {
         const int t = TitleRow(camera, counts);
         for (int c = 0; c < 7; ++c) {
-            m_tblResult.SetCellColor(t, c, QColor(0xE6, 0xD8, 0xD8));
-            m_tblResult.SetCellColor(t + 1, c, QColor(0x78, 0xE6, 0x78));
+            m_tblResult.SetCellColor(t, c, colours::kCameraTitle);
+            m_tblResult.SetCellColor(t + 1, c, colours::kPartTitle);
         }
         for (int c = 1; c < 7; ++c) {
             m_tblResult.SetCellText(t, c, tr("CCD%1").arg(camera + 1));
@@ -163,8 +175,7 @@ void CRstView::BuildResultGrid() {
         for (int i = 0; i < counts[camera]; ++i) {
             const int row = t + 2 + i;
             m_tblResult.SetCellText(row, 0, QString::fromStdString(names[camera][i]));
-            m_tblResult.SetCellColor(
-                row, 0, i % 2 == 0 ? QColor(0xE6, 0xF0, 0xE6) : QColor(0xA0, 0xE6, 0xA0));
+            m_tblResult.SetCellColor(row, 0, i % 2 == 0 ? colours::kItemEven : colours::kItemOdd);
         }
     }
     m_tblResult.FitRowsToTexts();
@@ -176,13 +187,11 @@ int ItemDecimals(int itemId) {
     return ItemValueDecimals(static_cast<ItemId>(itemId - 1));
 }
 
-const QColor kPassColor(0x00, 0xFF, 0x00);
-const QColor kFailColor(0xFF, 0x40, 0x40);
-
 } // namespace
 
 void CRstView::ShowPart(const SInspectedPart& part) {
     OnInitialUpdate();
+    m_pGlance->ShowPart(part);
     m_stats.Add(part);
     ShowStatistics();
     if (!part.bPartPresent)
@@ -202,7 +211,7 @@ void CRstView::ShowPart(const SInspectedPart& part) {
                 item = &candidate;
         if (!item) { // the part timed out: nothing was measured
             m_tblResult.SetCellText(r, 2, tr("超时"));
-            m_tblResult.SetCellColor(r, 2, kFailColor);
+            m_tblResult.SetCellColor(r, 2, colours::kFailValue);
             continue;
         }
         const int decimals = ItemDecimals(id);
@@ -215,7 +224,8 @@ void CRstView::ShowPart(const SInspectedPart& part) {
                                     ? tr("错误")
                                     : QString::number(item->dValue, 'f', decimals));
         m_tblResult.SetCellColor(r, 2,
-                                 item->eVerdict == EItemVerdict::kPass ? kPassColor : kFailColor);
+                                 item->eVerdict == EItemVerdict::kPass ? colours::kPassValue
+                                                                       : colours::kFailValue);
     }
 }
 
@@ -270,8 +280,9 @@ void CRstView::ShowCountsSince() {
     if (!m_pCountsSince) {
         m_pCountsSince = new QLabel(this);
         m_pCountsSince->setObjectName(QStringLiteral("CountsSince"));
-        m_pCountsSince->setStyleSheet(
-            QStringLiteral("background: #dee0dd; color: black; padding: 1px 3px;"));
+        m_pCountsSince->setStyleSheet(QStringLiteral("background: %1; color: %2; padding: 1px 3px;")
+                                          .arg(colours::kCountsSince.name(),
+                                               ReadableTextColor(colours::kCountsSince).name()));
     }
     m_pCountsSince->setText(tr("Counts since %1").arg(m_countsSince.toString("MM-dd HH:mm:ss")));
     m_pCountsSince->adjustSize();
@@ -286,6 +297,9 @@ void CRstView::FitToPane(QSize pane) {
     if (pane == m_pane)
         return;
     m_pane = pane;
+    m_pGlance->setVisible(!m_pane.isEmpty());
+    if (!m_pane.isEmpty())
+        m_pGlance->setGeometry(GlanceRect());
     if (!m_bBuilt)
         return;
     BuildStatGrid();

@@ -13,6 +13,7 @@
 #include <vector>
 
 class CProductSettings;
+class CVerdictGlance;
 class QLabel;
 class QTableWidget;
 
@@ -36,10 +37,13 @@ public:
     QLabel* PartLogMark() const { return m_pPartLogMark; }
 
     QTableWidget* StatGrid() const { return m_gridStat; }
+    // The last part's verdict at a glance, above the grids in the "Results View" layout only.
+    CVerdictGlance* Glance() const { return m_pGlance; }
     QTableWidget* ResultGrid() const { return m_gridResult; }
 
-    // Counts the part and shows it: the statistics of the cameras it inspected, the measured
-    // value of each of its items (green when it passed, red otherwise) and the failure counts.
+    // Counts the part and shows it: the verdict at a glance, the statistics of the cameras it
+    // inspected, the measured value of each of its items (green when it passed, red otherwise)
+    // and the failure counts.
     void ShowPart(const SInspectedPart& part);
     // The checked items may have changed. Other items: the results grid is built again and
     // every count restarts, the cameras' with the items' (both count the same parts). The same
@@ -50,8 +54,9 @@ public:
     // "Counts since ..." in the results grid's lower right corner: since the start, the last
     // reset or the last change of the checked items.
     QLabel* CountsSince() const { return m_pCountsSince; }
-    // Lays both grids over a pane of this size (the "Results View" layout); an empty size
-    // goes back to the places of the other layouts.
+    // Lays the verdict at a glance and both grids over a pane of this size (the "Results View"
+    // layout); an empty size hides the glance and puts the grids back in the places of the
+    // other layouts.
     void FitToPane(QSize pane);
     const CInspectionStats& Stats() const { return m_stats; }
 
@@ -62,10 +67,12 @@ private:
     void ShowCountsSince();
     // Results grid row -> item 1..15 (0: no item) for the items checked now.
     std::vector<int> RowItemIds() const;
+    QRect GlanceRect() const;
     QRect StatRect() const;
     QRect ResultRect() const;
 
     QLabel* m_pPartLogMark = nullptr;
+    CVerdictGlance* m_pGlance = nullptr;
     QTableWidget* m_gridStat = nullptr;
     QTableWidget* m_gridResult = nullptr;
     CGridTable m_tblStat;

@@ -23,6 +23,7 @@
 #include "ThinSplitterWnd.h"
 #include "TorvaneDoc.h"
 #include "TorvaneView.h"
+#include "VerdictGlance.h"
 #include "WindowEndpoint.h"
 #include "WindowMessage.h"
 
@@ -213,6 +214,7 @@ bool CMainFrame::CreateClient() {
     });
     connect(m_pDoc, &CTorvaneDoc::PartFiguresAged, this, [] { AgeInspectionFigures(); });
     connect(m_pDoc, &CTorvaneDoc::LayoutChanged, this, [] { ClearInspectionFigures(); });
+    ConnectGlance(m_pResultView->Glance());
 
     m_wndGridSplitter = new CThinSplitterWnd(2, 3);
     m_wndGridSplitter->setObjectName("GridSplitter");
@@ -240,6 +242,13 @@ bool CMainFrame::CreateClient() {
     connect(&m_pDoc->Plant(), &CPlantLink::LinkChanged, m_pStrip, &CStatusStrip::SetPlantLink);
     connect(&m_pDoc->Plant(), &CPlantLink::Notice, m_pStrip, &CStatusStrip::SetPlantLinkNotice);
     m_pStrip->SetPlantLink(m_pDoc->Plant().LinkText());
+    if (ReadSettingInteger(setup::kVerdictGlance) != 0) {
+        m_pCornerGlance = new CVerdictGlance(m_wndGridSplitter);
+        // Below the pictures at 1:1, above the views' scroll bars.
+        m_pCornerGlance->FollowCorner(QSize(340, 128), 14);
+        connect(m_pDoc, &CTorvaneDoc::PartInspected, m_pCornerGlance, &CVerdictGlance::ShowPart);
+        ConnectGlance(m_pCornerGlance);
+    }
     // Column 0 starts at no width (its panes were created 0 x 0); the rest as built.
     m_wndGridSplitter->SetColumnInfo(0, 0, 0);
 
@@ -263,6 +272,15 @@ void CMainFrame::ConnectCameraView(CCameraView* view) {
     connect(view, &CCameraView::DisplayPlaced, this, &CMainFrame::PlaceBanner);
 }
 
+void CMainFrame::ConnectGlance(CVerdictGlance* glance) {
+    // Old once the part has gone, empty once inspection stops.
+    connect(m_pDoc, &CTorvaneDoc::PartFiguresAged, glance, &CVerdictGlance::MarkAged);
+    connect(m_pDoc, &CTorvaneDoc::PartFiguresChanged, glance, [glance](const SPartFigures& f) {
+        if (!f.bShown)
+            glance->Clear();
+    });
+}
+
 void CMainFrame::PushEditAllowed() {
     for (CCameraView* view : std::initializer_list<CCameraView*>{m_pView2, m_pView3}) {
         if (view)
@@ -277,6 +295,8 @@ void CMainFrame::ApplyPaneLayout(DisplayMode mode) {
         mode == DisplayMode::ResultsView
             ? QSize(g_nScreenWidth - ResultsViewCamerasWidth(g_nScreenWidth), GridHeight())
             : QSize());
+    if (m_pCornerGlance)
+        m_pCornerGlance->setVisible(mode != DisplayMode::ResultsView);
     ZoomForLayout(mode);
     PlaceBanner();
 }
@@ -295,7 +315,9 @@ void CMainFrame::PlaceBanner() {
     }
     if (m_pResultView) {
         for (const QWidget* grid : {static_cast<QWidget*>(m_pResultView->StatGrid()),
-                                    static_cast<QWidget*>(m_pResultView->ResultGrid())}) {
+                                    static_cast<QWidget*>(m_pResultView->ResultGrid()),
+                                    static_cast<QWidget*>(m_pResultView->Glance()),
+                                    static_cast<QWidget*>(m_pCornerGlance)}) {
             if (grid && grid->isVisible())
                 avoid.emplace_back(grid->mapToGlobal(QPoint(0, 0)), grid->size());
         }

@@ -21,6 +21,7 @@ class CStatusStrip;
 class CThinSplitterWnd;
 class CTorvaneDoc;
 class CTorvaneView;
+class CVerdictGlance;
 class CWindowEndpoint;
 class QLabel;
 
@@ -73,6 +74,9 @@ public:
     CCDView5* m_pView5 = nullptr;
     CCDView6* m_pView6 = nullptr;
     CRstView* m_pResultView = nullptr;
+    // The verdict at a glance over the camera views in the other layouts ([BMPDisplay]
+    // VerdictGlance=1), null otherwise.
+    CVerdictGlance* m_pCornerGlance = nullptr;
 
     // The toolbar's enabling, from the document's rules.
     void UpdateToolBarEnabling();
@@ -88,6 +92,8 @@ private:
     bool CreateClient();
     // What the camera views report goes to the status bar and the document.
     void ConnectCameraView(CCameraView* view);
+    // The document's news of the part a verdict glance shows (aged, gone).
+    void ConnectGlance(CVerdictGlance* glance);
     // The login state, pushed to the views whose regions an operator may edit.
     void PushEditAllowed();
     void ZoomForLayout(DisplayMode mode);

@@ -26,7 +26,7 @@ class CInspectionOverlay : public QWidget {
     Q_OBJECT
 public:
     // Figures of a part show as current this long after it was judged.
-    static constexpr int kFreshMs = 3000;
+    static constexpr int kFreshMs = kPartFreshMs;
 
     // `displayControl`: the control the picture is painted in (the overlay lies over it, in
     // the same parent).

@@ -4,6 +4,7 @@
 #include "ProfileFile.h"
 #include "StatusStrip.h"
 #include "ThinSplitterWnd.h"
+#include "VerdictGlance.h"
 
 namespace {
 
@@ -90,10 +91,46 @@ TEST_F(StationTest, ResultsViewLayoutShowsTheResultsViewOnTheScreen) {
               QRect(683, 0, 341, 746));
     QWidget* stat = results->findChild<QWidget*>("StatGrid");
     ASSERT_TRUE(stat);
-    // The grids fit that pane, not the screen behind the strip: a quarter of 746 - 10.
-    EXPECT_EQ(stat->geometry(), QRect(0, 0, 332, 184));
+    QWidget* glance = results->findChild<QWidget*>("VerdictGlance");
+    ASSERT_TRUE(glance);
+    // The glance and the grids fit that pane, not the screen behind the strip: the glance a
+    // quarter of 746, the statistics below it a fifth of 746 - 10, the items the rest.
+    EXPECT_TRUE(glance->isVisibleTo(results));
+    EXPECT_EQ(glance->geometry(), QRect(0, 0, 332, 186));
+    EXPECT_EQ(stat->geometry(), QRect(0, 191, 332, 147));
+    EXPECT_EQ(results->findChild<QWidget*>("ResultGrid")->geometry(), QRect(0, 343, 332, 393));
+    // Nothing else shows a glance: it is off in the other layouts unless set.
+    EXPECT_EQ(m_frame->findChildren<CVerdictGlance*>().size(), 1);
     m_doc->OnCommand(ID_LAYOUT_LEFT_RIGHT); // the grids go back to their place
     EXPECT_EQ(stat->geometry().width(), 1024 - 652 - 30);
+    EXPECT_FALSE(glance->isVisibleTo(results));
+}
+
+// [BMPDisplay] VerdictGlance=1: the other layouts show the verdict in the grid's bottom right
+// corner, below the pictures at 1:1 and above the scroll bars; the "Results View" shows only its
+// own.
+TEST_F(StationTest, VerdictGlanceSettingShowsItInTheCornerOfTheOtherLayouts) {
+    Setup("[BMPDisplay]\nMode=左右\nVerdictGlance=1\n");
+    Start(false);
+    m_frame->MainView()->DeferredStartUp();
+    CVerdictGlance* corner = nullptr;
+    for (CVerdictGlance* glance : m_frame->findChildren<CVerdictGlance*>())
+        if (glance->parentWidget() == m_frame->m_wndGridSplitter)
+            corner = glance;
+    ASSERT_TRUE(corner);
+    EXPECT_TRUE(corner->isVisibleTo(m_frame.get()));
+    EXPECT_EQ(corner->geometry(), QRect(1024 - 340, 746 - 14 - 128, 340, 128));
+    // A part reaches it, and the trigger of the next ages it.
+    SInspectedPart part;
+    part.bPartOk = true;
+    emit m_doc->PartInspected(part);
+    EXPECT_EQ(corner->Verdict().eMark, EGlanceMark::kOk);
+    emit m_doc->PartFiguresAged();
+    EXPECT_TRUE(corner->IsAged());
+    m_doc->OnCommand(ID_LAYOUT_RESULTS);
+    EXPECT_FALSE(corner->isVisibleTo(m_frame.get()));
+    m_doc->OnCommand(ID_LAYOUT_UP_DOWN);
+    EXPECT_TRUE(corner->isVisibleTo(m_frame.get()));
 }
 
 TEST_F(StationTest, StoredLayoutIsAppliedAtStartUpAndWrittenAtExit) {

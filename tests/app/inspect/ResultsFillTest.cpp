@@ -2,6 +2,7 @@
 #include "InspectionStats.h"
 #include "ProductSettings.h"
 #include "RstView.h"
+#include "VerdictGlance.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -181,9 +182,11 @@ TEST(ResultsFillTest, TotalsAndItemCountsRestartTogetherOrNotAtAll) {
 TEST(ResultsFillTest, FitToPaneLaysTheGridsOverTheWholePane) {
     SView v;
     v.view->FitToPane(QSize(342, 768));
-    EXPECT_EQ(v.view->StatGrid()->geometry(), QRect(0, 0, 332, 189));
+    // The glance takes the top quarter, the statistics a fifth of the rest below it.
+    EXPECT_EQ(v.view->Glance()->geometry(), QRect(0, 0, 332, 192));
+    EXPECT_EQ(v.view->StatGrid()->geometry(), QRect(0, 197, 332, 151));
     const QRect result = v.view->ResultGrid()->geometry();
-    EXPECT_EQ(result.top(), 194); // 5 pixels below the statistics
+    EXPECT_EQ(result.top(), 353); // 5 pixels below the statistics
     EXPECT_EQ(result.bottom(), 768 - 10 - 1);
     v.view->FitToPane(QSize());
     EXPECT_EQ(v.view->StatGrid()->geometry(), QRect(0, 0, 342, 158));

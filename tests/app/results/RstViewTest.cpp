@@ -2,6 +2,7 @@
 #include "ProductSettings.h"
 
 #include "GridMetrics.h"
+#include "ResultColours.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,6 +12,7 @@
 #include <QTableWidget>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -245,11 +247,18 @@ TEST(GridColoursTest, TextOnEachCellColourIsBlackOrWhiteWhicheverReads) {
 
 // Every cell of both grids, coloured or not, carries its own text colour with at least the
 // contrast that readability guidelines ask of body text (4.5), whatever the skin's text colour
-// is, and text of at least 12 pixels, also after a part filled the value cells.
-TEST(RstViewTest, EveryCellCarriesTextThatReads) {
+// is, and text of at least 12 pixels, also after a part filled the value cells: in the places
+// of the other layouts and over the "Results View" pane at 1024 x 768 (below the glance).
+class EveryCellTest : public ::testing::TestWithParam<QSize> {};
+
+TEST_P(EveryCellTest, EveryCellCarriesTextThatReads) {
     CProductSettings settings;
     CheckAll(settings);
     auto view = BuildView(settings);
+    if (!GetParam().isEmpty()) {
+        view->resize(GetParam());
+        view->FitToPane(GetParam());
+    }
     // A part with a passed and a failed value (green and red value cells).
     SInspectedPart part;
     part.bCameraInspected[0] = true;
@@ -283,6 +292,11 @@ TEST(RstViewTest, EveryCellCarriesTextThatReads) {
                         << r << "," << c << " " << item->text().toStdString();
                 }
                 ++coloured;
+                // Every colour a cell has comes from the table the contrast test checks.
+                const std::vector<QColor>& table = ResultBackgrounds();
+                EXPECT_NE(std::find(table.begin(), table.end(), item->background().color()),
+                          table.end())
+                    << grid->objectName().toStdString() << " " << r << "," << c;
                 EXPECT_GE(ContrastRatio(item->foreground().color(), item->background().color()),
                           4.5)
                     << grid->objectName().toStdString() << " " << r << "," << c;
@@ -291,6 +305,11 @@ TEST(RstViewTest, EveryCellCarriesTextThatReads) {
     }
     EXPECT_GT(coloured, 40);
 }
+
+INSTANTIATE_TEST_SUITE_P(Panes, EveryCellTest, ::testing::Values(QSize(), QSize(342, 746)),
+                         [](const auto& info) {
+                             return info.param.isEmpty() ? "OtherLayouts" : "ResultsView";
+                         });
 
 // On the station's dark skin (light text) the header rows show dark text on their light grey.
 TEST(RstViewTest, HeaderTextIsDarkOnTheSkin) {
