@@ -80,7 +80,7 @@ TEST(RstViewTest, StatisticsGridSizesFontsTextsAndColours) {
             EXPECT_EQ(item->textAlignment(), int(Qt::AlignCenter));
         }
     }
-    const QStringList header{"项目", "检测时间", "总数", "合格", "失败", "良率", "超时"};
+    const QStringList header{"Item", "Time", "Total", "OK", "NG", "Yield", "T/O"};
     for (int c = 0; c < 7; ++c) {
         EXPECT_EQ(Text(grid, 0, c), header[c]);
         EXPECT_EQ(Background(grid, 0, c), QColor(0xDE, 0xE0, 0xDD));
@@ -127,16 +127,16 @@ std::vector<ItemId> AllIds() {
 INSTANTIATE_TEST_SUITE_P(
     Items, ResultRowsTest,
     ::testing::Values(RowsCase{"None", {}, 7, {}},
-                      RowsCase{
-                          "All",
-                          AllIds(),
-                          21,
-                          {"头径尺寸", "电镀", "真圆度", "表面检查1", "针孔同心", "断针", "塞孔"}},
+                      RowsCase{"All",
+                               AllIds(),
+                               21,
+                               {"Head diameter", "Plating", "Out of round", "Surface check 1",
+                                "Recess centring", "Broken pin", "Plugged recess"}},
                       RowsCase{"OnlyDormantSurfaceCheck", {ItemId::BiaoM2}, 7, {}},
                       RowsCase{"OneOnEachCamera",
                                {ItemId::ZenYuanD, ItemId::HeadWidth, ItemId::WeiBuXinZhang},
                                10,
-                               {"真圆度"}}),
+                               {"Out of round"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RstViewTest, TitleRowsMergeAndItemRowsAlternate) {
@@ -145,8 +145,7 @@ TEST(RstViewTest, TitleRowsMergeAndItemRowsAlternate) {
     auto view = BuildView(settings);
     QTableWidget* grid = view->ResultGrid();
     ASSERT_EQ(grid->rowCount(), 21);
-    const QStringList header{"项目",     "最小值",   "检测成绩", "最大值",
-                             "过小失败", "过大失败", "错误"};
+    const QStringList header{"Item", "Min", "Last part", "Max", "Lo", "Hi", "Err"};
     for (int c = 0; c < 7; ++c)
         EXPECT_EQ(Text(grid, 0, c), header[c]);
 
@@ -156,8 +155,8 @@ TEST(RstViewTest, TitleRowsMergeAndItemRowsAlternate) {
         const char* part;
         int items;
     };
-    for (const Group& g : {Group{1, "CCD1", "螺帽头部", 7}, Group{10, "CCD2", "外螺牙(头部)", 2},
-                           Group{14, "CCD3", "外螺牙(尾部)", 5}}) {
+    for (const Group& g : {Group{1, "CCD1", "Head (top)", 7}, Group{10, "CCD2", "Thread (head)", 2},
+                           Group{14, "CCD3", "Thread (tail)", 5}}) {
         SCOPED_TRACE(g.camera);
         // Column 0 stays a cell of its own; columns 1 to 6 show as one cell.
         for (int row : {g.t, g.t + 1}) {
