@@ -495,7 +495,8 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live, const 
         TaughtRecess(pattern, inPattern, headInPattern);
     const SRecess& taught = prepared->recess;
     if (!taught.bFound) {
-        comparison.strWhy = reason::kNoRecessInPattern;
+        // Searched where C1 lies when the live recess was not found there either: C1 misses it.
+        comparison.strWhy = live.bFound ? reason::kNoRecessInPattern : reason::kRecessNotFound;
         return comparison;
     }
     const double radius = prepared->dRadius;
