@@ -68,6 +68,13 @@ QStringList ShownTexts(QWidget* window) {
     return texts;
 }
 
+// With TORVANE_WINDOWS_SCREENSHOTS naming a folder, `widget` is saved there as `name`.png.
+void SaveScreenshot(QWidget* widget, const char* name) {
+    const QString folder = qEnvironmentVariable("TORVANE_WINDOWS_SCREENSHOTS");
+    if (!folder.isEmpty())
+        widget->grab().save(folder + "/" + name + ".png");
+}
+
 QWidget* OpenWindow(const char* className) {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && w->inherits(className))
@@ -94,6 +101,7 @@ TEST_F(StationTest, EveryTextOfTheEnglishBuildsWindowsIsEnglish) {
     emit m_doc->PartInspected(part);
     QApplication::processEvents();
 
+    SaveScreenshot(results, "results_english");
     const QRegularExpression cjk(QStringLiteral("[\\x{3000}-\\x{9FFF}\\x{FF00}-\\x{FFEF}]"));
     QStringList shown = ShownTexts(results);
     EXPECT_TRUE(shown.filter(QRegularExpression(": Head diameter$")).size() == 1)
@@ -110,6 +118,8 @@ TEST_F(StationTest, EveryTextOfTheEnglishBuildsWindowsIsEnglish) {
         QApplication::processEvents();
         QWidget* window = OpenWindow(name);
         ASSERT_NE(window, nullptr) << name;
+        if (id == ID_TEACH)
+            SaveScreenshot(window, "teach_english");
         shown << ShownTexts(window);
         window->close();
         QApplication::processEvents();
@@ -160,6 +170,8 @@ TEST_F(StationTest, TheChineseBuildsWindowsShowTheirChineseTexts) {
     QApplication::processEvents();
     QWidget* sheet = OpenWindow("CTchSheet");
     ASSERT_NE(sheet, nullptr);
+    SaveScreenshot(results, "results_chinese");
+    SaveScreenshot(sheet, "teach_chinese");
     EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8("教导"));
     auto* tabs = sheet->findChild<QTabWidget*>();
     ASSERT_NE(tabs, nullptr);

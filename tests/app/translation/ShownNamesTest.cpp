@@ -39,14 +39,14 @@ protected:
 TEST_F(ShownNames, EveryItemIsEnglishInTheEnglishBuildAndAsStoredInTheChinese) {
     std::set<QString> english;
     for (const ItemDescription& d : ItemTable()) {
-        const QString shown = ShownItemName(d.displayName);
-        EXPECT_FALSE(shown.contains(kCjk)) << d.displayName << " -> " << shown.toStdString();
+        const QString shown = ShownItemName(d.storedName);
+        EXPECT_FALSE(shown.contains(kCjk)) << d.storedName << " -> " << shown.toStdString();
         english.insert(shown);
     }
     EXPECT_EQ(english.size(), ItemTable().size()); // no two items read alike
     Chinese();
     for (const ItemDescription& d : ItemTable())
-        EXPECT_EQ(ShownItemName(d.displayName), QString::fromUtf8(d.displayName));
+        EXPECT_EQ(ShownItemName(d.storedName), QString::fromUtf8(d.storedName));
     // A name of no table (a newer station's item in an older database) shows as stored.
     EXPECT_EQ(ShownItemName("螺距"), QString::fromUtf8("螺距"));
 }
