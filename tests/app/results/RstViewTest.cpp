@@ -2,6 +2,7 @@
 #include "ProductSettings.h"
 
 #include "GridMetrics.h"
+#include "InspectReasons.h"
 
 #include <QApplication>
 #include <QFile>
@@ -292,6 +293,47 @@ TEST(RstViewTest, EveryCellCarriesTextThatReads) {
 }
 
 // On the station's dark skin (light text) the header rows show dark text on their light grey.
+// An item a region or the pattern kept from being measured names the region to teach in its
+// value cell; any other error says "Error".
+TEST(RstViewTest, AnErrorOfARegionThatMissedThePartNamesTheRegion) {
+    CProductSettings settings;
+    CheckAll(settings);
+    auto view = BuildView(settings);
+    const struct {
+        int itemId;
+        const char* reason;
+        const char* shown;
+    } cases[] = {{1, reason::kHeadEdgeNotCircle, "C0"},
+                 {6, reason::kRecessNotFound, "C1"},
+                 {7, reason::kNoPattern, "R0"},
+                 {3, "minimum above maximum", "Error"},
+                 {9, reason::kNoPartInHeadRegion, "CCD2"},
+                 {11, reason::kShankNotInRegion, "CCD3"},
+                 {8, "", "Error"}};
+    SInspectedPart part;
+    for (int c = 0; c < 3; ++c)
+        part.bCameraInspected[c] = true;
+    for (int id = 1; id <= 15; ++id)
+        part.items.push_back({id, "", 0, 1.0, false, false, 0, 0, EItemVerdict::kPass, ""});
+    for (const auto& c : cases) {
+        part.items[c.itemId - 1].eVerdict = EItemVerdict::kError;
+        part.items[c.itemId - 1].strReason = c.reason;
+    }
+    view->ShowPart(part);
+    QTableWidget* grid = view->ResultGrid();
+    // Every item checked: CCD1's items 1..8 (5 dormant) from row 3, CCD2's 9, 10 from row 12,
+    // CCD3's 11..15 from row 16.
+    const auto rowOf = [](int id) {
+        return id <= 4 ? id + 2 : id <= 8 ? id + 1 : id + 3 + (id > 10) * 2;
+    };
+    for (const auto& c : cases) {
+        const int r = rowOf(c.itemId);
+        EXPECT_EQ(Text(grid, r, 2), c.shown) << c.itemId;
+        EXPECT_EQ(Background(grid, r, 2), QColor(0xFF, 0x40, 0x40)) << c.itemId;
+        EXPECT_EQ(Text(grid, r, 6), "1") << c.itemId; // counted as an error
+    }
+}
+
 TEST(RstViewTest, HeaderTextIsDarkOnTheSkin) {
     QFile skin(QString(TORVANE_SOURCE_DIR) + "/resources/eSkin.sdt");
     ASSERT_TRUE(skin.open(QIODevice::ReadOnly));

@@ -3,6 +3,7 @@
 #include "TchSheet.h"
 #include "TeachFixture.h"
 
+#include "InspectReasons.h"
 #include "ProfileFile.h"
 
 #include <QCheckBox>
@@ -108,14 +109,17 @@ TEST_F(TchMeasure, TestFillsTheCheckedItemsWithTheJudgedValuesRedWhereTheyFail) 
     page.CheckBox(0)->click(); // Head diameter
     page.CheckBox(2)->click(); // Roundness
     page.CheckBox(5)->click(); // Recess centring
+    page.CheckBox(7)->click(); // Plugged recess
     page.Edit(0, kColMin)->setText("5");
     Page(2).CheckBox(1)->click(); // another page's item
     SLiveMeasurement& answer = m_pMeasurer->m_answer;
     answer.bMeasured = true;
     answer.part.bPartPresent = true;
-    answer.part.items = {Judged(EInspectItem::kHeadDiameter, 0, 5.12345, EItemVerdict::kPass),
-                         Judged(EInspectItem::kRoundness, 0, 0, EItemVerdict::kError, "no edge"),
-                         Judged(EInspectItem::kRecessConcentric, 0, 0.2, EItemVerdict::kTooLarge)};
+    answer.part.items = {
+        Judged(EInspectItem::kHeadDiameter, 0, 5.12345, EItemVerdict::kPass),
+        Judged(EInspectItem::kRoundness, 0, 0, EItemVerdict::kError, "no edge"),
+        Judged(EInspectItem::kRecessConcentric, 0, 0.2, EItemVerdict::kTooLarge),
+        Judged(EInspectItem::kPluggedRecess, 0, 0, EItemVerdict::kError, reason::kRecessNotFound)};
     page.Edit(1, kColScore)->setText("stale");
 
     page.TestButton()->click();
@@ -133,8 +137,11 @@ TEST_F(TchMeasure, TestFillsTheCheckedItemsWithTheJudgedValuesRedWhereTheyFail) 
     EXPECT_EQ(page.Edit(2, kColScore)->toolTip(), "no edge");
     EXPECT_EQ(page.Edit(5, kColScore)->text(), "0.200");
     EXPECT_TRUE(ShownInRed(page.Edit(5, kColScore)));
+    // A region that missed the part: what to teach, the whole reason as the tool tip.
+    EXPECT_EQ(page.Edit(7, kColScore)->text(), "Teach C1");
+    EXPECT_EQ(page.Edit(7, kColScore)->toolTip().toStdString(), reason::kRecessNotFound);
     EXPECT_EQ(page.Edit(1, kColScore)->text(), ""); // unchecked
-    EXPECT_EQ(page.MeasureNote(), "Items measured: 3, failing: 2.");
+    EXPECT_EQ(page.MeasureNote(), "Items measured: 4, failing: 3.");
 
     // The next part passes: the red goes.
     answer.part.items = {Judged(EInspectItem::kHeadDiameter, 0, 5.2, EItemVerdict::kPass),
