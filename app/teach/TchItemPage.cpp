@@ -21,9 +21,12 @@ namespace {
 
 constexpr TchColumn kColumns[] = {kColMin, kColMax, kColOffset, kColScore, kColActual, kColScale};
 const char* const kHeaders[] = {
-    QT_TRANSLATE_NOOP("CTchItemPage", "Min"),   QT_TRANSLATE_NOOP("CTchItemPage", "Max"),
-    QT_TRANSLATE_NOOP("CTchItemPage", "Correction"),     QT_TRANSLATE_NOOP("CTchItemPage", "Measured"),
-    QT_TRANSLATE_NOOP("CTchItemPage", "Actual size"), QT_TRANSLATE_NOOP("CTchItemPage", "Pixel size"),
+    QT_TRANSLATE_NOOP("CTchItemPage", "Min"),
+    QT_TRANSLATE_NOOP("CTchItemPage", "Max"),
+    QT_TRANSLATE_NOOP("CTchItemPage", "Correction"),
+    QT_TRANSLATE_NOOP("CTchItemPage", "Measured"),
+    QT_TRANSLATE_NOOP("CTchItemPage", "Actual size"),
+    QT_TRANSLATE_NOOP("CTchItemPage", "Pixel size"),
 };
 
 QString Tr(const char* text) {

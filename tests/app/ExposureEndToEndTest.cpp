@@ -31,8 +31,8 @@ protected:
     // The camera settings window's picture: its geometry from xdotool, cut from the screen.
     QImage SettingsWindow(const QImage& screen) {
         std::string output;
-        RunX({"xdotool", "search", "--onlyvisible", "--name", "^Camera Settings$", "getwindowgeometry",
-              "--shell"},
+        RunX({"xdotool", "search", "--onlyvisible", "--name", "^Camera Settings$",
+              "getwindowgeometry", "--shell"},
              &output);
         auto value = [&](const char* key) {
             const std::size_t at = output.find(std::string(key) + "=");

@@ -81,8 +81,9 @@ TEST_F(LoginDlgTest, MissSaysWrongPasswordForAKnownNameAndNoSuchUserOtherwise) {
         const char* said;
     };
     const Case cases[] = {
-        {"admin", "wrong", "Wrong password!"}, {"admin", "", "Wrong password!"}, {"nobody", "pw", "No such user!"},
-        {"Admin", "pw", "No such user!"},    {"", "pw", "No such user!"},
+        {"admin", "wrong", "Wrong password!"}, {"admin", "", "Wrong password!"},
+        {"nobody", "pw", "No such user!"},     {"Admin", "pw", "No such user!"},
+        {"", "pw", "No such user!"},
     };
     CQuietLoginDlg dialog(m_database, "admin");
     dialog.show();
