@@ -1,5 +1,6 @@
 #include "HeadEdge.h"
 
+#include "InspectReasons.h"
 #include "Sampling.h"
 
 #include <opencv2/imgproc.hpp>
@@ -278,7 +279,7 @@ SHeadEdge FindHeadEdge(const cv::Mat& grey, const SCircleRegion& c0) {
     }
     if (!std::isfinite(c0.dRadius) || !std::isfinite(c0.centre.x) || !std::isfinite(c0.centre.y) ||
         c0.dRadius < 4.0) {
-        result.strWhy = "head circle region is empty";
+        result.strWhy = reason::kHeadCircleEmpty;
         return result;
     }
     // A band that cannot meet the picture is refused before anything is sampled, so a region of
@@ -293,7 +294,7 @@ SHeadEdge FindHeadEdge(const cv::Mat& grey, const SCircleRegion& c0) {
     const double nearestY = std::clamp(c0.centre.y, 0.0, grey.rows - 1.0);
     const double toPicture = std::hypot(c0.centre.x - nearestX, c0.centre.y - nearestY);
     if (ring.rOut > 4.0 * diagonal || toPicture > ring.rOut || ring.rIn > toPicture + diagonal) {
-        result.strWhy = "head circle region outside the picture";
+        result.strWhy = reason::kHeadCircleOutside;
         return result;
     }
     ring.nSamples = static_cast<int>((ring.rOut - ring.rIn) / kStepPx) + 1;
@@ -301,7 +302,7 @@ SHeadEdge FindHeadEdge(const cv::Mat& grey, const SCircleRegion& c0) {
     const std::vector<float> placeKernel = InwardRise(kPlaceSigmaPx);
     const int margin = static_cast<int>(findKernel.size() / 2);
     if (ring.nSamples < 2 * margin + 8) {
-        result.strWhy = "head circle region is empty";
+        result.strWhy = reason::kHeadCircleEmpty;
         return result;
     }
     const int rays =
@@ -332,7 +333,7 @@ SHeadEdge FindHeadEdge(const cv::Mat& grey, const SCircleRegion& c0) {
         fallingPeaks.push_back(falling);
     }
     if (risingPeaks.size() < kMinRayShare * rays) {
-        result.strWhy = "head circle region outside the picture";
+        result.strWhy = reason::kHeadCircleOutside;
         return result;
     }
     // The head is either brighter or darker than its surroundings all the way round: the side
@@ -400,13 +401,13 @@ SHeadEdge FindHeadEdge(const cv::Mat& grey, const SCircleRegion& c0) {
         }
     }
     if (result.points.size() < kMinRayShare * rays) {
-        result.strWhy = "head edge not found";
+        result.strWhy = reason::kHeadEdgeNotFound;
         return result;
     }
     result.circle = FitCircle(result.points);
     if (!result.circle.bValid || result.circle.nInliers < kMinRayShare * rays ||
         result.circle.dRmsPx > kMaxRmsPx || result.circle.dRadius > 2.0 * ring.rOut) {
-        result.strWhy = "head edge is not a circle";
+        result.strWhy = reason::kHeadEdgeNotCircle;
         return result;
     }
     result.circle.dRadius =

@@ -1,5 +1,7 @@
 #include "HeadSurface.h"
 
+#include "InspectReasons.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -17,7 +19,7 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
                                 const cv::Rect& excludeBox, double minStepGrey, double minAreaPx) {
     SHeadSurface surface;
     if (grey.empty() || grey.type() != CV_8UC1 || !head.bValid) {
-        surface.strWhy = "head edge not found";
+        surface.strWhy = reason::kHeadEdgeNotFound;
         return surface;
     }
     const double radius = head.dRadius - kEdgeMarginPx;

@@ -3,6 +3,7 @@
 #include "HeadSurface.h"
 #include "InspectItems.h"
 #include "InspectParts.h"
+#include "InspectReasons.h"
 #include "Inspection.h"
 #include "Recess.h"
 #include "Verdict.h"
@@ -138,7 +139,7 @@ void MeasureHeadItems(const SInspectionInput& input, const cv::Mat& headGrey,
                recess.bFound ? recess.dExtentPx : input.regions.recess.dRadius);
     if (checked(E::kBrokenPin)) {
         if (!taught)
-            fail(E::kBrokenPin, "no head pattern taught");
+            fail(E::kBrokenPin, reason::kNoPattern);
         else if (!edge.bFound)
             fail(E::kBrokenPin, edge.strWhy);
         else if (!comparison.bValid)

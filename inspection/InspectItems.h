@@ -10,7 +10,7 @@ enum class EItemUnit { kMillimetre, kGreyLevel, kCount, kPercent, kScore };
 struct SItemRule {
     EInspectItem eItem;
     int nCamera;         // 0 CCD1, 1 CCD2, 2 CCD3
-    const char* pszName; // the station's display name (UTF-8)
+    const char* pszName; // the item's name as the station stores it (UTF-8); it shows a translation
     EItemUnit eUnit;
     bool bUsesMin; // the item stores a minimum and is judged against it
     bool bUsesMax; // ... a maximum

@@ -2,6 +2,7 @@
 // (CCD3's region), all measured on one straightened silhouette of the screw.
 #include "InspectItems.h"
 #include "InspectParts.h"
+#include "InspectReasons.h"
 #include "Sampling.h"
 #include "SideView.h"
 #include "ThreadCrests.h"
@@ -49,9 +50,8 @@ void MeasureSideItems(const SInspectionInput& input, ItemResults& results) {
     for (E item : all) {
         const bool usable = InspectItemRule(item).nCamera == 1 ? headUsable : shankUsable;
         if (!usable)
-            fail(item, InspectItemRule(item).nCamera == 1
-                           ? "CCD2 region empty or outside the picture"
-                           : "CCD3 region empty or outside the picture");
+            fail(item, InspectItemRule(item).nCamera == 1 ? reason::kHeadRegionUnusable
+                                                          : reason::kShankRegionUnusable);
     }
     cv::Rect area = headUsable ? headRegion & picture : cv::Rect();
     if (shankUsable)
@@ -64,9 +64,16 @@ void MeasureSideItems(const SInspectionInput& input, ItemResults& results) {
     }
     const SSideView view = AnalyseSideView(grey, area);
     if (!view.bFound) {
+        // A part is there (the head pattern found it): a searched area without a screw is a
+        // region that misses it, and each item names the region it needs.
+        const bool missed = view.strWhy == kNoScrewInSideView;
         for (E item : all) {
-            if (results[ItemIndex(item)].eVerdict != EVerdict::kError)
-                fail(item, view.strWhy);
+            if (results[ItemIndex(item)].eVerdict == EVerdict::kError)
+                continue;
+            const bool head = InspectItemRule(item).nCamera == 1;
+            fail(item, !missed ? view.strWhy
+                       : head  ? std::string(reason::kNoPartInHeadRegion)
+                               : std::string(reason::kNoPartInShankRegion));
         }
         return;
     }
@@ -88,8 +95,8 @@ void MeasureSideItems(const SInspectionInput& input, ItemResults& results) {
             fail(item, why);
         return ok && results[ItemIndex(item)].eVerdict != EVerdict::kError;
     };
-    const char* headOut = "head not inside the CCD2 region";
-    const char* shankOut = "screw not inside the CCD3 region";
+    const char* headOut = reason::kHeadNotInRegion;
+    const char* shankOut = reason::kShankNotInRegion;
     if (sideFail(E::kHeadHeight, headInside, headOut))
         value(E::kHeadHeight, view.dHeadUnderU - view.dHeadTopU, {headTop, headUnder});
     if (sideFail(E::kHeadWidth, headInside, headOut)) {

@@ -1,5 +1,6 @@
 #include "Recess.h"
 
+#include "InspectReasons.h"
 #include "Sampling.h"
 
 #include <opencv2/imgproc.hpp>
@@ -295,7 +296,7 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     }
     if (!std::isfinite(c1.dRadius) || !std::isfinite(c1.centre.x) || !std::isfinite(c1.centre.y) ||
         c1.dRadius < 2.0) {
-        recess.strWhy = "recess circle region is empty";
+        recess.strWhy = reason::kRecessCircleEmpty;
         return recess;
     }
     // The box in doubles, cut to the picture before it becomes whole pixels: a region of any
@@ -305,13 +306,13 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     const double right = std::min(double(grey.cols), std::ceil(c1.centre.x + c1.dRadius) + 1);
     const double bottom = std::min(double(grey.rows), std::ceil(c1.centre.y + c1.dRadius) + 1);
     if (!(right - left >= 4 && bottom - top >= 4)) {
-        recess.strWhy = "recess region outside the picture";
+        recess.strWhy = reason::kRecessCircleOutside;
         return recess;
     }
     recess.box = cv::Rect(cv::Point(static_cast<int>(left), static_cast<int>(top)),
                           cv::Point(static_cast<int>(right), static_cast<int>(bottom)));
     if (recess.box.area() < 16) {
-        recess.strWhy = "recess region outside the picture";
+        recess.strWhy = reason::kRecessCircleOutside;
         return recess;
     }
     recess.bSearched = true;
@@ -327,7 +328,7 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     const SGreyClasses classes = SplitGreyClasses(area, search);
     if (!classes.bValid || classes.dDark > kMaxDarkRatio * classes.dBright ||
         classes.dBright - classes.dDark < 30) {
-        recess.strWhy = "recess not found";
+        recess.strWhy = reason::kRecessNotFound;
         return recess;
     }
     recess.dDark = classes.dDark;
@@ -354,7 +355,7 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
     for (int i = 1; i < count; ++i)
         largest = std::max(largest, stats.at<int>(i, cv::CC_STAT_AREA));
     if (largest < 12) {
-        recess.strWhy = "recess not found";
+        recess.strWhy = reason::kRecessNotFound;
         return recess;
     }
     std::vector<std::uint8_t> keep(count, 0);
@@ -401,7 +402,7 @@ SRecess FindRecess(const cv::Mat& grey, const SCircleRegion& c1, const SCircleFi
         }
     }
     if (sum <= 0) {
-        recess.strWhy = "recess not found";
+        recess.strWhy = reason::kRecessNotFound;
         return recess;
     }
     recess.centre = cv::Point2d(sumX / sum, sumY / sum) + offset;
@@ -531,7 +532,8 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live, const 
         TaughtRecess(pattern, inPattern, headInPattern);
     const SRecess& taught = prepared->recess;
     if (!taught.bFound) {
-        comparison.strWhy = "no recess in the head pattern";
+        // Searched where C1 lies when the live recess was not found there either: C1 misses it.
+        comparison.strWhy = live.bFound ? reason::kNoRecessInPattern : reason::kRecessNotFound;
         return comparison;
     }
     const double radius = prepared->dRadius;

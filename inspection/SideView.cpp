@@ -386,7 +386,7 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
     cv::resize(area, half, cv::Size(), 0.5, 0.5, cv::INTER_AREA);
     const SGreyClasses classes = SplitGreyClasses(half);
     if (!classes.bValid || classes.dBright - classes.dDark < kMinContrastGrey) {
-        view.strWhy = "no screw in the side view";
+        view.strWhy = kNoScrewInSideView;
         return view;
     }
     view.fDark = static_cast<float>(classes.dDark);
@@ -407,7 +407,7 @@ SSideView AnalyseSideView(const cv::Mat& grey, const cv::Rect& wanted) {
         }
     }
     if (!outline || moments.m00 < 50) {
-        view.strWhy = "no screw in the side view";
+        view.strWhy = kNoScrewInSideView;
         return view;
     }
     // A half-size pixel i covers the pixels 2 i and 2 i + 1.

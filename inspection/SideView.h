@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The searched area holds no dark shape large enough for a screw (SSideView::strWhy).
+inline constexpr char kNoScrewInSideView[] = "no screw in the side view";
+
 struct SSideView {
     bool bFound = false;
     std::string strWhy;

@@ -7,11 +7,11 @@
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(tr("关于 Dorvik"));
+    setWindowTitle(tr("About Dorvik"));
     auto* icon = new QLabel;
     icon->setPixmap(style()->standardPixmap(QStyle::SP_ComputerIcon));
-    auto* text = new QLabel(tr("Dorvik 1.0 版"));
-    auto* ok = new QPushButton(tr("确定"));
+    auto* text = new QLabel(tr("Dorvik version 1.0"));
+    auto* ok = new QPushButton(tr("OK"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     auto* row = new QHBoxLayout;

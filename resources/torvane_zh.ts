@@ -16,12 +16,16 @@
         <translation>确定</translation>
     </message>
     <message>
-        <source>关于 Dorvik</source>
+        <source>About Dorvik</source>
         <translation>关于 Dorvik</translation>
     </message>
     <message>
-        <source>Dorvik 1.0 版</source>
+        <source>Dorvik version 1.0</source>
         <translation>Dorvik 1.0 版</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
     </message>
 </context>
 <context>
@@ -57,10 +61,6 @@
 <context>
     <name>CCDView5</name>
     <message>
-        <source>初始化摄像图像组件失败!</source>
-        <translation>初始化摄像图像组件失败!</translation>
-    </message>
-    <message>
         <source>the picture buffer and display could not be made</source>
         <translation>无法创建图像缓冲区和显示</translation>
     </message>
@@ -68,37 +68,13 @@
         <source>this view stays empty</source>
         <translation>此视图保持空白</translation>
     </message>
+    <message>
+        <source>Cannot initialise the camera picture!</source>
+        <translation>初始化摄像图像组件失败!</translation>
+    </message>
 </context>
 <context>
     <name>CCameraSettingsDlg</name>
-    <message>
-        <source>像机设置</source>
-        <translation>像机设置</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>确定</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>应用</source>
-        <translation>应用</translation>
-    </message>
-    <message>
-        <source>%1#像机</source>
-        <translation>%1#像机</translation>
-    </message>
-    <message>
-        <source>曝光(ms)</source>
-        <translation>曝光(ms)</translation>
-    </message>
-    <message>
-        <source>增益</source>
-        <translation>增益</translation>
-    </message>
     <message>
         <source>camera: %1</source>
         <translation>像机: %1</translation>
@@ -119,13 +95,37 @@
         <source>Not saved, could not write:</source>
         <translation>未保存, 无法写入:</translation>
     </message>
+    <message>
+        <source>Camera Settings</source>
+        <translation>像机设置</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>Camera %1</source>
+        <translation>%1#像机</translation>
+    </message>
+    <message>
+        <source>Exposure (ms)</source>
+        <translation>曝光(ms)</translation>
+    </message>
+    <message>
+        <source>Gain</source>
+        <translation>增益</translation>
+    </message>
 </context>
 <context>
     <name>CCameraView</name>
-    <message>
-        <source>初始化摄像图像组件失败!</source>
-        <translation>初始化摄像图像组件失败!</translation>
-    </message>
     <message>
         <source>the picture buffer and display could not be made</source>
         <translation>无法创建图像缓冲区和显示</translation>
@@ -133,6 +133,10 @@
     <message>
         <source>this view stays empty</source>
         <translation>此视图保持空白</translation>
+    </message>
+    <message>
+        <source>Cannot initialise the camera picture!</source>
+        <translation>初始化摄像图像组件失败!</translation>
     </message>
 </context>
 <context>
@@ -346,6 +350,34 @@
             <numerusform>把此次保存更改的全部 %n 个数值恢复为保存之前的状态?</numerusform>
         </translation>
     </message>
+    <message>
+        <source>Why</source>
+        <translation>原因</translation>
+    </message>
+    <message>
+        <source>No part</source>
+        <translation>无料</translation>
+    </message>
+    <message>
+        <source>Time-out</source>
+        <translation>超时</translation>
+    </message>
+    <message>
+        <source>item %1</source>
+        <translation>项目 %1</translation>
+    </message>
+    <message>
+        <source>%1: error</source>
+        <translation>%1: 错误</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>错误</translation>
+    </message>
 </context>
 <context>
     <name>CInspectionOverlay</name>
@@ -390,44 +422,44 @@ Nothing is started.</source>
 <context>
     <name>CLoginDlg</name>
     <message>
-        <source>用户登录</source>
-        <translation>用户登录</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>确定</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>用户名:</source>
-        <translation>用户名:</translation>
-    </message>
-    <message>
-        <source>密  码:</source>
-        <translation>密  码:</translation>
-    </message>
-    <message>
-        <source>无此用户!</source>
-        <translation>无此用户!</translation>
-    </message>
-    <message>
-        <source>无法连接到数据库!</source>
-        <translation>无法连接到数据库!</translation>
-    </message>
-    <message>
-        <source>确定要注销吗?</source>
-        <translation>确定要注销吗?</translation>
-    </message>
-    <message>
         <source>The operators&apos; database is in use by another program. Please try again.</source>
         <translation>用户数据库正在被其他程序使用, 请稍后再试!</translation>
     </message>
     <message>
-        <source>密码错误!</source>
+        <source>Log In</source>
+        <translation>用户登录</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>User name:</source>
+        <translation>用户名:</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>密  码:</translation>
+    </message>
+    <message>
+        <source>No such user!</source>
+        <translation>无此用户!</translation>
+    </message>
+    <message>
+        <source>Wrong password!</source>
         <translation>密码错误!</translation>
+    </message>
+    <message>
+        <source>Cannot connect to the database!</source>
+        <translation>无法连接到数据库!</translation>
+    </message>
+    <message>
+        <source>Log out?</source>
+        <translation>确定要注销吗?</translation>
     </message>
 </context>
 <context>
@@ -913,103 +945,39 @@ Nothing is started.</source>
         <translation>05#- 3#CCD NG</translation>
     </message>
     <message>
-        <source>06#- 测量OK</source>
+        <source>SIMULATED: the output card is simulated and drives nothing</source>
+        <translation>模拟: 输出卡为模拟卡, 不驱动任何输出</translation>
+    </message>
+    <message>
+        <source>06#- Measured OK</source>
         <translation>06#- 测量OK</translation>
     </message>
     <message>
-        <source>07#- 测量NG</source>
+        <source>07#- Measured NG</source>
         <translation>07#- 测量NG</translation>
     </message>
     <message>
-        <source>端口设置</source>
+        <source>Port Settings</source>
         <translation>端口设置</translation>
     </message>
     <message>
-        <source>信号输入</source>
+        <source>Signal inputs</source>
         <translation>信号输入</translation>
     </message>
     <message>
-        <source>信号输出</source>
+        <source>Signal outputs</source>
         <translation>信号输出</translation>
     </message>
     <message>
-        <source>退出</source>
+        <source>Exit</source>
         <translation>退出</translation>
-    </message>
-    <message>
-        <source>SIMULATED: the output card is simulated and drives nothing</source>
-        <translation>模拟: 输出卡为模拟卡, 不驱动任何输出</translation>
     </message>
 </context>
 <context>
     <name>CRstView</name>
     <message>
-        <source>项目</source>
-        <translation>项目</translation>
-    </message>
-    <message>
-        <source>检测时间</source>
-        <translation>检测时间</translation>
-    </message>
-    <message>
-        <source>总数</source>
-        <translation>总数</translation>
-    </message>
-    <message>
-        <source>合格</source>
-        <translation>合格</translation>
-    </message>
-    <message>
-        <source>失败</source>
-        <translation>失败</translation>
-    </message>
-    <message>
-        <source>良率</source>
-        <translation>良率</translation>
-    </message>
-    <message>
-        <source>超时</source>
-        <translation>超时</translation>
-    </message>
-    <message>
         <source>CCD%1</source>
         <translation>CCD%1</translation>
-    </message>
-    <message>
-        <source>最小值</source>
-        <translation>最小值</translation>
-    </message>
-    <message>
-        <source>检测成绩</source>
-        <translation>检测成绩</translation>
-    </message>
-    <message>
-        <source>最大值</source>
-        <translation>最大值</translation>
-    </message>
-    <message>
-        <source>过小失败</source>
-        <translation>过小失败</translation>
-    </message>
-    <message>
-        <source>过大失败</source>
-        <translation>过大失败</translation>
-    </message>
-    <message>
-        <source>错误</source>
-        <translation>错误</translation>
-    </message>
-    <message>
-        <source>螺帽头部</source>
-        <translation>螺帽头部</translation>
-    </message>
-    <message>
-        <source>外螺牙(头部)</source>
-        <translation>外螺牙(头部)</translation>
-    </message>
-    <message>
-        <source>外螺牙(尾部)</source>
-        <translation>外螺牙(尾部)</translation>
     </message>
     <message>
         <source>LOG FULL</source>
@@ -1022,6 +990,74 @@ Nothing is started.</source>
     <message>
         <source>%1 (%2 lost)</source>
         <translation>%1 (丢失 %2)</translation>
+    </message>
+    <message>
+        <source>Item</source>
+        <translation>项目</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>总数</translation>
+    </message>
+    <message>
+        <source>Yield</source>
+        <translation>良率</translation>
+    </message>
+    <message>
+        <source>Min</source>
+        <translation>最小值</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>最大值</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Head (top)</source>
+        <translation>螺帽头部</translation>
+    </message>
+    <message>
+        <source>Thread (head)</source>
+        <translation>外螺牙(头部)</translation>
+    </message>
+    <message>
+        <source>Thread (tail)</source>
+        <translation>外螺牙(尾部)</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>检测时间</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>合格</translation>
+    </message>
+    <message>
+        <source>NG</source>
+        <translation>失败</translation>
+    </message>
+    <message>
+        <source>T/O</source>
+        <translation>超时</translation>
+    </message>
+    <message>
+        <source>Err</source>
+        <translation>错误</translation>
+    </message>
+    <message>
+        <source>Last part</source>
+        <translation>检测成绩</translation>
+    </message>
+    <message>
+        <source>Lo</source>
+        <translation>过小失败</translation>
+    </message>
+    <message>
+        <source>Hi</source>
+        <translation>过大失败</translation>
     </message>
 </context>
 <context>
@@ -1171,154 +1207,6 @@ Nothing is started.</source>
 <context>
     <name>CTchItemPage</name>
     <message>
-        <source>最小值</source>
-        <translation>最小值</translation>
-    </message>
-    <message>
-        <source>最大值</source>
-        <translation>最大值</translation>
-    </message>
-    <message>
-        <source>修正</source>
-        <translation>修正</translation>
-    </message>
-    <message>
-        <source>检测成绩</source>
-        <translation>检测成绩</translation>
-    </message>
-    <message>
-        <source>实际尺寸</source>
-        <translation>实际尺寸</translation>
-    </message>
-    <message>
-        <source>图素尺寸</source>
-        <translation>图素尺寸</translation>
-    </message>
-    <message>
-        <source>测试</source>
-        <translation>测试</translation>
-    </message>
-    <message>
-        <source>校正</source>
-        <translation>校正</translation>
-    </message>
-    <message>
-        <source>头径尺寸</source>
-        <translation>头径尺寸</translation>
-    </message>
-    <message>
-        <source>电镀</source>
-        <translation>电镀</translation>
-    </message>
-    <message>
-        <source>真圆度</source>
-        <translation>真圆度</translation>
-    </message>
-    <message>
-        <source>表面检查1</source>
-        <translation>表面检查1</translation>
-    </message>
-    <message>
-        <source>表面检查2</source>
-        <translation>表面检查2</translation>
-    </message>
-    <message>
-        <source>针孔同心</source>
-        <translation>针孔同心</translation>
-    </message>
-    <message>
-        <source>断针</source>
-        <translation>断针</translation>
-    </message>
-    <message>
-        <source>塞孔</source>
-        <translation>塞孔</translation>
-    </message>
-    <message>
-        <source>头高</source>
-        <translation>头高</translation>
-    </message>
-    <message>
-        <source>头宽</source>
-        <translation>头宽</translation>
-    </message>
-    <message>
-        <source>头下长</source>
-        <translation>头下长</translation>
-    </message>
-    <message>
-        <source>总长</source>
-        <translation>总长</translation>
-    </message>
-    <message>
-        <source>牙外径</source>
-        <translation>牙外径</translation>
-    </message>
-    <message>
-        <source>牙品质</source>
-        <translation>牙品质</translation>
-    </message>
-    <message>
-        <source>尾部形状</source>
-        <translation>尾部形状</translation>
-    </message>
-    <message>
-        <source>内孔径</source>
-        <translation>内孔径</translation>
-    </message>
-    <message>
-        <source>同心度</source>
-        <translation>同心度</translation>
-    </message>
-    <message>
-        <source>倒角直径</source>
-        <translation>倒角直径</translation>
-    </message>
-    <message>
-        <source>表面特征1</source>
-        <translation>表面特征1</translation>
-    </message>
-    <message>
-        <source>特征2</source>
-        <translation>特征2</translation>
-    </message>
-    <message>
-        <source>对边</source>
-        <translation>对边</translation>
-    </message>
-    <message>
-        <source>对角</source>
-        <translation>对角</translation>
-    </message>
-    <message>
-        <source>外轮裂</source>
-        <translation>外轮裂</translation>
-    </message>
-    <message>
-        <source>侧面特征</source>
-        <translation>侧面特征</translation>
-    </message>
-    <message>
-        <source>印记</source>
-        <translation>印记</translation>
-    </message>
-    <message>
-        <source>外周长</source>
-        <translation>外周长</translation>
-    </message>
-    <message>
-        <source>内周长</source>
-        <translation>内周长</translation>
-    </message>
-    <message>
-        <source>环厚</source>
-        <translation>环厚</translation>
-    </message>
-    <message>
-        <source>旋转印记</source>
-        <translation>旋转印记</translation>
-    </message>
-    <message>
         <source>Check the items to test first.</source>
         <translation>请先选中要测试的项目。</translation>
     </message>
@@ -1370,107 +1258,255 @@ Nothing is started.</source>
         <source>%1: %2 mm per pixel is too small to be stored.</source>
         <translation>%1: 每像素 %2 mm 太小, 无法保存。</translation>
     </message>
+    <message>
+        <source>Min</source>
+        <translation>最小值</translation>
+    </message>
+    <message>
+        <source>Max</source>
+        <translation>最大值</translation>
+    </message>
+    <message>
+        <source>Correction</source>
+        <translation>修正</translation>
+    </message>
+    <message>
+        <source>Measured</source>
+        <translation>检测成绩</translation>
+    </message>
+    <message>
+        <source>Actual size</source>
+        <translation>实际尺寸</translation>
+    </message>
+    <message>
+        <source>Pixel size</source>
+        <translation>图素尺寸</translation>
+    </message>
+    <message>
+        <source>Test</source>
+        <translation>测试</translation>
+    </message>
+    <message>
+        <source>Calibrate</source>
+        <translation>校正</translation>
+    </message>
+    <message>
+        <source>Head diameter</source>
+        <translation>头径尺寸</translation>
+    </message>
+    <message>
+        <source>Plating</source>
+        <translation>电镀</translation>
+    </message>
+    <message>
+        <source>Surface check 1</source>
+        <translation>表面检查1</translation>
+    </message>
+    <message>
+        <source>Surface check 2</source>
+        <translation>表面检查2</translation>
+    </message>
+    <message>
+        <source>Recess centring</source>
+        <translation>针孔同心</translation>
+    </message>
+    <message>
+        <source>Broken pin</source>
+        <translation>断针</translation>
+    </message>
+    <message>
+        <source>Plugged recess</source>
+        <translation>塞孔</translation>
+    </message>
+    <message>
+        <source>Head height</source>
+        <translation>头高</translation>
+    </message>
+    <message>
+        <source>Head width</source>
+        <translation>头宽</translation>
+    </message>
+    <message>
+        <source>Length under head</source>
+        <translation>头下长</translation>
+    </message>
+    <message>
+        <source>Total length</source>
+        <translation>总长</translation>
+    </message>
+    <message>
+        <source>Thread diameter</source>
+        <translation>牙外径</translation>
+    </message>
+    <message>
+        <source>Thread quality</source>
+        <translation>牙品质</translation>
+    </message>
+    <message>
+        <source>Tail shape</source>
+        <translation>尾部形状</translation>
+    </message>
+    <message>
+        <source>Inner diameter</source>
+        <translation>内孔径</translation>
+    </message>
+    <message>
+        <source>Concentricity</source>
+        <translation>同心度</translation>
+    </message>
+    <message>
+        <source>Chamfer diameter</source>
+        <translation>倒角直径</translation>
+    </message>
+    <message>
+        <source>Surface feature 1</source>
+        <translation>表面特征1</translation>
+    </message>
+    <message>
+        <source>Feature 2</source>
+        <translation>特征2</translation>
+    </message>
+    <message>
+        <source>Across flats</source>
+        <translation>对边</translation>
+    </message>
+    <message>
+        <source>Across corners</source>
+        <translation>对角</translation>
+    </message>
+    <message>
+        <source>Rim crack</source>
+        <translation>外轮裂</translation>
+    </message>
+    <message>
+        <source>Side feature</source>
+        <translation>侧面特征</translation>
+    </message>
+    <message>
+        <source>Marking</source>
+        <translation>印记</translation>
+    </message>
+    <message>
+        <source>Outer perimeter</source>
+        <translation>外周长</translation>
+    </message>
+    <message>
+        <source>Inner perimeter</source>
+        <translation>内周长</translation>
+    </message>
+    <message>
+        <source>Ring thickness</source>
+        <translation>环厚</translation>
+    </message>
+    <message>
+        <source>Turned marking</source>
+        <translation>旋转印记</translation>
+    </message>
+    <message>
+        <source>Out of round</source>
+        <translation>真圆度</translation>
+    </message>
 </context>
 <context>
     <name>CTchPage1</name>
     <message>
-        <source>头部检测设定(顶端) CCD1</source>
+        <source>Head (top) CCD1</source>
         <translation>头部检测设定(顶端) CCD1</translation>
     </message>
 </context>
 <context>
     <name>CTchPage2</name>
     <message>
-        <source>外螺牙检测设定(头部) CCD2</source>
+        <source>Thread (head) CCD2</source>
         <translation>外螺牙检测设定(头部) CCD2</translation>
     </message>
 </context>
 <context>
     <name>CTchPage3</name>
     <message>
-        <source>外螺牙检测设定(尾部) CCD3</source>
+        <source>Thread (tail) CCD3</source>
         <translation>外螺牙检测设定(尾部) CCD3</translation>
     </message>
 </context>
 <context>
     <name>CTchPageOther</name>
     <message>
-        <source>其它设定</source>
+        <source>Other Settings</source>
         <translation>其它设定</translation>
     </message>
     <message>
-        <source>头部检测设定(顶端) CCD1</source>
+        <source>Head (top) CCD1</source>
         <translation>头部检测设定(顶端) CCD1</translation>
     </message>
     <message>
-        <source>头部形状</source>
+        <source>Head shape</source>
         <translation>头部形状</translation>
     </message>
     <message>
-        <source>圆形</source>
+        <source>Round</source>
         <translation>圆形</translation>
     </message>
     <message>
-        <source>多边形</source>
+        <source>Polygon</source>
         <translation>多边形</translation>
     </message>
     <message>
-        <source>四方形</source>
+        <source>Square</source>
         <translation>四方形</translation>
     </message>
     <message>
-        <source>其它</source>
+        <source>Other</source>
         <translation>其它</translation>
     </message>
     <message>
-        <source>头部亮度</source>
+        <source>Head brightness</source>
         <translation>头部亮度</translation>
     </message>
     <message>
-        <source>暗</source>
+        <source>Dark</source>
         <translation>暗</translation>
     </message>
     <message>
-        <source>亮</source>
+        <source>Bright</source>
         <translation>亮</translation>
     </message>
     <message>
-        <source>有料分数</source>
+        <source>Part score</source>
         <translation>有料分数</translation>
     </message>
     <message>
-        <source>显示和调整区域</source>
+        <source>Show and adjust the region</source>
         <translation>显示和调整区域</translation>
     </message>
     <message>
-        <source>搜索测试</source>
+        <source>Search test</source>
         <translation>搜索测试</translation>
     </message>
 </context>
 <context>
     <name>CTchSheet</name>
     <message>
-        <source>教导</source>
-        <translation>教导</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>确定</translation>
-    </message>
-    <message>
-        <source>取消</source>
-        <translation>取消</translation>
-    </message>
-    <message>
-        <source>应用</source>
-        <translation>应用</translation>
-    </message>
-    <message>
         <source>Not saved, could not write:</source>
         <translation>未保存, 无法写入:</translation>
     </message>
     <message>
-        <source>修改参数已生效.</source>
+        <source>Teach</source>
+        <translation>教导</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>确定</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>应用</translation>
+    </message>
+    <message>
+        <source>The changed settings are in force.</source>
         <translation>修改参数已生效.</translation>
     </message>
 </context>
@@ -1829,6 +1865,156 @@ Nothing is started.</source>
     <message>
         <source>Inspection</source>
         <translation>自动检测</translation>
+    </message>
+</context>
+<context>
+    <name>InspectionReason</name>
+    <message>
+        <source>C0 is empty: teach C0 on the head&apos;s rim</source>
+        <translation>C0 为空: 请在头部边缘教导 C0</translation>
+    </message>
+    <message>
+        <source>Teach C0</source>
+        <translation>教导 C0</translation>
+    </message>
+    <message>
+        <source>C0 is outside the picture: teach C0 on the head&apos;s rim</source>
+        <translation>C0 在图像之外: 请在头部边缘教导 C0</translation>
+    </message>
+    <message>
+        <source>head edge not found inside C0: teach C0 on the head&apos;s rim</source>
+        <translation>C0 内未找到头部边缘: 请在头部边缘教导 C0</translation>
+    </message>
+    <message>
+        <source>head edge inside C0 is not a circle: teach C0 on the head&apos;s rim</source>
+        <translation>C0 内的头部边缘不是圆: 请在头部边缘教导 C0</translation>
+    </message>
+    <message>
+        <source>C1 is empty: teach C1 round the recess</source>
+        <translation>C1 为空: 请围绕针孔教导 C1</translation>
+    </message>
+    <message>
+        <source>Teach C1</source>
+        <translation>教导 C1</translation>
+    </message>
+    <message>
+        <source>C1 is outside the picture: teach C1 round the recess</source>
+        <translation>C1 在图像之外: 请围绕针孔教导 C1</translation>
+    </message>
+    <message>
+        <source>recess not found inside C1: teach C1 round the recess</source>
+        <translation>C1 内未找到针孔: 请围绕针孔教导 C1</translation>
+    </message>
+    <message>
+        <source>no head pattern: teach the pattern on a good part</source>
+        <translation>没有头部模板: 请用合格品教导模板</translation>
+    </message>
+    <message>
+        <source>Teach pattern</source>
+        <translation>教导模板</translation>
+    </message>
+    <message>
+        <source>no recess in the head pattern: teach the pattern on a good part</source>
+        <translation>头部模板中没有针孔: 请用合格品教导模板</translation>
+    </message>
+    <message>
+        <source>CCD2 region empty or outside the picture: teach the CCD2 region round the head</source>
+        <translation>CCD2 区域为空或在图像之外: 请围绕头部教导 CCD2 区域</translation>
+    </message>
+    <message>
+        <source>Teach CCD2</source>
+        <translation>教导 CCD2</translation>
+    </message>
+    <message>
+        <source>CCD3 region empty or outside the picture: teach the CCD3 region from under the head to the tip</source>
+        <translation>CCD3 区域为空或在图像之外: 请从头部下方到尾端教导 CCD3 区域</translation>
+    </message>
+    <message>
+        <source>Teach CCD3</source>
+        <translation>教导 CCD3</translation>
+    </message>
+    <message>
+        <source>head not inside the CCD2 region: teach the CCD2 region round the head</source>
+        <translation>头部不在 CCD2 区域内: 请围绕头部教导 CCD2 区域</translation>
+    </message>
+    <message>
+        <source>screw not inside the CCD3 region: teach the CCD3 region from under the head to the tip</source>
+        <translation>螺丝不在 CCD3 区域内: 请从头部下方到尾端教导 CCD3 区域</translation>
+    </message>
+    <message>
+        <source>%1: %2</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message>
+        <source>no part in the CCD2 region: teach the CCD2 region round the head</source>
+        <translation>CCD2 区域内无料: 请围绕头部教导 CCD2 区域</translation>
+    </message>
+    <message>
+        <source>no part in the CCD3 region: teach the CCD3 region from under the head to the tip</source>
+        <translation>CCD3 区域内无料: 请从头部下方到尾端教导 CCD3 区域</translation>
+    </message>
+</context>
+<context>
+    <name>ItemName</name>
+    <message>
+        <source>Head diameter</source>
+        <translation>头径尺寸</translation>
+    </message>
+    <message>
+        <source>Plating</source>
+        <translation>电镀</translation>
+    </message>
+    <message>
+        <source>Surface check 1</source>
+        <translation>表面检查1</translation>
+    </message>
+    <message>
+        <source>Surface check 2</source>
+        <translation>表面检查2</translation>
+    </message>
+    <message>
+        <source>Recess centring</source>
+        <translation>针孔同心</translation>
+    </message>
+    <message>
+        <source>Broken pin</source>
+        <translation>断针</translation>
+    </message>
+    <message>
+        <source>Plugged recess</source>
+        <translation>塞孔</translation>
+    </message>
+    <message>
+        <source>Head height</source>
+        <translation>头高</translation>
+    </message>
+    <message>
+        <source>Head width</source>
+        <translation>头宽</translation>
+    </message>
+    <message>
+        <source>Length under head</source>
+        <translation>头下长</translation>
+    </message>
+    <message>
+        <source>Total length</source>
+        <translation>总长</translation>
+    </message>
+    <message>
+        <source>Thread diameter</source>
+        <translation>牙外径</translation>
+    </message>
+    <message>
+        <source>Thread quality</source>
+        <translation>牙品质</translation>
+    </message>
+    <message>
+        <source>Tail shape</source>
+        <translation>尾部形状</translation>
+    </message>
+    <message>
+        <source>Out of round</source>
+        <translation>真圆度</translation>
     </message>
 </context>
 <context>

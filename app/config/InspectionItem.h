@@ -43,10 +43,10 @@ enum ItemKeys : std::uint8_t {
 
 struct ItemDescription {
     ItemId id;
-    int camera;              // 0 = CCD1, 1 = CCD2, 2 = CCD3
-    const char* section;     // the item's identifier in its file
-    const char* displayName; // as the teach sheet and the results view show it
-    std::uint8_t keys;       // ItemKeys stored in the file
+    int camera;             // 0 = CCD1, 1 = CCD2, 2 = CCD3
+    const char* section;    // the item's identifier in its file
+    const char* storedName; // as Results.db and the plant messages keep it (ShownItemName shows it)
+    std::uint8_t keys;      // ItemKeys stored in the file
 };
 
 // The fifteen items in table order.

@@ -218,7 +218,7 @@ std::vector<std::string> CProductSettings::GetCheckedItemNames(int camera) const
     std::vector<std::string> names;
     for (const ItemDescription& d : ItemTable()) {
         if (d.camera == camera && d.id != ItemId::BiaoM2 && Item(d.id).IsCheck)
-            names.emplace_back(d.displayName);
+            names.emplace_back(d.storedName);
     }
     return names;
 }

@@ -36,7 +36,7 @@ public:
 
     // "<app>/Prod/<name>/", created (every missing level) on each call.
     std::string GetProductFolder() const;
-    // Display names of the camera's checked items in table order ("表面检查2" never listed).
+    // Stored names of the camera's checked items in table order ("表面检查2" never listed).
     std::vector<std::string> GetCheckedItemNames(int camera) const;
 
     InspectionItem& Item(ItemId id) { return m_items[static_cast<int>(id)]; }

@@ -8,6 +8,7 @@
 #include "AppUtil.h"
 #include "OperatorMessage.h"
 #include "SetupFile.h"
+#include "ShownNames.h"
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -33,7 +34,9 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <QValueAxis>
+#include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -106,10 +109,10 @@ CHistoryWnd::CHistoryWnd(std::string dbPath, std::string product, QWidget* paren
     trendLayout->addLayout(statsRow);
     m_pTabs->addTab(trendPage, tr("Trend"));
 
-    m_pParts = new QTableWidget(0, 6);
+    m_pParts = new QTableWidget(0, 7);
     m_pParts->setHorizontalHeaderLabels({tr("Time"), tr("Result"), QStringLiteral("CCD1"),
                                          QStringLiteral("CCD2"), QStringLiteral("CCD3"),
-                                         tr("Operator")});
+                                         tr("Operator"), tr("Why")});
     m_pParts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pParts->horizontalHeader()->setStretchLastSection(true);
     m_pTabs->addTab(m_pParts, tr("Latest parts"));
@@ -170,7 +173,7 @@ void CHistoryWnd::Reload() {
         const QSignalBlocker block(m_pItem);
         m_pItem->clear();
         for (const SItemName& name : m_pDb->ItemNames(m_strProduct))
-            m_pItem->addItem(QString::fromStdString(name.strName), name.nItemId);
+            m_pItem->addItem(ShownItemName(name.strName), name.nItemId);
         const int index = m_pItem->findData(kept);
         m_pItem->setCurrentIndex(index >= 0 ? index : 0);
     }
@@ -307,8 +310,64 @@ void CHistoryWnd::ShowStats(const SStatsResult& r) {
     emit StatsDone();
 }
 
+namespace {
+
+// Why each of the parts was not judged whole: "No part", "Time-out" or the items that could not
+// be measured, each with what to teach when a region or the pattern did not fit ("Head diameter:
+// Teach C0"); the tooltip gives the whole reasons. By part id; parts judged whole have none.
+struct SPartWhy {
+    QString text;
+    QString whole;
+};
+
+std::map<std::int64_t, SPartWhy> PartsWhy(CResultsDb& db, const std::string& product,
+                                          const std::vector<SPartRow>& rows) {
+    std::map<std::int64_t, SPartWhy> why;
+    if (rows.empty())
+        return why;
+    const std::vector<SItemName> names = db.ItemNames(product);
+    const auto add = [&](SPartWhy& w, const QString& text, const QString& whole) {
+        w.text += (w.text.isEmpty() ? QString() : QStringLiteral("; ")) + text;
+        w.whole += (w.whole.isEmpty() ? QString() : QStringLiteral("\n")) + whole;
+    };
+    db.ForEachPart(
+        product, rows.back().nTimeMs, rows.front().nTimeMs,
+        [&](const SPartRow& part, const std::vector<SItemValue>& values,
+            const std::vector<int>& ids) {
+            SPartWhy w;
+            if (!part.bPresent)
+                add(w, CHistoryWnd::tr("No part"), CHistoryWnd::tr("No part"));
+            if (part.bTimedOut)
+                add(w, CHistoryWnd::tr("Time-out"), CHistoryWnd::tr("Time-out"));
+            for (std::size_t i = 0; i < values.size() && i < ids.size(); ++i) {
+                if (values[i].eVerdict != EItemVerdict::kError)
+                    continue;
+                const auto name = std::find_if(names.begin(), names.end(), [&](const SItemName& n) {
+                    return n.nItemId == ids[i];
+                });
+                const std::string stored = name != names.end() ? name->strName : std::string();
+                const QString shown =
+                    stored.empty() ? CHistoryWnd::tr("item %1").arg(ids[i]) : ShownItemName(stored);
+                const QString hint = ReasonTeachHint(values[i].strReason);
+                add(w,
+                    hint.isEmpty() ? CHistoryWnd::tr("%1: error").arg(shown)
+                                   : CHistoryWnd::tr("%1: %2").arg(shown, hint),
+                    CHistoryWnd::tr("%1: %2").arg(shown, values[i].strReason.empty()
+                                                             ? CHistoryWnd::tr("error")
+                                                             : ShownReason(values[i].strReason)));
+            }
+            if (!w.text.isEmpty())
+                why[part.nId] = w;
+            return true;
+        });
+    return why;
+}
+
+} // namespace
+
 void CHistoryWnd::FillParts() {
     const std::vector<SPartRow> rows = m_pDb->LatestParts(m_strProduct, kLatestParts);
+    const std::map<std::int64_t, SPartWhy> why = PartsWhy(*m_pDb, m_strProduct, rows);
     m_pParts->setRowCount(static_cast<int>(rows.size()));
     auto verdict = [](bool ok) {
         auto* cell = new QTableWidgetItem(ok ? QStringLiteral("OK") : QStringLiteral("NG"));
@@ -327,6 +386,11 @@ void CHistoryWnd::FillParts() {
                           new QTableWidgetItem(row.strOperator.empty()
                                                    ? QStringLiteral("—")
                                                    : QString::fromStdString(row.strOperator)));
+        const auto w = why.find(row.nId);
+        auto* cell = new QTableWidgetItem(w != why.end() ? w->second.text : QString());
+        if (w != why.end())
+            cell->setToolTip(w->second.whole);
+        m_pParts->setItem(r, 6, cell);
     }
 }
 

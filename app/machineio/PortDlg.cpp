@@ -33,9 +33,9 @@ QString OutputLabel(int n) {
     case 5:
         return CPortDlg::tr("05#- 3#CCD NG");
     case 6:
-        return CPortDlg::tr("06#- 测量OK");
+        return CPortDlg::tr("06#- Measured OK");
     case 7:
-        return CPortDlg::tr("07#- 测量NG");
+        return CPortDlg::tr("07#- Measured NG");
     default:
         return QString::asprintf("%02d#", n);
     }
@@ -52,11 +52,11 @@ void PlaceBoxes(QGroupBox* group, QCheckBox* const* boxes) {
 
 CPortDlg::CPortDlg(COutputCard* card, QWidget* parent)
     : QDialog(parent), m_pCard(card), m_pRefresh(new QTimer(this)) {
-    setWindowTitle(tr("端口设置"));
+    setWindowTitle(tr("Port Settings"));
     setModal(false);
 
-    auto* inputs = new QGroupBox(tr("信号输入"), this);
-    auto* outputs = new QGroupBox(tr("信号输出"), this);
+    auto* inputs = new QGroupBox(tr("Signal inputs"), this);
+    auto* outputs = new QGroupBox(tr("Signal outputs"), this);
     for (int n = 0; n < 16; ++n) {
         m_pInputs[n] = new QCheckBox(InputLabel(n), inputs);
         m_pOutputs[n] = new QCheckBox(OutputLabel(n), outputs);
@@ -66,7 +66,7 @@ CPortDlg::CPortDlg(COutputCard* card, QWidget* parent)
     PlaceBoxes(inputs, m_pInputs);
     PlaceBoxes(outputs, m_pOutputs);
 
-    auto* leave = new QPushButton(tr("退出"), this);
+    auto* leave = new QPushButton(tr("Exit"), this);
     connect(leave, &QPushButton::clicked, this, &QDialog::close);
 
     // A simulated card's outputs drive nothing: the operator testing them must know.

@@ -7,6 +7,7 @@
 #include "ResultColours.h"
 #include "RstLayout.h"
 #include "VerdictGlance.h"
+#include "ShownNames.h"
 
 #include <QDateTime>
 #include <QHeaderView>
@@ -121,8 +122,8 @@ void CRstView::BuildStatGrid() {
     for (int c = 0; c < 7; ++c)
         m_tblStat.SetCellColor(2, c, colours::kCcd2Row);
 
-    const QStringList header{tr("项目"), tr("检测时间"), tr("总数"), tr("合格"),
-                             tr("失败"), tr("良率"),     tr("超时")};
+    const QStringList header{tr("Item"), tr("Time"),  tr("Total"), tr("OK"),
+                             tr("NG"),   tr("Yield"), tr("T/O")};
     for (int c = 0; c < header.size(); ++c)
         m_tblStat.SetCellText(0, c, header[c]);
     for (int r = 1; r <= 3; ++r)
@@ -153,13 +154,13 @@ void CRstView::BuildResultGrid() {
     m_tblResult.CenterCells();
     m_tblResult.ColorHeaders(colours::kHeader);
 
-    const QStringList header{tr("项目"),     tr("最小值"),   tr("检测成绩"), tr("最大值"),
-                             tr("过小失败"), tr("过大失败"), tr("错误")};
+    const QStringList header{tr("Item"), tr("Min"), tr("Last part"), tr("Max"),
+                             tr("Lo"),   tr("Hi"),  tr("Err")};
     for (int c = 0; c < header.size(); ++c)
         m_tblResult.SetCellText(0, c, header[c]);
 
     m_rowItemIds = RowItemIds();
-    const QString parts[3] = {tr("螺帽头部"), tr("外螺牙(头部)"), tr("外螺牙(尾部)")};
+    const QString parts[3] = {tr("Head (top)"), tr("Thread (head)"), tr("Thread (tail)")};
     for (int camera = 0; camera < 3; ++camera) {
         const int t = TitleRow(camera, counts);
         for (int c = 0; c < 7; ++c) {
@@ -174,7 +175,7 @@ void CRstView::BuildResultGrid() {
         m_tblResult.MergeRow(t + 1);
         for (int i = 0; i < counts[camera]; ++i) {
             const int row = t + 2 + i;
-            m_tblResult.SetCellText(row, 0, QString::fromStdString(names[camera][i]));
+            m_tblResult.SetCellText(row, 0, ShownItemName(names[camera][i]));
             m_tblResult.SetCellColor(row, 0, i % 2 == 0 ? colours::kItemEven : colours::kItemOdd);
         }
     }
@@ -210,7 +211,7 @@ void CRstView::ShowPart(const SInspectedPart& part) {
             if (candidate.nItemId == id)
                 item = &candidate;
         if (!item) { // the part timed out: nothing was measured
-            m_tblResult.SetCellText(r, 2, tr("超时"));
+            m_tblResult.SetCellText(r, 2, tr("T/O"));
             m_tblResult.SetCellColor(r, 2, colours::kFailValue);
             continue;
         }
@@ -219,10 +220,14 @@ void CRstView::ShowPart(const SInspectedPart& part) {
             r, 1, item->bHasMin ? QString::number(item->dMin, 'f', decimals) : QString());
         m_tblResult.SetCellText(
             r, 3, item->bHasMax ? QString::number(item->dMax, 'f', decimals) : QString());
+        // An item that a region or the pattern kept from being measured names the region to
+        // teach ("C0"; the pattern's "R0"), the whole reason being the history's and the view's.
+        const QString hint = ReasonRegion(item->strReason);
         m_tblResult.SetCellText(r, 2,
-                                item->eVerdict == EItemVerdict::kError
-                                    ? tr("错误")
-                                    : QString::number(item->dValue, 'f', decimals));
+                                item->eVerdict != EItemVerdict::kError
+                                    ? QString::number(item->dValue, 'f', decimals)
+                                : hint.isEmpty() ? tr("Error")
+                                                 : hint);
         m_tblResult.SetCellColor(r, 2,
                                  item->eVerdict == EItemVerdict::kPass ? colours::kPassValue
                                                                        : colours::kFailValue);

@@ -2,6 +2,7 @@
 
 #include "GridMetrics.h"
 #include "ResultColours.h"
+#include "ShownNames.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -14,11 +15,6 @@ namespace {
 
 int Clamp(double px, int low, int high) {
     return std::clamp(static_cast<int>(px), low, high);
-}
-
-// The item's name as the teach sheet shows it in this build.
-QString ItemName(const std::string& stored) {
-    return QCoreApplication::translate("CTchItemPage", stored.c_str());
 }
 
 // The largest pixel size up to `px` (not below 12) at which `text` fits `box` on one line.
@@ -149,7 +145,7 @@ QString CVerdictGlance::FailedText() const {
             continue;
         QStringList names;
         for (const std::string& name : m_verdict.failed[camera])
-            names << ItemName(name);
+            names << ShownItemName(name);
         lines << tr("CCD%1: %2").arg(camera + 1).arg(names.join(QStringLiteral(", ")));
     }
     return lines.join(QLatin1Char('\n'));

@@ -1,4 +1,5 @@
 // The item pages' live measuring: "测试" and "校正" (inspection on).
+#include "ShownNames.h"
 #include "TchItemPage.h"
 
 #include "ValueForms.h"
@@ -86,10 +87,12 @@ void CTchItemPage::OnTest() {
         ++count;
         const bool pass = item->eVerdict == EItemVerdict::kPass;
         failed += pass ? 0 : 1;
-        score->setText(item->eVerdict == EItemVerdict::kError
-                           ? tr("Error")
-                           : QString::number(item->dValue, 'f', ItemValueDecimals(r.item.id)));
-        score->setToolTip(QString::fromStdString(item->strReason));
+        const QString hint = ReasonTeachHint(item->strReason);
+        score->setText(item->eVerdict != EItemVerdict::kError
+                           ? QString::number(item->dValue, 'f', ItemValueDecimals(r.item.id))
+                       : hint.isEmpty() ? tr("Error")
+                                        : hint);
+        score->setToolTip(ShownReason(item->strReason));
         score->setStyleSheet(pass ? QString() : QString(kFailStyle));
     }
     ShowNote(failed == 0 ? tr("Items measured: %1, all pass.").arg(count)
@@ -140,9 +143,8 @@ void CTchItemPage::OnCalibrate(int row) {
     const SItemResult& result = measured.result.items[index];
     if (result.eVerdict == EVerdict::kError || !result.bHasValue || !(result.dValuePx > 0)) {
         ShowNote(tr("%1 could not be measured: %2")
-                     .arg(name, result.strReason.empty()
-                                    ? tr("no length found")
-                                    : QString::fromStdString(result.strReason)),
+                     .arg(name, result.strReason.empty() ? tr("no length found")
+                                                         : ShownReason(result.strReason)),
                  true);
         return;
     }

@@ -21,9 +21,12 @@ namespace {
 
 constexpr TchColumn kColumns[] = {kColMin, kColMax, kColOffset, kColScore, kColActual, kColScale};
 const char* const kHeaders[] = {
-    QT_TRANSLATE_NOOP("CTchItemPage", "最小值"),   QT_TRANSLATE_NOOP("CTchItemPage", "最大值"),
-    QT_TRANSLATE_NOOP("CTchItemPage", "修正"),     QT_TRANSLATE_NOOP("CTchItemPage", "检测成绩"),
-    QT_TRANSLATE_NOOP("CTchItemPage", "实际尺寸"), QT_TRANSLATE_NOOP("CTchItemPage", "图素尺寸"),
+    QT_TRANSLATE_NOOP("CTchItemPage", "Min"),
+    QT_TRANSLATE_NOOP("CTchItemPage", "Max"),
+    QT_TRANSLATE_NOOP("CTchItemPage", "Correction"),
+    QT_TRANSLATE_NOOP("CTchItemPage", "Measured"),
+    QT_TRANSLATE_NOOP("CTchItemPage", "Actual size"),
+    QT_TRANSLATE_NOOP("CTchItemPage", "Pixel size"),
 };
 
 QString Tr(const char* text) {
@@ -88,7 +91,7 @@ CTchItemPage::CTchItemPage(int camera, CProductSettings* settings, CTeachViews* 
     m_pNote->setObjectName("measureNote");
     m_pNote->setWordWrap(true);
     buttons->addWidget(m_pNote, 1);
-    m_pTestButton = NewInertButton(tr("测试"));
+    m_pTestButton = NewInertButton(tr("Test"));
     connect(m_pTestButton, &QPushButton::clicked, this, [this] {
         if (m_pMeasurer)
             OnTest();
@@ -129,7 +132,7 @@ void CTchItemPage::BuildRows(QGridLayout* grid) {
             }
         }
         if (item.cols & kColScale) {
-            row.calibrate = NewInertButton(tr("校正"));
+            row.calibrate = NewInertButton(tr("Calibrate"));
             const int index = static_cast<int>(m_rows.size());
             connect(row.calibrate, &QPushButton::clicked, this, [this, index] {
                 if (m_pMeasurer)
@@ -271,10 +274,10 @@ std::array<SItemSetting, kInspectItemCount> CTchItemPage::PageItems() const {
 }
 
 CTchPage1::CTchPage1(CProductSettings* settings, CTeachViews* views)
-    : CTchItemPage(0, settings, views, tr("头部检测设定(顶端) CCD1")) {}
+    : CTchItemPage(0, settings, views, tr("Head (top) CCD1")) {}
 
 CTchPage2::CTchPage2(CProductSettings* settings, CTeachViews* views)
-    : CTchItemPage(1, settings, views, tr("外螺牙检测设定(头部) CCD2")) {}
+    : CTchItemPage(1, settings, views, tr("Thread (head) CCD2")) {}
 
 CTchPage3::CTchPage3(CProductSettings* settings, CTeachViews* views)
-    : CTchItemPage(2, settings, views, tr("外螺牙检测设定(尾部) CCD3")) {}
+    : CTchItemPage(2, settings, views, tr("Thread (tail) CCD3")) {}

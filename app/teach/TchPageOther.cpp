@@ -21,7 +21,7 @@
 #include <cmath>
 
 CTchPageOther::CTchPageOther(CProductSettings* settings, CTeachViews* views)
-    : CTchPage(settings, views, tr("其它设定")) {
+    : CTchPage(settings, views, tr("Other Settings")) {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(BuildHeadGroup(), 0, Qt::AlignTop);
@@ -33,13 +33,13 @@ CTchPageOther::CTchPageOther(CProductSettings* settings, CTeachViews* views)
 }
 
 QWidget* CTchPageOther::BuildHeadGroup() {
-    auto* group = new QGroupBox(tr("头部检测设定(顶端) CCD1"));
+    auto* group = new QGroupBox(tr("Head (top) CCD1"));
     auto* column = new QVBoxLayout(group);
 
-    auto* shapeBox = new QGroupBox(tr("头部形状"));
+    auto* shapeBox = new QGroupBox(tr("Head shape"));
     auto* shapeRow = new QHBoxLayout(shapeBox);
     auto* shapes = new QButtonGroup(this);
-    const QString names[] = {tr("圆形"), tr("多边形"), tr("四方形"), tr("其它")};
+    const QString names[] = {tr("Round"), tr("Polygon"), tr("Square"), tr("Other")};
     for (int n = 0; n < 4; ++n) {
         m_pShapes[n] = new QRadioButton(names[n]);
         shapes->addButton(m_pShapes[n], n);
@@ -47,11 +47,11 @@ QWidget* CTchPageOther::BuildHeadGroup() {
     }
     column->addWidget(shapeBox);
 
-    auto* lightBox = new QGroupBox(tr("头部亮度"));
+    auto* lightBox = new QGroupBox(tr("Head brightness"));
     auto* lightRow = new QHBoxLayout(lightBox);
     auto* lights = new QButtonGroup(this);
-    m_pDark = new QRadioButton(tr("暗"));
-    m_pBright = new QRadioButton(tr("亮"));
+    m_pDark = new QRadioButton(tr("Dark"));
+    m_pBright = new QRadioButton(tr("Bright"));
     lights->addButton(m_pDark);
     lights->addButton(m_pBright);
     lightRow->addWidget(m_pDark);
@@ -60,16 +60,16 @@ QWidget* CTchPageOther::BuildHeadGroup() {
     column->addWidget(lightBox);
 
     auto* scoreRow = new QHBoxLayout;
-    scoreRow->addWidget(new QLabel(tr("有料分数")));
+    scoreRow->addWidget(new QLabel(tr("Part score")));
     m_pScore = NewNumberEdit();
     connect(m_pScore, &QLineEdit::textChanged, this, [this] { EnableApplyOk(); });
     scoreRow->addWidget(NewSpinCell(m_pScore));
-    m_pRegion = new QCheckBox(tr("显示和调整区域"));
+    m_pRegion = new QCheckBox(tr("Show and adjust the region"));
     connect(m_pRegion, &QCheckBox::clicked, this, &CTchPageOther::OnRegionClicked);
     scoreRow->addSpacing(12);
     scoreRow->addWidget(m_pRegion);
     scoreRow->addStretch();
-    scoreRow->addWidget(NewInertButton(tr("搜索测试")));
+    scoreRow->addWidget(NewInertButton(tr("Search test")));
     column->addLayout(scoreRow);
 
     // The frame moves inside a holder of its initial size, so its rectangle is its own.

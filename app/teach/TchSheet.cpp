@@ -19,7 +19,7 @@
 CTchSheet::CTchSheet(CProductSettings* settings, std::unique_ptr<CTeachViews> views,
                      QWidget* parent, std::unique_ptr<CItemMeasurer> measurer)
     : QDialog(parent), m_pViews(std::move(views)), m_pMeasurer(std::move(measurer)) {
-    setWindowTitle(tr("教导"));
+    setWindowTitle(tr("Teach"));
     setWindowFlags(windowFlags() | Qt::WindowMinimizeButtonHint);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 10, 8);
@@ -35,9 +35,9 @@ CTchSheet::CTchSheet(CProductSettings* settings, std::unique_ptr<CTeachViews> vi
             ->SetMeasurer(m_pMeasurer.get());
 
     // "确定", "取消", "应用" at the right, 10 pixels apart, all of the size of "确定".
-    m_pOk = new QPushButton(tr("确定"));
-    m_pCancel = new QPushButton(tr("取消"));
-    m_pApply = new QPushButton(tr("应用"));
+    m_pOk = new QPushButton(tr("OK"));
+    m_pCancel = new QPushButton(tr("Cancel"));
+    m_pApply = new QPushButton(tr("Apply"));
     auto* buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addStretch();
@@ -178,7 +178,7 @@ void CTchSheet::closeEvent(QCloseEvent* e) {
     // The station judges every part with the settings as they are now (the results view
     // rebuilds its rows on the save): nothing the sheet saves waits for a restart.
     if (m_bOkPressed)
-        QMessageBox::information(this, windowTitle(), tr("修改参数已生效."));
+        QMessageBox::information(this, windowTitle(), tr("The changed settings are in force."));
     // Not QDialog's close handling: that would run "取消" through the pages, and the close box
     // closes without them.
     e->accept();

@@ -15,7 +15,7 @@ CLoginDlg::CLoginDlg(CUserDatabase& database, const QString& lastName, QWidget* 
     : QDialog(parent), m_database(database) {
     setObjectName("Login");
     setProperty("dialogId", 102);
-    setWindowTitle(tr("用户登录"));
+    setWindowTitle(tr("Log In"));
 
     m_pName = new QLineEdit(lastName);
     m_pName->setObjectName("Name");
@@ -25,8 +25,8 @@ CLoginDlg::CLoginDlg(CUserDatabase& database, const QString& lastName, QWidget* 
     m_pPassword->setProperty("controlId", 1006);
     m_pPassword->setEchoMode(QLineEdit::Password);
 
-    auto* ok = new QPushButton(tr("确定"));
-    auto* cancel = new QPushButton(tr("取消"));
+    auto* ok = new QPushButton(tr("OK"));
+    auto* cancel = new QPushButton(tr("Cancel"));
     ok->setObjectName("OK");
     cancel->setObjectName("Cancel");
     ok->setDefault(true);
@@ -34,8 +34,8 @@ CLoginDlg::CLoginDlg(CUserDatabase& database, const QString& lastName, QWidget* 
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto* fields = new QFormLayout;
-    fields->addRow(tr("用户名:"), m_pName);
-    fields->addRow(tr("密  码:"), m_pPassword);
+    fields->addRow(tr("User name:"), m_pName);
+    fields->addRow(tr("Password:"), m_pPassword);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -54,10 +54,10 @@ void CLoginDlg::OnOK() {
         accept();
         return;
     case CUserDatabase::ELogin::NoSuchUser:
-        Say(tr("无此用户!"));
+        Say(tr("No such user!"));
         return;
     case CUserDatabase::ELogin::WrongPassword:
-        Say(tr("密码错误!"));
+        Say(tr("Wrong password!"));
         m_pPassword->clear();
         m_pPassword->setFocus();
         return;
@@ -68,7 +68,7 @@ void CLoginDlg::OnOK() {
         return;
     case CUserDatabase::ELogin::NotConnected:
         Report("login not possible: %s\n", qPrintable(m_database.LastError()));
-        Say(tr("无法连接到数据库!"));
+        Say(tr("Cannot connect to the database!"));
         reject();
         return;
     }
@@ -84,7 +84,7 @@ void CLoginDlg::ShowMessage(const QString& text) {
 }
 
 bool AskLogout(QWidget* parent) {
-    return QMessageBox::question(parent, QString(), CLoginDlg::tr("确定要注销吗?"),
+    return QMessageBox::question(parent, QString(), CLoginDlg::tr("Log out?"),
                                  QMessageBox::Ok | QMessageBox::Cancel,
                                  QMessageBox::Cancel) == QMessageBox::Ok;
 }

@@ -123,7 +123,7 @@ void CCDView5::OnInitialUpdate() {
         Report("CCD5: the picture buffer and display could not be made; the view stays empty\n");
         QMessageBox::warning(
             this, QString(),
-            MessageWithDetail(tr("初始化摄像图像组件失败!"), QStringLiteral("CCD5"),
+            MessageWithDetail(tr("Cannot initialise the camera picture!"), QStringLiteral("CCD5"),
                               tr("the picture buffer and display could not be made"),
                               tr("this view stays empty")));
         return;

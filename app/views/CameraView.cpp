@@ -137,7 +137,7 @@ void CCameraView::InitDisplay() {
                m_traits.readoutName);
         QMessageBox::warning(
             this, QString(),
-            MessageWithDetail(tr("初始化摄像图像组件失败!"),
+            MessageWithDetail(tr("Cannot initialise the camera picture!"),
                               QString::fromLatin1(m_traits.readoutName),
                               tr("the picture buffer and display could not be made"),
                               tr("this view stays empty")));

@@ -1,5 +1,7 @@
 #include "InspectionOverlay.h"
 
+#include "ShownNames.h"
+
 #include <QEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -181,7 +183,7 @@ void CInspectionOverlay::PaintFailedNames(QPainter& painter) const {
     QStringList names;
     for (const SItemFigure& figure : m_figures)
         if (!figure.bPass)
-            names << QString::fromStdString(figure.strName);
+            names << ShownItemName(figure.strName);
     if (names.isEmpty())
         return;
     QFont font = painter.font();

@@ -31,8 +31,8 @@ protected:
     // The camera settings window's picture: its geometry from xdotool, cut from the screen.
     QImage SettingsWindow(const QImage& screen) {
         std::string output;
-        RunX({"xdotool", "search", "--onlyvisible", "--name", "^像机设置$", "getwindowgeometry",
-              "--shell"},
+        RunX({"xdotool", "search", "--onlyvisible", "--name", "^Camera Settings$",
+              "getwindowgeometry", "--shell"},
              &output);
         auto value = [&](const char* key) {
             const std::size_t at = output.find(std::string(key) + "=");
@@ -70,7 +70,7 @@ TEST_F(ExposureEndToEnd, RaisedShutterBrightensCcd1AndTheWindowShowsWhatTheCamer
     const QImage opened = GrabScreen();
     Shoot(opened, "exposure-before.png");
     const QImage windowBefore = SettingsWindow(opened);
-    // Camera 1's exposure slider has the focus: to its end, then "确定".
+    // Camera 1's exposure slider has the focus: to its end, then "OK".
     std::vector<std::string> keys = {"xdotool", "key", "--delay", "60", "End"};
     keys.insert(keys.end(), 12, "Tab");
     keys.push_back("space");

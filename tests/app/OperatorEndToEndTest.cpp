@@ -103,7 +103,7 @@ TEST_F(OperatorEndToEnd, StatusStripNamesTheOperatorAfterLogin) {
     EXPECT_GT(after, before * 0.55) << before << " -> " << after;
 }
 
-// Camera settings "应用" and "确定", the teach sheet's "确定" and the opacity's "Save", each on a
+// Camera settings "Apply" and "OK", the teach sheet's "OK" and the opacity's "Save", each on a
 // read-only application folder: a message box over the window, a line in the log, and the
 // window (but the opacity's, which closes as it always did) stays open.
 TEST_F(OperatorEndToEnd, EverySaveOnAReadOnlyFolderSaysItFailed) {
@@ -116,7 +116,7 @@ TEST_F(OperatorEndToEnd, EverySaveOnAReadOnlyFolderSaysItFailed) {
     if (!MakeSavedFoldersReadOnly())
         GTEST_SKIP() << "cannot mount here: " << std::strerror(errno);
 
-    // Camera settings: "应用" (14 tabs from camera 1's slider), then "确定" (12).
+    // Camera settings: "Apply" (14 tabs from camera 1's slider), then "OK" (12).
     const char* saveFailed = "could not save the camera settings to";
     for (int tabs : {14, 12}) {
         SCOPED_TRACE(tabs);
@@ -133,15 +133,15 @@ TEST_F(OperatorEndToEnd, EverySaveOnAReadOnlyFolderSaysItFailed) {
         Shoot(tabs == 14 ? "read-only-apply.png" : "read-only-ok.png");
         ASSERT_EQ(RunX({"xdotool", "key", "Return"}), 0);
         ASSERT_TRUE(WaitForWindows(2)) << "the camera settings window closed";
-        ASSERT_NO_FATAL_FAILURE(PressIn("像机设置", "Escape"));
+        ASSERT_NO_FATAL_FAILURE(PressIn("Camera Settings", "Escape"));
         ASSERT_TRUE(WaitForWindows(1)) << "the camera settings window did not close";
     }
 
-    // The teach sheet's "确定".
+    // The teach sheet's "OK".
     ChooseFromSetup(3);
     ASSERT_TRUE(WaitForWindows(2)) << "the teach sheet did not open";
     QRect sheet;
-    ASSERT_TRUE(WaitFor([&] { return (sheet = WindowRect("教导")).width() > 600; }, 5000));
+    ASSERT_TRUE(WaitFor([&] { return (sheet = WindowRect("Teach")).width() > 600; }, 5000));
     usleep(500 * 1000);
     ASSERT_EQ(RunX({"xdotool", "mousemove", std::to_string(sheet.right() - 265),
                     std::to_string(sheet.bottom() - 22), "sleep", "0.2", "click", "1"}),
@@ -151,7 +151,7 @@ TEST_F(OperatorEndToEnd, EverySaveOnAReadOnlyFolderSaysItFailed) {
     Shoot("read-only-teach.png");
     ASSERT_EQ(RunX({"xdotool", "key", "Return"}), 0);
     ASSERT_TRUE(WaitForWindows(2)) << "the teach sheet closed";
-    ASSERT_NO_FATAL_FAILURE(PressIn("教导", "Escape"));
+    ASSERT_NO_FATAL_FAILURE(PressIn("Teach", "Escape"));
     ASSERT_TRUE(WaitForWindows(1)) << "the teach sheet did not close";
 
     // The opacity: lock the targets with a double-click in CCD1, then its target's menu.
@@ -190,7 +190,7 @@ TEST_F(OperatorEndToEnd, OperatorLogsInAndChangesTheCameraSettings) {
 
     ChooseFromSetup(2); // "像机设置", after "登入注销" and "端口设置": logged in now
     ASSERT_TRUE(WaitForWindows(2)) << "the camera settings window did not open";
-    // Camera 1's exposure slider has the focus: to its end, then "确定" after the six sliders
+    // Camera 1's exposure slider has the focus: to its end, then "OK" after the six sliders
     // and their edits.
     std::vector<std::string> keys = {"xdotool", "key", "--delay", "60", "End"};
     keys.insert(keys.end(), 12, "Tab");

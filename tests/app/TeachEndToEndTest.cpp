@@ -1,7 +1,7 @@
-// The teach sheet with the real programs under Xvfb: an operator logs in and opens "教导" from
+// The teach sheet with the real programs under Xvfb: an operator logs in and opens "Teach" from
 // the camera menu. Checking a head item shows CCD1's circles; dragging "C0" with the mouse and
-// confirming saves the item and the moved circle in the product's files. On "其它设定",
-// "应用" teaches the head pattern from "R0" of the live CCD1 picture, saves "HdPat.mod" and
+// confirming saves the item and the moved circle in the product's files. On "Other Settings",
+// "Apply" teaches the head pattern from "R0" of the live CCD1 picture, saves "HdPat.mod" and
 // shows the pattern in the page's frame.
 //
 // Without a window manager the sheet has no title bar and covers most of CCD1; the tests move
@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(WaitForWindows(2)) << "the teach sheet did not open";
         ASSERT_TRUE(WaitFor(
             [&] {
-                m_sheet = WindowRect("教导");
+                m_sheet = WindowRect("Teach");
                 return m_sheet.width() > 600 && m_sheet.height() > 300;
             },
             5000))
@@ -79,10 +79,10 @@ protected:
 
     // Moves the sheet's top-left corner to `to`.
     void MoveSheet(QPoint to) {
-        ASSERT_EQ(RunX({"xdotool", "search", "--onlyvisible", "--name", "^教导$", "windowmove",
+        ASSERT_EQ(RunX({"xdotool", "search", "--onlyvisible", "--name", "^Teach$", "windowmove",
                         std::to_string(to.x()), std::to_string(to.y())}),
                   0);
-        ASSERT_TRUE(WaitFor([&] { return WindowRect("教导").topLeft() == to; }, 5000));
+        ASSERT_TRUE(WaitFor([&] { return WindowRect("Teach").topLeft() == to; }, 5000));
         usleep(400 * 1000); // the views beneath repaint
     }
     // Out of CCD1's way: over CCD2, its right part beyond the screen.
@@ -188,7 +188,7 @@ double MeanDifference(const QImage& a, const QRect& areaA, const QImage& b, cons
 TEST_F(TeachEndToEnd, DraggedHeadCircleAndCheckedItemAreSavedWithOk) {
     ASSERT_NO_FATAL_FAILURE(OpenSheetLoggedIn());
     Shot("teach-page0.png");
-    // "头径尺寸", the first item of page 0.
+    // "Head diameter", the first item of page 0.
     ASSERT_NO_FATAL_FAILURE(Click(m_sheet.topLeft() + QPoint(58, 70)));
     ASSERT_NO_FATAL_FAILURE(MoveSheetAside());
 
@@ -210,7 +210,7 @@ TEST_F(TeachEndToEnd, DraggedHeadCircleAndCheckedItemAreSavedWithOk) {
 
     ASSERT_NO_FATAL_FAILURE(MoveSheetBack());
     ASSERT_NO_FATAL_FAILURE(Click(OkButton()));
-    // "确定" says the change is in force, over the sheet; its box closes the sheet.
+    // "OK" says the change is in force, over the sheet; its box closes the sheet.
     EXPECT_TRUE(WaitForWindows(3)) << "no message box over the sheet";
     Shot("teach-ok.png");
     ASSERT_EQ(RunX({"xdotool", "key", "Return"}), 0);
@@ -241,7 +241,7 @@ TEST_F(TeachEndToEnd, ApplyOnOtherPageTeachesTheHeadPatternFromR0OfTheLivePictur
     ASSERT_NO_FATAL_FAILURE(Click(Tab(2)));
     Shot("teach-page2.png");
 
-    ASSERT_NO_FATAL_FAILURE(Click(Tab(3))); // "其它设定"
+    ASSERT_NO_FATAL_FAILURE(Click(Tab(3))); // "Other Settings"
     const QImage before = Shot("teach-page3.png");
     const QRect frame = FindPatternFrame(before);
     ASSERT_FALSE(frame.isEmpty()) << "no pattern frame on the page";
@@ -249,7 +249,7 @@ TEST_F(TeachEndToEnd, ApplyOnOtherPageTeachesTheHeadPatternFromR0OfTheLivePictur
     EXPECT_LE(Grey(before, frame.adjusted(3, 3, -3, -3)).levels, 2);
     EXPECT_FALSE(std::filesystem::exists(ProductFile("HdPat.mod")));
 
-    // "显示和调整区域" shows "R0" (200 x 200 about 280, 280) on CCD1.
+    // "Show and adjust the region" shows "R0" (200 x 200 about 280, 280) on CCD1.
     ASSERT_NO_FATAL_FAILURE(Click(m_sheet.topLeft() + QPoint(240, 196)));
     ASSERT_NO_FATAL_FAILURE(MoveSheetAside());
     const QImage live = Shot("teach-r0-shown.png");
@@ -267,7 +267,7 @@ TEST_F(TeachEndToEnd, ApplyOnOtherPageTeachesTheHeadPatternFromR0OfTheLivePictur
     EXPECT_GT(std::filesystem::file_size(ProductFile("HdPat.mod")), 200u * 200u);
     usleep(500 * 1000);
     Shot("teach-page3-applied.png");
-    EXPECT_TRUE(WaitForWindows(2)) << "应用 must keep the sheet open";
+    EXPECT_TRUE(WaitForWindows(2)) << "Apply must keep the sheet open";
     // Aside again, one picture holds both the pattern and CCD1.
     ASSERT_NO_FATAL_FAILURE(MoveSheetAside());
     const QImage after = Shot("teach-pattern-and-ccd1.png");
@@ -275,7 +275,7 @@ TEST_F(TeachEndToEnd, ApplyOnOtherPageTeachesTheHeadPatternFromR0OfTheLivePictur
     // The 200 x 200 pattern is centred in the frame and shows R0's part of CCD1's picture, the
     // head's dark hexagon on the light rings, without the red outline drawn over the picture.
     // A new simulated part arrives every few seconds, so the picture before or the one after
-    // "应用" holds the part that was taught.
+    // "Apply" holds the part that was taught.
     const QRect pattern(frame.translated(520 - m_sheet.x(), 0).center() - QPoint(94, 94),
                         QSize(190, 190));
     const QRect box(Ccd1Screen(185, 185), QSize(190, 190));

@@ -42,14 +42,14 @@ TEST(LauncherAboutBox, SystemCommandOpensTheAboutBoxOnlyForItsId) {
         const std::vector<CAboutDlg*> open = OpenAboutBoxes();
         ASSERT_EQ(open.size(), c.opens ? 1u : 0u);
         if (c.opens) {
-            EXPECT_EQ(open[0]->windowTitle(), "关于 Dorvik");
+            EXPECT_EQ(open[0]->windowTitle(), "About Dorvik");
             QStringList texts;
             for (QLabel* label : open[0]->findChildren<QLabel*>())
                 texts << label->text();
-            EXPECT_TRUE(texts.contains("Dorvik 1.0 版"));
+            EXPECT_TRUE(texts.contains("Dorvik version 1.0"));
             QPushButton* ok = open[0]->findChild<QPushButton*>();
             ASSERT_NE(ok, nullptr);
-            EXPECT_EQ(ok->text(), "确定");
+            EXPECT_EQ(ok->text(), "OK");
             ok->click();
             QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             EXPECT_TRUE(OpenAboutBoxes().empty());

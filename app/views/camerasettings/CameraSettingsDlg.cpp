@@ -39,15 +39,15 @@ bool IsEnterKey(const QEvent* event) {
 CCameraSettingsDlg::CCameraSettingsDlg(CProductSettings* settings, QWidget* parent)
     : QDialog(parent), m_pSettings(settings), m_pReadBackTimer(new QTimer(this)) {
     setObjectName("CameraSettings");
-    setWindowTitle(tr("像机设置"));
+    setWindowTitle(tr("Camera Settings"));
 
     auto* layout = new QVBoxLayout(this);
     for (int camera = 0; camera < kCameraCount; ++camera)
         layout->addWidget(BuildCameraBox(camera));
 
-    auto* ok = new QPushButton(tr("确定"));
-    auto* cancel = new QPushButton(tr("取消"));
-    auto* apply = new QPushButton(tr("应用"));
+    auto* ok = new QPushButton(tr("OK"));
+    auto* cancel = new QPushButton(tr("Cancel"));
+    auto* apply = new QPushButton(tr("Apply"));
     ok->setObjectName("OK");
     cancel->setObjectName("Cancel");
     apply->setObjectName("1329");
@@ -85,7 +85,7 @@ CCameraSettingsDlg::CCameraSettingsDlg(CProductSettings* settings, QWidget* pare
 }
 
 QWidget* CCameraSettingsDlg::BuildCameraBox(int camera) {
-    auto* box = new QGroupBox(tr("%1#像机").arg(camera + 1));
+    auto* box = new QGroupBox(tr("Camera %1").arg(camera + 1));
     auto* grid = new QGridLayout(box);
     for (int row = 0; row < 2; ++row) {
         const int value = camera * 2 + row;
@@ -101,7 +101,7 @@ QWidget* CCameraSettingsDlg::BuildCameraBox(int camera) {
         // moves the slider and leaves the edit as it is.
         connect(slider, &QSlider::sliderMoved, edit,
                 [edit](int position) { edit->setText(QString::number(position)); });
-        grid->addWidget(new QLabel(isShutter ? tr("曝光(ms)") : tr("增益")), row, 0);
+        grid->addWidget(new QLabel(isShutter ? tr("Exposure (ms)") : tr("Gain")), row, 0);
         grid->addWidget(slider, row, 1);
         grid->addWidget(edit, row, 2);
         auto* readBack = new QLabel;

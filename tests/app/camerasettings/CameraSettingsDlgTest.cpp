@@ -75,7 +75,7 @@ protected:
 TEST_F(CameraSettingsDlg, OpensWithTheProductValuesInSlidersAndEdits) {
     WriteFileText(BmpIni(), "[Cam_0]\nShutter=1200\nGain=300\n[Cam_2]\nShutter=20000\nGain=7\n");
     CCameraSettingsDlg& dlg = Open();
-    EXPECT_EQ(dlg.windowTitle(), "像机设置");
+    EXPECT_EQ(dlg.windowTitle(), "Camera Settings");
     // Camera 2 has no section: the defaults 50 / 150. Camera 3's values lie outside the
     // ranges: the sliders hold the nearest end, the edits the stored text.
     const std::tuple<int, int, const char*> expected[] = {
@@ -92,7 +92,7 @@ TEST_F(CameraSettingsDlg, OpensWithTheProductValuesInSlidersAndEdits) {
     EXPECT_EQ(dlg.Slider(1)->maximum(), 1023);
 }
 
-// "BMP.ini" cannot be written (a folder in its place stops root as well): "应用" and "确定"
+// "BMP.ini" cannot be written (a folder in its place stops root as well): "Apply" and "OK"
 // name the file and why on screen and leave the window open with the operator's values.
 TEST_F(CameraSettingsDlg, AFailedSaveNamesTheFileAndKeepsTheWindowOpen) {
     for (const char* button : {"1329", "OK"}) {

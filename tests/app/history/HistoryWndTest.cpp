@@ -74,6 +74,43 @@ TEST_F(HistoryWndTest, TrendHistogramFiguresAndTableShowTheLog) {
     }
 }
 
+// The latest parts say why a part was not judged whole: each item a region missed with the
+// region to teach (the whole reason in the tool tip), other errors as errors, no part and
+// time-out; a part judged whole says nothing.
+TEST_F(HistoryWndTest, LatestPartsSayWhyAndWhatToTeach) {
+    const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
+    SInspectedPart missed = MakePart(now + 1, 0.5, 3);
+    missed.items[0].strName = "头径尺寸";
+    missed.items[0].eVerdict = EItemVerdict::kError;
+    missed.items[0].strReason = "head edge not found inside C0: teach C0 on the head's rim";
+    missed.items[1].strName = "塞孔";
+    missed.items[1].eVerdict = EItemVerdict::kError;
+    missed.items[1].strReason = "minimum above maximum";
+    missed.bPartOk = false;
+    SInspectedPart late = MakePart(now + 2, 0.5, 3);
+    late.bTimedOut = true;
+    late.bPartOk = false;
+    late.items.clear();
+    SInspectedPart good = MakePart(now + 3, 0.5, 3);
+    good.items[0].strName = "头径尺寸";
+    good.items[1].strName = "塞孔";
+    {
+        CResultsDb db;
+        ASSERT_TRUE(db.Open(DbPath()));
+        ASSERT_TRUE(db.InsertParts({missed, late, good}));
+    }
+    CHistoryWnd window(DbPath(), "P1");
+    QTableWidget* table = window.PartsTable();
+    ASSERT_GE(table->rowCount(), 3);
+    ASSERT_EQ(table->horizontalHeaderItem(6)->text(), "Why");
+    EXPECT_EQ(table->item(0, 6)->text(), QString()); // the good part, newest
+    EXPECT_EQ(table->item(1, 6)->text(), "Time-out");
+    EXPECT_EQ(table->item(2, 6)->text(), "Head diameter: Teach C0; Plugged recess: error");
+    EXPECT_EQ(table->item(2, 6)->toolTip(),
+              "Head diameter: head edge not found inside C0: teach C0 on the head's rim\n"
+              "Plugged recess: minimum above maximum");
+}
+
 TEST_F(HistoryWndTest, RevertNeedsALoginAndRestoresTheChosenSave) {
     const std::string file = m_folder / "Prod/P1/BMP.ini";
     WriteFileText(file, "[Camera1]\nShutter=50\n");

@@ -95,13 +95,13 @@ TEST(ResultsFillTest, CountsYieldValuesAndColoursAfterASeriesOfParts) {
 
     QTableWidget* result = v.view->ResultGrid();
     // Rows: header, CCD1's two title rows, item 1 at row 3; CCD2's titles at 4, 5, item 9 at 6.
-    EXPECT_EQ(Text(result, 3, 0), "头径尺寸");
-    EXPECT_EQ(Text(result, 3, 2), "超时"); // the last part timed out
+    EXPECT_EQ(Text(result, 3, 0), "Head diameter");
+    EXPECT_EQ(Text(result, 3, 2), "T/O"); // the last part timed out
     EXPECT_EQ(Background(result, 3, 2), kRed);
     EXPECT_EQ(Text(result, 3, 4), "1"); // too small
     EXPECT_EQ(Text(result, 3, 5), "1"); // too large
     EXPECT_EQ(Text(result, 3, 6), "0");
-    EXPECT_EQ(Text(result, 6, 0), "头高");
+    EXPECT_EQ(Text(result, 6, 0), "Head height");
 
     v.view->ShowPart(HeadPart(5.31234));
     EXPECT_EQ(Text(result, 3, 1), "4.000");
@@ -120,17 +120,17 @@ TEST(ResultsFillTest, RowsRebuildForNewCheckedItemsAndResetZeroesEveryCount) {
     QTableWidget* result = v.view->ResultGrid();
     ASSERT_EQ(result->rowCount(), 9);
 
-    // The teach sheet saved: 头径尺寸 no longer checked, 电镀 and 头宽 now are.
+    // The teach sheet saved: Head diameter no longer checked, Plating and Head width now are.
     v.settings.Item(ItemId::HeadD).IsCheck = false;
     v.settings.Item(ItemId::DianD).IsCheck = true;
     v.settings.Item(ItemId::HeadWidth).IsCheck = true;
     v.view->RebuildRows();
     ASSERT_EQ(result->rowCount(), 10);
-    EXPECT_EQ(Text(result, 3, 0), "电镀");
+    EXPECT_EQ(Text(result, 3, 0), "Plating");
     EXPECT_EQ(Text(result, 3, 2), ""); // nothing stale from the old row 3
     EXPECT_EQ(Text(result, 3, 5), "");
-    EXPECT_EQ(Text(result, 6, 0), "头高");
-    EXPECT_EQ(Text(result, 7, 0), "头宽");
+    EXPECT_EQ(Text(result, 6, 0), "Head height");
+    EXPECT_EQ(Text(result, 7, 0), "Head width");
     EXPECT_EQ(Text(v.view->StatGrid(), 1, 2), "0"); // the totals restart with the items
 
     v.view->ResetStatistics();
@@ -175,7 +175,7 @@ TEST(ResultsFillTest, TotalsAndItemCountsRestartTogetherOrNotAtAll) {
     EXPECT_NE(since->text(), before);
     v.view->ShowPart(HeadPart(5.9));
     EXPECT_EQ(Text(stat, 1, 4), "1");
-    EXPECT_EQ(Text(result, 4, 0), "电镀");
+    EXPECT_EQ(Text(result, 4, 0), "Plating");
     EXPECT_EQ(Text(result, 3, 5), "1");
 }
 

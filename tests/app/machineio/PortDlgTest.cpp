@@ -60,12 +60,24 @@ TEST_F(PortDlgTest, SimulatedCardIsMarkedAndARealOneIsNot) {
 
 TEST_F(PortDlgTest, ShowsSixteenInputsAndSixteenLabelledOutputs) {
     CPortDlg dlg(&m_card, nullptr);
-    EXPECT_EQ(dlg.windowTitle(), QString::fromUtf8("端口设置"));
+    EXPECT_EQ(dlg.windowTitle(), QString("Port Settings"));
     EXPECT_FALSE(dlg.isModal());
-    const char* outputs[16] = {"00#- 1#CCD OK", "01#- 1#CCD NG", "02#- 2#CCD OK", "03#- 2#CCD NG",
-                               "04#- 3#CCD OK", "05#- 3#CCD NG", "06#- 测量OK",   "07#- 测量NG",
-                               "08#",           "09#",           "10#",           "11#",
-                               "12#",           "13#",           "14#",           "15#"};
+    const char* outputs[16] = {"00#- 1#CCD OK",
+                               "01#- 1#CCD NG",
+                               "02#- 2#CCD OK",
+                               "03#- 2#CCD NG",
+                               "04#- 3#CCD OK",
+                               "05#- 3#CCD NG",
+                               "06#- Measured OK",
+                               "07#- Measured NG",
+                               "08#",
+                               "09#",
+                               "10#",
+                               "11#",
+                               "12#",
+                               "13#",
+                               "14#",
+                               "15#"};
     const char* inputs[16] = {"00# ", "01#", "02#", "03#", "04#", "05#", "06#", "07#",
                               "08#",  "09#", "10#", "11#", "12#", "13#", "14#", "15#"};
     for (int n = 0; n < 16; ++n) {
@@ -109,7 +121,7 @@ TEST_F(PortDlgTest, EveryWayOfClosingDestroysTheWindow) {
         {"leave button",
          [](CPortDlg* dlg) {
              for (QPushButton* button : dlg->findChildren<QPushButton*>())
-                 if (button->text() == QString::fromUtf8("退出"))
+                 if (button->text() == QString("Exit"))
                      button->click();
          }},
         {"close box", [](CPortDlg* dlg) { dlg->close(); }},

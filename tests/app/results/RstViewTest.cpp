@@ -3,6 +3,7 @@
 
 #include "GridMetrics.h"
 #include "ResultColours.h"
+#include "InspectReasons.h"
 
 #include <QApplication>
 #include <QFile>
@@ -82,7 +83,7 @@ TEST(RstViewTest, StatisticsGridSizesFontsTextsAndColours) {
             EXPECT_EQ(item->textAlignment(), int(Qt::AlignCenter));
         }
     }
-    const QStringList header{"项目", "检测时间", "总数", "合格", "失败", "良率", "超时"};
+    const QStringList header{"Item", "Time", "Total", "OK", "NG", "Yield", "T/O"};
     for (int c = 0; c < 7; ++c) {
         EXPECT_EQ(Text(grid, 0, c), header[c]);
         EXPECT_EQ(Background(grid, 0, c), QColor(0xDE, 0xE0, 0xDD));
@@ -129,16 +130,16 @@ std::vector<ItemId> AllIds() {
 INSTANTIATE_TEST_SUITE_P(
     Items, ResultRowsTest,
     ::testing::Values(RowsCase{"None", {}, 7, {}},
-                      RowsCase{
-                          "All",
-                          AllIds(),
-                          21,
-                          {"头径尺寸", "电镀", "真圆度", "表面检查1", "针孔同心", "断针", "塞孔"}},
+                      RowsCase{"All",
+                               AllIds(),
+                               21,
+                               {"Head diameter", "Plating", "Out of round", "Surface check 1",
+                                "Recess centring", "Broken pin", "Plugged recess"}},
                       RowsCase{"OnlyDormantSurfaceCheck", {ItemId::BiaoM2}, 7, {}},
                       RowsCase{"OneOnEachCamera",
                                {ItemId::ZenYuanD, ItemId::HeadWidth, ItemId::WeiBuXinZhang},
                                10,
-                               {"真圆度"}}),
+                               {"Out of round"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(RstViewTest, TitleRowsMergeAndItemRowsAlternate) {
@@ -147,8 +148,7 @@ TEST(RstViewTest, TitleRowsMergeAndItemRowsAlternate) {
     auto view = BuildView(settings);
     QTableWidget* grid = view->ResultGrid();
     ASSERT_EQ(grid->rowCount(), 21);
-    const QStringList header{"项目",     "最小值",   "检测成绩", "最大值",
-                             "过小失败", "过大失败", "错误"};
+    const QStringList header{"Item", "Min", "Last part", "Max", "Lo", "Hi", "Err"};
     for (int c = 0; c < 7; ++c)
         EXPECT_EQ(Text(grid, 0, c), header[c]);
 
@@ -158,8 +158,8 @@ TEST(RstViewTest, TitleRowsMergeAndItemRowsAlternate) {
         const char* part;
         int items;
     };
-    for (const Group& g : {Group{1, "CCD1", "螺帽头部", 7}, Group{10, "CCD2", "外螺牙(头部)", 2},
-                           Group{14, "CCD3", "外螺牙(尾部)", 5}}) {
+    for (const Group& g : {Group{1, "CCD1", "Head (top)", 7}, Group{10, "CCD2", "Thread (head)", 2},
+                           Group{14, "CCD3", "Thread (tail)", 5}}) {
         SCOPED_TRACE(g.camera);
         // Column 0 stays a cell of its own; columns 1 to 6 show as one cell.
         for (int row : {g.t, g.t + 1}) {
@@ -310,6 +310,47 @@ INSTANTIATE_TEST_SUITE_P(Panes, EveryCellTest, ::testing::Values(QSize(), QSize(
                          [](const auto& info) {
                              return info.param.isEmpty() ? "OtherLayouts" : "ResultsView";
                          });
+
+// An item a region or the pattern kept from being measured names the region to teach in its
+// value cell; any other error says "Error".
+TEST(RstViewTest, AnErrorOfARegionThatMissedThePartNamesTheRegion) {
+    CProductSettings settings;
+    CheckAll(settings);
+    auto view = BuildView(settings);
+    const struct {
+        int itemId;
+        const char* reason;
+        const char* shown;
+    } cases[] = {{1, reason::kHeadEdgeNotCircle, "C0"},
+                 {6, reason::kRecessNotFound, "C1"},
+                 {7, reason::kNoPattern, "R0"},
+                 {3, "minimum above maximum", "Error"},
+                 {9, reason::kNoPartInHeadRegion, "CCD2"},
+                 {11, reason::kShankNotInRegion, "CCD3"},
+                 {8, "", "Error"}};
+    SInspectedPart part;
+    for (int c = 0; c < 3; ++c)
+        part.bCameraInspected[c] = true;
+    for (int id = 1; id <= 15; ++id)
+        part.items.push_back({id, "", 0, 1.0, false, false, 0, 0, EItemVerdict::kPass, ""});
+    for (const auto& c : cases) {
+        part.items[c.itemId - 1].eVerdict = EItemVerdict::kError;
+        part.items[c.itemId - 1].strReason = c.reason;
+    }
+    view->ShowPart(part);
+    QTableWidget* grid = view->ResultGrid();
+    // Every item checked: CCD1's items 1..8 (5 dormant) from row 3, CCD2's 9, 10 from row 12,
+    // CCD3's 11..15 from row 16.
+    const auto rowOf = [](int id) {
+        return id <= 4 ? id + 2 : id <= 8 ? id + 1 : id + 3 + (id > 10) * 2;
+    };
+    for (const auto& c : cases) {
+        const int r = rowOf(c.itemId);
+        EXPECT_EQ(Text(grid, r, 2), c.shown) << c.itemId;
+        EXPECT_EQ(Background(grid, r, 2), QColor(0xFF, 0x40, 0x40)) << c.itemId;
+        EXPECT_EQ(Text(grid, r, 6), "1") << c.itemId; // counted as an error
+    }
+}
 
 // On the station's dark skin (light text) the header rows show dark text on their light grey.
 TEST(RstViewTest, HeaderTextIsDarkOnTheSkin) {

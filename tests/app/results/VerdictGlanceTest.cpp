@@ -94,7 +94,7 @@ const SGlanceCase kCases[] = {
      {ECameraMark::kNg, ECameraMark::kNone, ECameraMark::kNg},
      {"NG", "不合格"},
      {"CCD1 NG", "CCD1 不合格"},
-     {"CCD1: 头径尺寸, 塞孔\nCCD3: 总长", "CCD1：头径尺寸, 塞孔\nCCD3：总长"},
+     {"CCD1: Head diameter, Plugged recess\nCCD3: Total length", "CCD1：头径尺寸, 塞孔\nCCD3：总长"},
      colours::kGlanceNg},
     {"no part",
      NoPart,

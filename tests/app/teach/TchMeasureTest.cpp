@@ -1,8 +1,9 @@
-// The item pages' "测试" and "校正" with inspection on (a measurer given), and inert without.
+// The item pages' "Test" and "Calibrate" with inspection on (a measurer given), and inert without.
 #include "TchItemPage.h"
 #include "TchSheet.h"
 #include "TeachFixture.h"
 
+#include "InspectReasons.h"
 #include "ProfileFile.h"
 
 #include <QCheckBox>
@@ -67,7 +68,7 @@ protected:
         TeachTest::TearDown();
     }
     CTchItemPage& Page(int index) { return *static_cast<CTchItemPage*>(m_sheet->GetPage(index)); }
-    // CCD3's page with "总长" (row 1) measured at `pixels` by the fake engine.
+    // CCD3's page with "Total length" (row 1) measured at `pixels` by the fake engine.
     void MeasureTotalLengthAt(double pixels) {
         SLiveMeasurement& answer = m_pMeasurer->m_answer;
         answer.bMeasured = true;
@@ -105,17 +106,20 @@ TEST_F(TchMeasure, TestFillsTheCheckedItemsWithTheJudgedValuesRedWhereTheyFail) 
     Open();
     EXPECT_FALSE(Page(0).Edit(0, kColActual)->isReadOnly());
     CTchItemPage& page = Page(0);
-    page.CheckBox(0)->click(); // 头径尺寸
-    page.CheckBox(2)->click(); // 真圆度
-    page.CheckBox(5)->click(); // 针孔同心
+    page.CheckBox(0)->click(); // Head diameter
+    page.CheckBox(2)->click(); // Roundness
+    page.CheckBox(5)->click(); // Recess centring
+    page.CheckBox(7)->click(); // Plugged recess
     page.Edit(0, kColMin)->setText("5");
     Page(2).CheckBox(1)->click(); // another page's item
     SLiveMeasurement& answer = m_pMeasurer->m_answer;
     answer.bMeasured = true;
     answer.part.bPartPresent = true;
-    answer.part.items = {Judged(EInspectItem::kHeadDiameter, 0, 5.12345, EItemVerdict::kPass),
-                         Judged(EInspectItem::kRoundness, 0, 0, EItemVerdict::kError, "no edge"),
-                         Judged(EInspectItem::kRecessConcentric, 0, 0.2, EItemVerdict::kTooLarge)};
+    answer.part.items = {
+        Judged(EInspectItem::kHeadDiameter, 0, 5.12345, EItemVerdict::kPass),
+        Judged(EInspectItem::kRoundness, 0, 0, EItemVerdict::kError, "no edge"),
+        Judged(EInspectItem::kRecessConcentric, 0, 0.2, EItemVerdict::kTooLarge),
+        Judged(EInspectItem::kPluggedRecess, 0, 0, EItemVerdict::kError, reason::kRecessNotFound)};
     page.Edit(1, kColScore)->setText("stale");
 
     page.TestButton()->click();
@@ -133,8 +137,11 @@ TEST_F(TchMeasure, TestFillsTheCheckedItemsWithTheJudgedValuesRedWhereTheyFail) 
     EXPECT_EQ(page.Edit(2, kColScore)->toolTip(), "no edge");
     EXPECT_EQ(page.Edit(5, kColScore)->text(), "0.200");
     EXPECT_TRUE(ShownInRed(page.Edit(5, kColScore)));
+    // A region that missed the part: what to teach, the whole reason as the tool tip.
+    EXPECT_EQ(page.Edit(7, kColScore)->text(), "Teach C1");
+    EXPECT_EQ(page.Edit(7, kColScore)->toolTip().toStdString(), reason::kRecessNotFound);
     EXPECT_EQ(page.Edit(1, kColScore)->text(), ""); // unchecked
-    EXPECT_EQ(page.MeasureNote(), "Items measured: 3, failing: 2.");
+    EXPECT_EQ(page.MeasureNote(), "Items measured: 4, failing: 3.");
 
     // The next part passes: the red goes.
     answer.part.items = {Judged(EInspectItem::kHeadDiameter, 0, 5.2, EItemVerdict::kPass),
@@ -183,7 +190,7 @@ TEST_F(TchMeasure, CalibrateSetsThePixelSizeFromTheActualSizeOverThePixels) {
     EXPECT_TRUE((*m_pMeasurer->m_asked)[Index(EInspectItem::kTotalLength)].bCheck); // unchecked row
     EXPECT_EQ(page.Edit(1, kColScale)->text(), "0.030");
     EXPECT_EQ(page.MeasureNote(),
-              "总长: 9.000 mm / 300.0 pixels = 0.030 mm per pixel (stored when the page is "
+              "Total length: 9.000 mm / 300.0 pixels = 0.030 mm per pixel (stored when the page is "
               "applied).");
     EXPECT_EQ(ReadProfileString(Product("WlyRr.ini"), "TotalLen", "ScaleValue", "missing"),
               "missing"); // not before the page applies
@@ -203,9 +210,10 @@ TEST_F(TchMeasure, CalibrationKeepsItsSignificantDigitsOnThePageAndInTheFile) {
     page.Edit(1, kColActual)->setText("6.2");
     page.CalibrateButton(1)->click();
     EXPECT_EQ(page.Edit(1, kColScale)->text(), "0.0203947");
-    EXPECT_EQ(page.MeasureNote(),
-              "总长: 6.200 mm / 304.0 pixels = 0.0203947 mm per pixel (stored when the page is "
-              "applied).");
+    EXPECT_EQ(
+        page.MeasureNote(),
+        "Total length: 6.200 mm / 304.0 pixels = 0.0203947 mm per pixel (stored when the page is "
+        "applied).");
     sheet.ApplyButton()->click();
     EXPECT_EQ(ReadProfileString(Product("WlyRr.ini"), "TotalLen", "ScaleValue", ""), "0.0203947");
     EXPECT_NEAR(m_settings.Item(ItemId::TotalLen).ScaleValue * 304.0, 6.2, 0.001);
@@ -218,13 +226,13 @@ TEST_F(TchMeasure, CalibrationKeepsItsSignificantDigitsOnThePageAndInTheFile) {
 
 TEST_F(TchMeasure, CalibrateRefusesAnActualSizeThatIsNoSizeWithoutMeasuring) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "总长: enter the reference part's actual size in mm first."},
-        {"   ", "总长: enter the reference part's actual size in mm first."},
-        {"0", "总长: the actual size must be greater than 0 mm."},
-        {"-9", "总长: the actual size must be greater than 0 mm."},
-        {"abc", "总长: \"abc\" is not a size; enter the actual size in mm, e.g. 9.000."},
-        {"9 mm", "总长: \"9 mm\" is not a size; enter the actual size in mm, e.g. 9.000."},
-        {"inf", "总长: \"inf\" is not a size; enter the actual size in mm, e.g. 9.000."},
+        {"", "Total length: enter the reference part's actual size in mm first."},
+        {"   ", "Total length: enter the reference part's actual size in mm first."},
+        {"0", "Total length: the actual size must be greater than 0 mm."},
+        {"-9", "Total length: the actual size must be greater than 0 mm."},
+        {"abc", "Total length: \"abc\" is not a size; enter the actual size in mm, e.g. 9.000."},
+        {"9 mm", "Total length: \"9 mm\" is not a size; enter the actual size in mm, e.g. 9.000."},
+        {"inf", "Total length: \"inf\" is not a size; enter the actual size in mm, e.g. 9.000."},
     };
     Open();
     CTchItemPage& page = Page(2);
@@ -248,7 +256,7 @@ TEST_F(TchMeasure, CalibrateSaysWhenTheLengthWasNotMeasured) {
     total.bHasValue = false;
     total.strReason = "tail not found";
     page.CalibrateButton(1)->click();
-    EXPECT_EQ(page.MeasureNote(), "总长 could not be measured: tail not found");
+    EXPECT_EQ(page.MeasureNote(), "Total length could not be measured: tail not found");
     EXPECT_EQ(page.Edit(1, kColScale)->text(), "1.000");
 
     m_pMeasurer->m_answer.bMeasured = false;

@@ -75,39 +75,39 @@ protected:
 
 TEST_F(TchSheet, HasTheFourPagesAndStartsOnTheFirst) {
     CTchSheet& sheet = Open();
-    EXPECT_EQ(sheet.windowTitle(), "教导");
-    const char* titles[] = {"头部检测设定(顶端) CCD1", "外螺牙检测设定(头部) CCD2",
-                            "外螺牙检测设定(尾部) CCD3", "其它设定"};
+    EXPECT_EQ(sheet.windowTitle(), "Teach");
+    const char* titles[] = {"Head (top) CCD1", "Thread (head) CCD2", "Thread (tail) CCD3",
+                            "Other Settings"};
     ASSERT_EQ(sheet.GetPageCount(), 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(sheet.GetPage(i)->Title(), titles[i]);
     EXPECT_EQ(sheet.GetActivePage(), sheet.GetPage(0));
     for (QPushButton* b : {sheet.OkButton(), sheet.CancelButton(), sheet.ApplyButton()})
         EXPECT_TRUE(b->isEnabled() && b->isVisible());
-    EXPECT_EQ(sheet.OkButton()->text(), "确定");
-    EXPECT_EQ(sheet.CancelButton()->text(), "取消");
-    EXPECT_EQ(sheet.ApplyButton()->text(), "应用");
+    EXPECT_EQ(sheet.OkButton()->text(), "OK");
+    EXPECT_EQ(sheet.CancelButton()->text(), "Cancel");
+    EXPECT_EQ(sheet.ApplyButton()->text(), "Apply");
 }
 
-// Columns of every item row as the pages show them: m = 最小值, M = 最大值, o = 修正,
-// s = 检测成绩, a = 实际尺寸, p = 图素尺寸; a "-" prefix marks a disabled row.
+// Columns of every item row as the pages show them: m = Min, M = Max, o = Correction,
+// s = Measured, a = Actual size, p = Pixel size; a "-" prefix marks a disabled row.
 TEST_F(TchSheet, ItemRowsShowTheirColumns) {
     Open();
     const std::vector<std::vector<std::pair<const char*, const char*>>> pages = {
-        {{"头径尺寸", "mMosap"},
-         {"电镀", "mMs"},
-         {"真圆度", "mMs"},
-         {"表面检查1", "s"},
-         {"表面检查2", "-s"},
-         {"针孔同心", "Ms"},
-         {"断针", "s"},
-         {"塞孔", "s"}},
-        {{"头高", "mMosap"}, {"头宽", "mMosap"}},
-        {{"头下长", "mMosap"},
-         {"总长", "mMosap"},
-         {"牙外径", "mMosap"},
-         {"牙品质", "ms"},
-         {"尾部形状", "mMs"}},
+        {{"Head diameter", "mMosap"},
+         {"Plating", "mMs"},
+         {"Out of round", "mMs"},
+         {"Surface check 1", "s"},
+         {"Surface check 2", "-s"},
+         {"Recess centring", "Ms"},
+         {"Broken pin", "s"},
+         {"Plugged recess", "s"}},
+        {{"Head height", "mMosap"}, {"Head width", "mMosap"}},
+        {{"Length under head", "mMosap"},
+         {"Total length", "mMosap"},
+         {"Thread diameter", "mMosap"},
+         {"Thread quality", "ms"},
+         {"Tail shape", "mMs"}},
     };
     const std::pair<char, TchColumn> columns[] = {{'m', kColMin},    {'M', kColMax},
                                                   {'o', kColOffset}, {'s', kColScore},
@@ -133,8 +133,8 @@ TEST_F(TchSheet, ItemRowsShowTheirColumns) {
     // The disabled rows beside CCD1's items, and page 2's unlabelled row.
     const auto spare = ItemPage(0).findChildren<QCheckBox*>("spare");
     ASSERT_EQ(spare.size(), 17);
-    EXPECT_EQ(spare[0]->text(), "内孔径");
-    EXPECT_EQ(spare[16]->text(), "旋转印记");
+    EXPECT_EQ(spare[0]->text(), "Inner diameter");
+    EXPECT_EQ(spare[16]->text(), "Turned marking");
     EXPECT_TRUE(
         std::none_of(spare.begin(), spare.end(), [](QCheckBox* c) { return c->isEnabled(); }));
     EXPECT_EQ(ItemPage(2).findChildren<QLineEdit*>("spare").size(), 6);
@@ -151,8 +151,8 @@ TEST_F(TchSheet, PagesOpenWithTheStoredValues) {
     EXPECT_EQ(head.Edit(0, kColMax)->text(), "3.000");
     EXPECT_EQ(head.Edit(0, kColScale)->text(), "0.000");
     EXPECT_TRUE(head.Edit(0, kColScore)->text().isEmpty());
-    EXPECT_TRUE(head.CheckBox(5)->isChecked());  // 针孔同心
-    EXPECT_FALSE(head.CheckBox(6)->isChecked()); // 断针 keeps its own flag
+    EXPECT_TRUE(head.CheckBox(5)->isChecked());  // Recess centring
+    EXPECT_FALSE(head.CheckBox(6)->isChecked()); // Broken pin keeps its own flag
     // Each page ran its check-box handler once: CCD1's circles shown, nothing edited on
     // CCD2 and CCD3.
     EXPECT_TRUE(Logged("circles:1"));
@@ -176,7 +176,7 @@ TEST_F(TchSheet, CheckBoxesShowAndHideTheRegionsWithoutChangingTheItems) {
     EXPECT_EQ(ItemFileCount(), 1);
 }
 
-// Page 0 was edited, but "应用" on page 1 takes over and saves only page 1.
+// Page 0 was edited, but "Apply" on page 1 takes over and saves only page 1.
 TEST_F(TchSheet, ApplyTakesOverOnlyTheShowingPage) {
     CTchSheet& sheet = Open();
     ItemPage(0).Edit(0, kColMin)->setText("9.5");
@@ -210,7 +210,7 @@ TEST_F(TchSheet, OkSavesTheShowingPageClosesAndSaysTheChangeIsInForce) {
     CMessageBoxWatch box;
     sheet.OkButton()->click();
 
-    EXPECT_EQ(box.Text(), "修改参数已生效.");
+    EXPECT_EQ(box.Text(), "The changed settings are in force.");
     EXPECT_EQ(box.Count(), 1);
     EXPECT_FALSE(sheet.isVisible());
     EXPECT_EQ(Stored("HdMs.ini", "HeadD", "MinValue"), "2.500");
@@ -226,7 +226,7 @@ TEST_F(TchSheet, AFailedSaveNamesTheFileAndKeepsTheSheetOpen) {
     struct Case {
         int page;
         const char* file;
-        bool ok; // "确定", else "应用"
+        bool ok; // "OK", else "Apply"
     };
     const Case cases[] = {{0, "HdMs.ini", true}, {1, "WlyHd.ini", false}, {2, "WlyRr.ini", true}};
     for (const Case& c : cases) {
@@ -263,7 +263,7 @@ TEST_F(TchSheet, OkOnTheLastItemPageSavesIt) {
 
 TEST_F(TchSheet, CancelEscapeAndTheCloseBoxSaveNothing) {
     const std::pair<const char*, std::function<void(CTchSheet&)>> ways[] = {
-        {"取消", [](CTchSheet& s) { s.CancelButton()->click(); }},
+        {"Cancel", [](CTchSheet& s) { s.CancelButton()->click(); }},
         {"Escape",
          [](CTchSheet& s) {
              QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
@@ -288,8 +288,8 @@ TEST_F(TchSheet, CancelEscapeAndTheCloseBoxSaveNothing) {
 // view; a page that showed none ends nothing.
 TEST_F(TchSheet, ClosingEndsTheRectangleEditOnTheViews) {
     const std::pair<const char*, std::function<void(CTchSheet&)>> ways[] = {
-        {"确定", [](CTchSheet& s) { s.OkButton()->click(); }},
-        {"取消", [](CTchSheet& s) { s.CancelButton()->click(); }},
+        {"OK", [](CTchSheet& s) { s.OkButton()->click(); }},
+        {"Cancel", [](CTchSheet& s) { s.CancelButton()->click(); }},
         {"close box", [](CTchSheet& s) { s.close(); }},
     };
     for (const auto& [name, way] : ways) {
@@ -357,8 +357,8 @@ TEST_F(TchSheet, ButtonsWithoutBehaviourChangeNothing) {
             ++clicked;
         }
         for (QPushButton* button : sheet.GetPage(p)->findChildren<QPushButton*>()) {
-            ASSERT_TRUE(button->text() == "校正" || button->text() == "测试" ||
-                        button->text() == "搜索测试")
+            ASSERT_TRUE(button->text() == "Calibrate" || button->text() == "Test" ||
+                        button->text() == "Search test")
                 << button->text().toStdString();
             button->click();
             ++clicked;

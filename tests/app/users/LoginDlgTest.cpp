@@ -52,7 +52,7 @@ protected:
 
 TEST_F(LoginDlgTest, OpensWithTheLastOperatorAndAnEmptyHiddenPassword) {
     CQuietLoginDlg dialog(m_database, "admin");
-    EXPECT_EQ(dialog.windowTitle(), QString("用户登录"));
+    EXPECT_EQ(dialog.windowTitle(), QString("Log In"));
     EXPECT_EQ(dialog.m_pName->text(), QString("admin"));
     EXPECT_TRUE(dialog.m_pPassword->text().isEmpty());
     EXPECT_EQ(dialog.m_pPassword->echoMode(), QLineEdit::Password);
@@ -81,8 +81,9 @@ TEST_F(LoginDlgTest, MissSaysWrongPasswordForAKnownNameAndNoSuchUserOtherwise) {
         const char* said;
     };
     const Case cases[] = {
-        {"admin", "wrong", "密码错误!"}, {"admin", "", "密码错误!"}, {"nobody", "pw", "无此用户!"},
-        {"Admin", "pw", "无此用户!"},    {"", "pw", "无此用户!"},
+        {"admin", "wrong", "Wrong password!"}, {"admin", "", "Wrong password!"},
+        {"nobody", "pw", "No such user!"},     {"Admin", "pw", "No such user!"},
+        {"", "pw", "No such user!"},
     };
     CQuietLoginDlg dialog(m_database, "admin");
     dialog.show();
@@ -110,7 +111,7 @@ TEST_F(LoginDlgTest, WithoutConnectionSaysSoAndRejects) {
     dialog.show();
     dialog.m_pPassword->setText("pw");
     Press(dialog, "OK");
-    EXPECT_EQ(dialog.m_strLastMessage, QString("无法连接到数据库!"));
+    EXPECT_EQ(dialog.m_strLastMessage, QString("Cannot connect to the database!"));
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
     EXPECT_FALSE(dialog.isVisible());
 }
@@ -130,7 +131,7 @@ TEST_F(LoginDlgTest, MissShowsARealMessageBox) {
     QString shown;
     AnswerNextBox(shown, QMessageBox::Ok);
     Press(dialog, "OK"); // returns once the box has been answered
-    EXPECT_EQ(shown, QString("无此用户!"));
+    EXPECT_EQ(shown, QString("No such user!"));
     EXPECT_TRUE(dialog.isVisible());
 }
 
@@ -175,7 +176,7 @@ TEST_F(LoginDlgTest, LogoutIsConfirmedOnlyByOk) {
     QString shown;
     AnswerNextBox(shown, QMessageBox::Ok);
     EXPECT_TRUE(AskLogout(nullptr));
-    EXPECT_EQ(shown, QString("确定要注销吗?"));
+    EXPECT_EQ(shown, QString("Log out?"));
     AnswerNextBox(shown, QMessageBox::Cancel);
     EXPECT_FALSE(AskLogout(nullptr));
 }
