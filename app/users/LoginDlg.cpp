@@ -59,6 +59,9 @@ void CLoginDlg::OnOK() {
     case CUserDatabase::ELogin::WrongPassword:
         Say(tr("Wrong password!"));
         m_pPassword->clear();
+        // The message box took the window's activation; without a window manager to hand it
+        // back, the typed password would go nowhere.
+        activateWindow();
         m_pPassword->setFocus();
         return;
     case CUserDatabase::ELogin::InUse:
