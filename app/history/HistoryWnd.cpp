@@ -71,7 +71,7 @@ CHistoryWnd::CHistoryWnd(std::string dbPath, std::string product, QWidget* paren
     : QDialog(parent), m_strDbPath(std::move(dbPath)), m_strProduct(std::move(product)),
       m_pDb(std::make_unique<CResultsDb>()) {
     setWindowTitle(tr("History") + QStringLiteral(" - ") + QString::fromStdString(m_strProduct));
-    resize(900, 640);
+    resize(sizeHint());
     m_pTabs = new QTabWidget(this);
 
     auto* trendPage = new QWidget;

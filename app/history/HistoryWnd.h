@@ -28,6 +28,10 @@ public:
     CHistoryWnd(std::string dbPath, std::string product, QWidget* parent = nullptr);
     ~CHistoryWnd() override;
 
+    // Room for the charts' axes and the parts' columns: the window is sized from its hint
+    // when it opens (within two thirds of the screen), and its layout's hint is too small.
+    QSize sizeHint() const override { return {900, 640}; }
+
     void SetEditAllowed(bool allowed);
     // Reads the item list, the chart, the table and the teach record again.
     void Reload();

@@ -77,6 +77,18 @@ TEST_F(HistoryWndTest, TrendHistogramFiguresAndTableShowTheLog) {
 // The latest parts say why a part was not judged whole: each item a region missed with the
 // region to teach (the whole reason in the tool tip), other errors as errors, no part and
 // time-out; a part judged whole says nothing.
+// The station sizes a tool window from its hint as it opens it: the history's must leave the
+// charts room for their axes (the layout's own hint made a window of about 300 x 210).
+TEST_F(HistoryWndTest, OpenedAtItsHintTheWindowGivesTheChartsRoom) {
+    CHistoryWnd window(DbPath(), "P1");
+    window.ensurePolished();
+    window.adjustSize();
+    EXPECT_GE(window.width(), 500);
+    EXPECT_GE(window.height(), 380);
+    window.show();
+    EXPECT_GE(window.TrendView()->width(), 200);
+}
+
 TEST_F(HistoryWndTest, LatestPartsSayWhyAndWhatToTeach) {
     const std::int64_t now = QDateTime::currentMSecsSinceEpoch();
     SInspectedPart missed = MakePart(now + 1, 0.5, 3);
