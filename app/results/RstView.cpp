@@ -210,9 +210,11 @@ void CRstView::ShowPart(const SInspectedPart& part) {
         for (const SInspectedItem& candidate : part.items)
             if (candidate.nItemId == id)
                 item = &candidate;
-        if (!item) { // the part timed out: nothing was measured
-            m_tblResult.SetCellText(r, 2, tr("T/O"));
-            m_tblResult.SetCellColor(r, 2, colours::kFailValue);
+        if (!item) {
+            // Timed out: nothing was measured in time, which counts as a failure. Otherwise
+            // nothing was judged (no part under the cameras, or its camera was not inspected).
+            m_tblResult.SetCellText(r, 2, part.bTimedOut ? tr("T/O") : QStringLiteral("–"));
+            m_tblResult.SetCellColor(r, 2, part.bTimedOut ? colours::kFailValue : colours::kCell);
             continue;
         }
         const int decimals = ItemDecimals(id);

@@ -352,6 +352,30 @@ TEST(RstViewTest, AnErrorOfARegionThatMissedThePartNamesTheRegion) {
     }
 }
 
+// An item the part carries no value of was not measured in time only when the part timed
+// out; otherwise it was not judged (checked after the part was), which is no failure of it.
+TEST(RstViewTest, AnItemWithoutAValueSaysTimeOutOnlyWhenThePartTimedOut) {
+    CProductSettings settings;
+    CheckAll(settings);
+    auto view = BuildView(settings);
+    const struct {
+        bool present, timedOut;
+        const char* shown;
+        QColor colour;
+    } cases[] = {{true, true, "T/O", colours::kFailValue},
+                 {true, false, "\u2013", colours::kCell}};
+    for (const auto& c : cases) {
+        SInspectedPart part;
+        part.bPartPresent = c.present;
+        part.bTimedOut = c.timedOut;
+        for (int cam = 0; cam < 3; ++cam)
+            part.bCameraInspected[cam] = true;
+        view->ShowPart(part);
+        EXPECT_EQ(Text(view->ResultGrid(), 3, 2), QString::fromUtf8(c.shown)) << c.shown;
+        EXPECT_EQ(Background(view->ResultGrid(), 3, 2), c.colour) << c.shown;
+    }
+}
+
 // On the station's dark skin (light text) the header rows show dark text on their light grey.
 TEST(RstViewTest, HeaderTextIsDarkOnTheSkin) {
     QFile skin(QString(TORVANE_SOURCE_DIR) + "/resources/eSkin.sdt");
