@@ -4,18 +4,6 @@
 <context>
     <name>CAboutDlg</name>
     <message>
-        <source>关于 Torvane</source>
-        <translation>关于 Torvane</translation>
-    </message>
-    <message>
-        <source>Torvane 1.0 版</source>
-        <translation>Torvane 1.0 版</translation>
-    </message>
-    <message>
-        <source>确定</source>
-        <translation>确定</translation>
-    </message>
-    <message>
         <source>About Dorvik</source>
         <translation>关于 Dorvik</translation>
     </message>
@@ -26,6 +14,14 @@
     <message>
         <source>OK</source>
         <translation>确定</translation>
+    </message>
+    <message>
+        <source>About Torvane</source>
+        <translation>关于 Torvane</translation>
+    </message>
+    <message>
+        <source>Torvane version 1.0</source>
+        <translation>Torvane 1.0 版</translation>
     </message>
 </context>
 <context>
@@ -473,38 +469,6 @@ Nothing is started.</source>
         <translation>保存</translation>
     </message>
     <message>
-        <source>登录</source>
-        <translation>登录</translation>
-    </message>
-    <message>
-        <source>注销</source>
-        <translation>注销</translation>
-    </message>
-    <message>
-        <source> 用户管理</source>
-        <translation> 用户管理</translation>
-    </message>
-    <message>
-        <source> 产品管理</source>
-        <translation> 产品管理</translation>
-    </message>
-    <message>
-        <source>端口设置</source>
-        <translation>端口设置</translation>
-    </message>
-    <message>
-        <source>像机设置</source>
-        <translation>像机设置</translation>
-    </message>
-    <message>
-        <source>教导设置</source>
-        <translation>教导设置</translation>
-    </message>
-    <message>
-        <source>运行测量</source>
-        <translation>运行测量</translation>
-    </message>
-    <message>
         <source>About</source>
         <translation>关于</translation>
     </message>
@@ -527,6 +491,42 @@ Nothing is started.</source>
     <message>
         <source>cameras</source>
         <translation>相机</translation>
+    </message>
+    <message>
+        <source>Log in</source>
+        <translation>登录</translation>
+    </message>
+    <message>
+        <source>Log out</source>
+        <translation>注销</translation>
+    </message>
+    <message>
+        <source>User management</source>
+        <translation> 用户管理</translation>
+    </message>
+    <message>
+        <source>Product management</source>
+        <translation> 产品管理</translation>
+    </message>
+    <message>
+        <source>Port setup</source>
+        <translation>端口设置</translation>
+    </message>
+    <message>
+        <source>Camera setup</source>
+        <translation>像机设置</translation>
+    </message>
+    <message>
+        <source>Teach setup</source>
+        <translation>教导设置</translation>
+    </message>
+    <message>
+        <source>Run measurement</source>
+        <translation>运行测量</translation>
+    </message>
+    <message>
+        <source>Date/Time:2011-06-15 08:30:58  </source>
+        <translation>日期/时间:2011-06-15 08:30:58  </translation>
     </message>
 </context>
 <context>
@@ -1823,26 +1823,6 @@ Nothing is started.</source>
         <translation>设置</translation>
     </message>
     <message>
-        <source>系统登录</source>
-        <translation>系统登录</translation>
-    </message>
-    <message>
-        <source>登入注销</source>
-        <translation>登入注销</translation>
-    </message>
-    <message>
-        <source>端口设置</source>
-        <translation>端口设置</translation>
-    </message>
-    <message>
-        <source>像机设置</source>
-        <translation>像机设置</translation>
-    </message>
-    <message>
-        <source>教导设置</source>
-        <translation>教导设置</translation>
-    </message>
-    <message>
         <source>Exit</source>
         <translation>退出</translation>
     </message>
@@ -1865,6 +1845,33 @@ Nothing is started.</source>
     <message>
         <source>Inspection</source>
         <translation>自动检测</translation>
+    </message>
+    <message>
+        <source>Log In</source>
+        <translation>系统登录</translation>
+    </message>
+    <message>
+        <source>Log Out</source>
+        <translation>登入注销</translation>
+    </message>
+    <message>
+        <source>Port Setup</source>
+        <translation>端口设置</translation>
+    </message>
+    <message>
+        <source>Camera Setup</source>
+        <translation>像机设置</translation>
+    </message>
+    <message>
+        <source>Teach Setup</source>
+        <translation>教导设置</translation>
+    </message>
+</context>
+<context>
+    <name>ClockText</name>
+    <message>
+        <source>Date/Time: %1-%2-%3 %4:%5:%6</source>
+        <translation>日期/时间: %1-%2-%3 %4:%5:%6</translation>
     </message>
 </context>
 <context>

@@ -1,5 +1,7 @@
 #include "ClockText.h"
 
+#include <QCoreApplication>
+
 namespace {
 QString TwoDigits(int value) {
     return value < 10 ? QString("0%1").arg(value) : QString::number(value);
@@ -9,7 +11,7 @@ QString TwoDigits(int value) {
 QString FormatClockText(const QDateTime& time) {
     const QDate date = time.date();
     const QTime clock = time.time();
-    return QString("日期/时间: %1-%2-%3 %4:%5:%6")
+    return QCoreApplication::translate("ClockText", "Date/Time: %1-%2-%3 %4:%5:%6")
         .arg(date.year())
         .arg(TwoDigits(date.month()), TwoDigits(date.day()), TwoDigits(clock.hour()),
              TwoDigits(clock.minute()), TwoDigits(clock.second()));

@@ -1,5 +1,6 @@
 #pragma once
-// The status-bar clock text, e.g. "日期/时间: 2024-03-07 09:05:01".
+// The status-bar clock text, e.g. "Date/Time: 2024-03-07 09:05:01" ("日期/时间: …" in the
+// Chinese build).
 #include <QDateTime>
 #include <QString>
 

@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 
 CAboutDlg::CAboutDlg(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(tr("关于 Torvane"));
+    setWindowTitle(tr("About Torvane"));
     auto* icon = new QLabel;
     icon->setPixmap(qApp->windowIcon().isNull() ? style()->standardPixmap(QStyle::SP_ComputerIcon)
                                                 : qApp->windowIcon().pixmap(32, 32));
-    auto* text = new QLabel(tr("Torvane 1.0 版"));
-    auto* ok = new QPushButton(tr("确定"));
+    auto* text = new QLabel(tr("Torvane version 1.0"));
+    auto* ok = new QPushButton(tr("OK"));
     ok->setDefault(true);
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     auto* row = new QHBoxLayout;

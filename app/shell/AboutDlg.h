@@ -1,5 +1,5 @@
 #pragma once
-// The about box: the program icon, "Torvane 1.0 版" and one button.
+// The about box: the program icon, "Torvane version 1.0" and one button.
 #include <QDialog>
 
 class CAboutDlg : public QDialog {

@@ -66,11 +66,12 @@ void BuildCameraMenu(QMenu* menu, CTorvaneDoc* doc) {
     menu->addSeparator();
     // The toolbar lies beyond the screen edge in full screen; its set-up commands live here too.
     QMenu* setupMenu = menu->addMenu(Tr(QT_TRANSLATE_NOOP("CameraMenu", "Setup")));
-    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "系统登录")), ID_LOGIN);
-    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "登入注销")), ID_LOGOUT);
-    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "端口设置")), ID_PORT_SETUP);
-    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "像机设置")), ID_CAMERA_SETUP);
-    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "教导设置")), ID_TEACH);
+    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Log In")), ID_LOGIN);
+    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Log Out")), ID_LOGOUT);
+    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Port Setup")), ID_PORT_SETUP);
+    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Camera Setup")),
+               ID_CAMERA_SETUP);
+    AddCommand(setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Teach Setup")), ID_TEACH);
     QAction* inspection = AddCommand(
         setupMenu, doc, Tr(QT_TRANSLATE_NOOP("CameraMenu", "Inspection")), ID_INSPECTION_ON_OFF);
     inspection->setCheckable(true);

@@ -49,14 +49,14 @@ const ToolButton kToolButtons[] = {
     {ID_FILE_OPEN, QT_TRANSLATE_NOOP("CMainFrame", "Open")},
     {ID_FILE_SAVE, QT_TRANSLATE_NOOP("CMainFrame", "Save")},
     {0, nullptr},
-    {ID_LOGIN, QT_TRANSLATE_NOOP("CMainFrame", "登录")},
-    {ID_LOGOUT, QT_TRANSLATE_NOOP("CMainFrame", "注销")},
-    {ID_USER_MGMT, QT_TRANSLATE_NOOP("CMainFrame", " 用户管理")},
-    {ID_PRODUCT_MGMT, QT_TRANSLATE_NOOP("CMainFrame", " 产品管理")},
-    {ID_PORT_SETUP, QT_TRANSLATE_NOOP("CMainFrame", "端口设置")},
-    {ID_CAMERA_SETUP, QT_TRANSLATE_NOOP("CMainFrame", "像机设置")},
-    {ID_TEACH, QT_TRANSLATE_NOOP("CMainFrame", "教导设置")},
-    {ID_RUN_MEASURE, QT_TRANSLATE_NOOP("CMainFrame", "运行测量")},
+    {ID_LOGIN, QT_TRANSLATE_NOOP("CMainFrame", "Log in")},
+    {ID_LOGOUT, QT_TRANSLATE_NOOP("CMainFrame", "Log out")},
+    {ID_USER_MGMT, QT_TRANSLATE_NOOP("CMainFrame", "User management")},
+    {ID_PRODUCT_MGMT, QT_TRANSLATE_NOOP("CMainFrame", "Product management")},
+    {ID_PORT_SETUP, QT_TRANSLATE_NOOP("CMainFrame", "Port setup")},
+    {ID_CAMERA_SETUP, QT_TRANSLATE_NOOP("CMainFrame", "Camera setup")},
+    {ID_TEACH, QT_TRANSLATE_NOOP("CMainFrame", "Teach setup")},
+    {ID_RUN_MEASURE, QT_TRANSLATE_NOOP("CMainFrame", "Run measurement")},
     {0, nullptr},
     {ID_APP_ABOUT, QT_TRANSLATE_NOOP("CMainFrame", "About")},
 };
@@ -67,9 +67,12 @@ struct StatusPane {
 };
 
 const StatusPane kStatusPanes[] = {
-    {ID_PANE_CCD1, "CCD1(0000, 0000) = 000"}, {ID_PANE_CCD2, "CCD2(0000, 0000) = 000"},
-    {ID_PANE_CCD3, "CCD3(0000, 0000) = 000"}, {ID_PANE_CCD4, "CCD4(0000, 0000) = 000"},
-    {CMainFrame::kPaneCameraRates, ""},       {ID_PANE_CLOCK, "日期/时间:2011-06-15 08:30:58  "},
+    {ID_PANE_CCD1, "CCD1(0000, 0000) = 000"},
+    {ID_PANE_CCD2, "CCD2(0000, 0000) = 000"},
+    {ID_PANE_CCD3, "CCD3(0000, 0000) = 000"},
+    {ID_PANE_CCD4, "CCD4(0000, 0000) = 000"},
+    {CMainFrame::kPaneCameraRates, ""},
+    {ID_PANE_CLOCK, QT_TRANSLATE_NOOP("CMainFrame", "Date/Time:2011-06-15 08:30:58  ")},
 };
 
 } // namespace
@@ -162,7 +165,9 @@ bool CMainFrame::CreateToolBar() {
 void CMainFrame::CreateStatusBar() {
     QStatusBar* bar = statusBar();
     for (const StatusPane& pane : kStatusPanes) {
-        auto* label = new QLabel(QString::fromUtf8(pane.text));
+        // The clock's sample text sizes its pane in the build's language; the others are digits.
+        auto* label =
+            new QLabel(pane.id == ID_PANE_CLOCK ? tr(pane.text) : QString::fromUtf8(pane.text));
         label->setObjectName(QString("Pane%1").arg(pane.id));
         label->setMinimumWidth(label->sizeHint().width());
         bar->addPermanentWidget(label);

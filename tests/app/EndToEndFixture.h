@@ -289,7 +289,7 @@ protected:
     }
 
     void LogIn() {
-        ASSERT_NO_FATAL_FAILURE(ChooseFromSetup(0)); // "系统登录"
+        ASSERT_NO_FATAL_FAILURE(ChooseFromSetup(0)); // "Log In"
         ASSERT_TRUE(WaitForWindows(2)) << "the login dialog did not open";
         ASSERT_NO_FATAL_FAILURE(TypeLogin());
         ASSERT_EQ(RunX({"xdotool", "key", "Return"}), 0);

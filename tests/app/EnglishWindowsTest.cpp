@@ -5,6 +5,8 @@
 // product's settings and the part log, so this catches what the sources' literals cannot.
 #include "StationFixture.h"
 
+#include "AboutDlg.h"
+#include "ClockText.h"
 #include "CommandIds.h"
 #include "InspectReasons.h"
 #include "RstView.h"
@@ -134,6 +136,9 @@ TEST_F(StationTest, EveryTextOfTheEnglishBuildsWindowsIsEnglish) {
 TEST_F(StationTest, TheChineseBuildsWindowsShowTheirChineseTexts) {
     QObject owner;
     ASSERT_TRUE(InstallStationTranslations(0, &owner));
+    EXPECT_EQ(FormatClockText(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1))),
+              QString::fromUtf8("日期/时间: 2024-03-07 09:05:01"));
+    EXPECT_EQ(CAboutDlg().windowTitle(), QString::fromUtf8("关于 Torvane"));
     Start();
     for (const ItemDescription& d : ItemTable())
         m_doc->m_productSettings.Item(d.id).IsCheck = true;

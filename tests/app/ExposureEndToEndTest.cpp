@@ -58,13 +58,13 @@ TEST_F(ExposureEndToEnd, RaisedShutterBrightensCcd1AndTheWindowShowsWhatTheCamer
     usleep(1500 * 1000); // full-screen placement and the first frames on screen
     const double before = Ccd1Mean(GrabScreen());
 
-    ChooseFromSetup(0); // "系统登录"
+    ChooseFromSetup(0); // "Log In"
     ASSERT_TRUE(WaitForWindows(2)) << "the login dialog did not open";
     ASSERT_NO_FATAL_FAILURE(TypeLogin());
     ASSERT_EQ(RunX({"xdotool", "key", "Return"}), 0);
     ASSERT_TRUE(WaitForWindows(1)) << "the login dialog stayed open";
 
-    ChooseFromSetup(2); // "像机设置"
+    ChooseFromSetup(2); // "Camera Setup"
     ASSERT_TRUE(WaitForWindows(2)) << "the camera settings window did not open";
     usleep(500 * 1000);
     const QImage opened = GrabScreen();

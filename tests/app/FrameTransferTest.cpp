@@ -248,9 +248,9 @@ TEST(ConsistentTransfer, AShownFrameNeverMixesTwoGrabs) {
 
 TEST(StationClock, TwoDigitFieldsAndPlainYear) {
     EXPECT_EQ(FormatClockText(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1))),
-              "日期/时间: 2024-03-07 09:05:01");
+              "Date/Time: 2024-03-07 09:05:01");
     EXPECT_EQ(FormatClockText(QDateTime(QDate(812, 12, 31), QTime(23, 59, 10))),
-              "日期/时间: 812-12-31 23:59:10");
+              "Date/Time: 812-12-31 23:59:10");
     // The strip's clock: the label goes, the time's own colons stay.
     EXPECT_EQ(ClockDigits(FormatClockText(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1)))),
               "2024-03-07 09:05:01");
@@ -260,7 +260,7 @@ TEST(StationClock, TwoDigitFieldsAndPlainYear) {
 TEST_F(StationTest, ClockTimerWritesTheClockPane) {
     Start();
     m_frame->MainView()->OnTimer(CTorvaneView::kTimerClock);
-    EXPECT_TRUE(m_frame->PaneText(ID_PANE_CLOCK).startsWith("日期/时间: 20"));
+    EXPECT_TRUE(m_frame->PaneText(ID_PANE_CLOCK).startsWith("Date/Time: 20"));
     EXPECT_TRUE(m_frame->MainView()->Timers()->IsArmed(CTorvaneView::kTimerClock));
 }
 

@@ -181,14 +181,14 @@ TEST_F(OperatorEndToEnd, OperatorLogsInAndChangesTheCameraSettings) {
     ASSERT_TRUE(WaitForVisibleStation()) << ReadFileText(m_app / "station.log");
     usleep(700 * 1000);
 
-    ChooseFromSetup(0); // "系统登录"
+    ChooseFromSetup(0); // "Log In"
     ASSERT_TRUE(WaitForWindows(2)) << "the login dialog did not open";
     ASSERT_NO_FATAL_FAILURE(TypeLogin());
     Shoot("login.png");
     ASSERT_EQ(RunX({"xdotool", "key", "Return"}), 0);
     ASSERT_TRUE(WaitForWindows(1)) << "the login dialog stayed open";
 
-    ChooseFromSetup(2); // "像机设置", after "登入注销" and "端口设置": logged in now
+    ChooseFromSetup(2); // "Camera Setup", after "Log Out" and "Port Setup": logged in now
     ASSERT_TRUE(WaitForWindows(2)) << "the camera settings window did not open";
     // Camera 1's exposure slider has the focus: to its end, then "OK" after the six sliders
     // and their edits.

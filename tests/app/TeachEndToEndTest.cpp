@@ -24,8 +24,8 @@ protected:
                 kLeftRightImageTop + static_cast<int>(std::lround(y))};
     }
 
-    // Starts the station, logs in and opens the teach sheet ("教导设置", three entries below
-    // "登入注销" once logged in); m_sheet is its frame on the screen.
+    // Starts the station, logs in and opens the teach sheet ("Teach Setup", three entries below
+    // "Log Out" once logged in); m_sheet is its frame on the screen.
     void OpenSheetLoggedIn() {
         m_station = StartStation();
         // A station that cannot start ends the wait at once.
