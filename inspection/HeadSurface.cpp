@@ -137,12 +137,14 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
     cv::Mat marks = cv::Mat::zeros(box.size(), CV_8UC1);
     std::vector<cv::Point> marked;     // in raster order
     std::int64_t total = 0, count = 0; // whole numbers: the sums vectorise
-    for (int y = 0; y < box.height; ++y) {
+    // Under even light every pixel's light is 1: the loop then carries no running light from
+    // pixel to pixel (a chain of additions that each pixel waited for).
+    const auto markRow = [&](int y, auto lightAt) {
         const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
         const int* b = bins.ptr<int>(y);
         std::uint8_t* m = marks.ptr<std::uint8_t>(y);
-        float lit = rowLight(y);
-        for (int x = 0; x < box.width; ++x, lit += stepU) {
+        for (int x = 0; x < box.width; ++x) {
+            const float lit = lightAt(x);
             if (b[x] < 0)
                 continue;
             if (b[x] < platingBins) {
@@ -153,6 +155,18 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
                 m[x] = 255;
                 marked.emplace_back(x, y);
             }
+        }
+    };
+    for (int y = 0; y < box.height; ++y) {
+        if (tilted) {
+            float lit = rowLight(y);
+            markRow(y, [&](int) {
+                const float now = lit;
+                lit += stepU;
+                return now;
+            });
+        } else {
+            markRow(y, [](int) { return 1.0f; });
         }
     }
     // The marks' connected spots (8 neighbours), grown from the marked pixels alone: they are
