@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,13 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
     std::fill_n(bins.ptr<int>(), bins.total(), -1); // a new Mat is continuous
     const int binCount = static_cast<int>(radius * kBinsPerPx) + 2;
     std::vector<double> binSum(binCount, 0.0), binCount2(binCount, 0.0);
+    // The rings' sums in whole numbers, even and odd columns apart: neighbouring pixels mostly
+    // share a bin, and adding into one table made each pixel wait for the last one's store.
+    // Whole numbers, so the sums are exactly those of one pass in doubles.
+    std::vector<std::int64_t> wholeSums[2] = {std::vector<std::int64_t>(binCount, 0),
+                                              std::vector<std::int64_t>(binCount, 0)};
+    std::vector<std::int64_t> wholeCounts[2] = {std::vector<std::int64_t>(binCount, 0),
+                                                std::vector<std::int64_t>(binCount, 0)};
     for (int y = 0; y < box.height; ++y) {
         const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
         int* b = bins.ptr<int>(y);
@@ -62,9 +71,13 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
                 continue;
             const int bin = static_cast<int>(r * kBinsPerPx);
             b[x] = bin;
-            binSum[bin] += g[x];
-            binCount2[bin] += 1;
+            wholeSums[x & 1][bin] += g[x];
+            wholeCounts[x & 1][bin] += 1;
         }
+    }
+    for (int i = 0; i < binCount; ++i) {
+        binSum[i] = static_cast<double>(wholeSums[0][i] + wholeSums[1][i]);
+        binCount2[i] = static_cast<double>(wholeCounts[0][i] + wholeCounts[1][i]);
     }
     // The ring profile; empty bins take the nearest filled one.
     std::vector<float> profile(binCount, -1.0f);
