@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace {
 
@@ -69,36 +72,102 @@ struct SBand {
     int nSamples = 0; // per ray, kStepPx apart from rOut inward
 };
 
-// The band unrolled: one row per ray (angle 2 pi k / rays), samples kStepPx apart from rOut
-// inward, NaN where the picture ends; bilinear. Plain loops rather than OpenCV's parallel
-// remap: the station judges a part on one thread beside other work, and waiting for a busy
-// pool costs more than the loop.
-cv::Mat PolarBand(const cv::Mat& grey, const SBand& band, int rays) {
-    cv::Mat polar(rays, band.nSamples, CV_32F);
-    const float nan = std::nanf("");
-    // SampleBilinear's arithmetic in two passes over a ray: the places (plain arithmetic that
-    // the compiler vectorises), then the pixels' reads.
+// Where each sample of the unrolled band reads the picture: one row per ray (angle
+// 2 pi k / rays), samples kStepPx apart from rOut inward; the pixel's offset and the bilinear
+// weights, or outside the picture. They depend only on the band and the picture's size (the
+// head's region is set per product), so they are worked out once and kept for the parts after.
+struct SBandPlaces {
+    SBand band;
+    int nRays = 0, nCols = 0, nRows = 0;
+    size_t nStride = 0;
+    std::vector<int> offsets;     // rays x samples
+    std::vector<float> fxs, fys;  // the same
+    std::vector<std::uint8_t> inside;
+};
+
+std::shared_ptr<const SBandPlaces> ComputeBandPlaces(const cv::Mat& grey, const SBand& band,
+                                                     int rays) {
+    auto places = std::make_shared<SBandPlaces>();
+    places->band = band;
+    places->nRays = rays;
+    places->nCols = grey.cols;
+    places->nRows = grey.rows;
+    places->nStride = grey.step[0];
     const int n = band.nSamples;
+    const size_t total = static_cast<size_t>(rays) * n;
+    places->offsets.resize(total);
+    places->fxs.resize(total);
+    places->fys.resize(total);
+    places->inside.resize(total);
     const double lastX = grey.cols - 1, lastY = grey.rows - 1;
     const int maxX0 = std::max(0, grey.cols - 2), maxY0 = std::max(0, grey.rows - 2);
-    const int stepX = grey.cols > 1 ? 1 : 0;
-    const int stride = static_cast<int>(grey.step[0]), nextRow = grey.rows > 1 ? stride : 0;
-    std::vector<int> offsets(n), inside(n);
-    std::vector<float> fxs(n), fys(n);
+    const int stride = static_cast<int>(grey.step[0]);
     for (int k = 0; k < rays; ++k) {
         const double angle = 2.0 * CV_PI * k / rays;
         const double c = std::cos(angle), s = std::sin(angle);
+        const size_t first = static_cast<size_t>(k) * n;
         for (int i = 0; i < n; ++i) {
             const double r = band.rOut - i * kStepPx;
             const double x = band.centre.x + r * c, y = band.centre.y + r * s;
-            inside[i] = x >= 0.0 && y >= 0.0 && x <= lastX && y <= lastY;
-            const double cx = inside[i] ? x : 0.0, cy = inside[i] ? y : 0.0;
+            const bool in = x >= 0.0 && y >= 0.0 && x <= lastX && y <= lastY;
+            const double cx = in ? x : 0.0, cy = in ? y : 0.0;
             const int x0 = std::min(static_cast<int>(cx), maxX0);
             const int y0 = std::min(static_cast<int>(cy), maxY0);
-            fxs[i] = static_cast<float>(cx - x0);
-            fys[i] = static_cast<float>(cy - y0);
-            offsets[i] = y0 * stride + x0;
+            places->inside[first + i] = in;
+            places->fxs[first + i] = static_cast<float>(cx - x0);
+            places->fys[first + i] = static_cast<float>(cy - y0);
+            places->offsets[first + i] = y0 * stride + x0;
         }
+    }
+    return places;
+}
+
+std::shared_ptr<const SBandPlaces> BandPlaces(const cv::Mat& grey, const SBand& band, int rays) {
+    constexpr size_t kKept = 4;
+    static std::mutex mutex;
+    static std::vector<std::shared_ptr<const SBandPlaces>> kept;
+    const auto same = [&](const SBandPlaces& p) {
+        return p.nRays == rays && p.nCols == grey.cols && p.nRows == grey.rows &&
+               p.nStride == grey.step[0] && p.band.centre == band.centre &&
+               p.band.rOut == band.rOut && p.band.rIn == band.rIn &&
+               p.band.nSamples == band.nSamples;
+    };
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const auto& entry : kept) {
+            if (same(*entry))
+                return entry;
+        }
+    }
+    std::shared_ptr<const SBandPlaces> places = ComputeBandPlaces(grey, band, rays);
+    // A band of the usual size holds some 100 000 samples; one far larger (a region much too
+    // large for the head) is not kept, so a few such parts cannot hold on to much memory.
+    constexpr size_t kMaxKeptSamples = size_t(1) << 20;
+    if (places->offsets.size() > kMaxKeptSamples)
+        return places;
+    std::lock_guard<std::mutex> lock(mutex);
+    kept.insert(kept.begin(), places);
+    if (kept.size() > kKept)
+        kept.pop_back();
+    return places;
+}
+
+// The band unrolled (see SBandPlaces), NaN where the picture ends; bilinear, as
+// SampleBilinear. Plain loops rather than OpenCV's parallel remap: the station judges a part on
+// one thread beside other work, and waiting for a busy pool costs more than the loop.
+cv::Mat PolarBand(const cv::Mat& grey, const SBand& band, int rays) {
+    const std::shared_ptr<const SBandPlaces> places = BandPlaces(grey, band, rays);
+    cv::Mat polar(rays, band.nSamples, CV_32F);
+    const float nan = std::nanf("");
+    const int n = band.nSamples;
+    const int stepX = grey.cols > 1 ? 1 : 0;
+    const int stride = static_cast<int>(grey.step[0]), nextRow = grey.rows > 1 ? stride : 0;
+    for (int k = 0; k < rays; ++k) {
+        const size_t first = static_cast<size_t>(k) * n;
+        const int* offsets = places->offsets.data() + first;
+        const float* fxs = places->fxs.data() + first;
+        const float* fys = places->fys.data() + first;
+        const std::uint8_t* inside = places->inside.data() + first;
         float* row = polar.ptr<float>(k);
         for (int i = 0; i < n; ++i) {
             const std::uint8_t* r0 = grey.data + offsets[i];

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,13 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
     std::fill_n(bins.ptr<int>(), bins.total(), -1); // a new Mat is continuous
     const int binCount = static_cast<int>(radius * kBinsPerPx) + 2;
     std::vector<double> binSum(binCount, 0.0), binCount2(binCount, 0.0);
+    // The rings' sums in whole numbers, even and odd columns apart: neighbouring pixels mostly
+    // share a bin, and adding into one table made each pixel wait for the last one's store.
+    // Whole numbers, so the sums are exactly those of one pass in doubles.
+    std::vector<std::int64_t> wholeSums[2] = {std::vector<std::int64_t>(binCount, 0),
+                                              std::vector<std::int64_t>(binCount, 0)};
+    std::vector<std::int64_t> wholeCounts[2] = {std::vector<std::int64_t>(binCount, 0),
+                                                std::vector<std::int64_t>(binCount, 0)};
     for (int y = 0; y < box.height; ++y) {
         const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
         int* b = bins.ptr<int>(y);
@@ -64,9 +73,13 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
                 continue;
             const int bin = static_cast<int>(r * kBinsPerPx);
             b[x] = bin;
-            binSum[bin] += g[x];
-            binCount2[bin] += 1;
+            wholeSums[x & 1][bin] += g[x];
+            wholeCounts[x & 1][bin] += 1;
         }
+    }
+    for (int i = 0; i < binCount; ++i) {
+        binSum[i] = static_cast<double>(wholeSums[0][i] + wholeSums[1][i]);
+        binCount2[i] = static_cast<double>(wholeCounts[0][i] + wholeCounts[1][i]);
     }
     // The ring profile; empty bins take the nearest filled one.
     std::vector<float> profile(binCount, -1.0f);
@@ -139,12 +152,14 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
     cv::Mat marks = cv::Mat::zeros(box.size(), CV_8UC1);
     std::vector<cv::Point> marked;     // in raster order
     std::int64_t total = 0, count = 0; // whole numbers: the sums vectorise
-    for (int y = 0; y < box.height; ++y) {
+    // Under even light every pixel's light is 1: the loop then carries no running light from
+    // pixel to pixel (a chain of additions that each pixel waited for).
+    const auto markRow = [&](int y, auto lightAt) {
         const std::uint8_t* g = grey.ptr<std::uint8_t>(box.y + y) + box.x;
         const int* b = bins.ptr<int>(y);
         std::uint8_t* m = marks.ptr<std::uint8_t>(y);
-        float lit = rowLight(y);
-        for (int x = 0; x < box.width; ++x, lit += stepU) {
+        for (int x = 0; x < box.width; ++x) {
+            const float lit = lightAt(x);
             if (b[x] < 0)
                 continue;
             if (b[x] < platingBins) {
@@ -155,6 +170,18 @@ SHeadSurface InspectHeadSurface(const cv::Mat& grey, const SCircleFit& head, con
                 m[x] = 255;
                 marked.emplace_back(x, y);
             }
+        }
+    };
+    for (int y = 0; y < box.height; ++y) {
+        if (tilted) {
+            float lit = rowLight(y);
+            markRow(y, [&](int) {
+                const float now = lit;
+                lit += stepU;
+                return now;
+            });
+        } else {
+            markRow(y, [](int) { return 1.0f; });
         }
     }
     // The marks' connected spots (8 neighbours), grown from the marked pixels alone: they are

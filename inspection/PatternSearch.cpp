@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -36,8 +37,9 @@ constexpr int kCoarsestPatternSide = 12; // pattern side at the coarsest level, 
 constexpr int kMaxLevels = 4;
 
 // The best of the places within `reach` of `around` at this level. The places' own sums come
-// from integral images of the ground they cover (whole numbers, so exactly the sums a pass over
-// each place would give): only the product with the pattern needs a pass per place.
+// from the sums of the ground's rows (whole numbers, so exactly the sums a pass over each place
+// would give; an integral image of the ground in doubles cost more than the few places need):
+// only the product with the pattern needs a pass per place.
 cv::Point RefineAt(const cv::Mat& picture, const cv::Mat& pattern, const SPatternSums& sums,
                    cv::Point around, int reach, double* bestScore) {
     cv::Point best = around;
@@ -49,13 +51,41 @@ cv::Point RefineAt(const cv::Mat& picture, const cv::Mat& pattern, const SPatter
         *bestScore = bestValue;
         return best;
     }
-    cv::Mat sum, squares;
-    cv::integral(picture(ground), sum, squares, CV_64F, CV_64F);
-    const auto boxSum = [&](const cv::Mat& table, cv::Point at) {
-        const int x0 = at.x - ground.x, y0 = at.y - ground.y;
-        const int x1 = x0 + pattern.cols, y1 = y0 + pattern.rows;
-        return table.at<double>(y1, x1) - table.at<double>(y0, x1) - table.at<double>(y1, x0) +
-               table.at<double>(y0, x0);
+    // Per row of the ground and per column offset of a place, the sums over the place's
+    // columns: the row's whole sums less the few columns left out on either side.
+    const int offsets = ground.width - pattern.cols + 1;
+    const int rows = ground.height;
+    std::vector<std::int64_t> rowSums(static_cast<size_t>(offsets) * rows),
+        rowSquares(static_cast<size_t>(offsets) * rows);
+    for (int y = 0; y < rows; ++y) {
+        const std::uint8_t* g = picture.ptr<std::uint8_t>(ground.y + y) + ground.x;
+        std::int32_t total = 0, totalSquares = 0; // at most a row of 255s: well within
+        for (int x = 0; x < ground.width; ++x) {
+            total += g[x];
+            totalSquares += g[x] * g[x];
+        }
+        for (int o = 0; o < offsets; ++o) {
+            std::int64_t sumRow = total, squaresRow = totalSquares;
+            for (int x = 0; x < o; ++x) {
+                sumRow -= g[x];
+                squaresRow -= g[x] * g[x];
+            }
+            for (int x = o + pattern.cols; x < ground.width; ++x) {
+                sumRow -= g[x];
+                squaresRow -= g[x] * g[x];
+            }
+            rowSums[static_cast<size_t>(o) * rows + y] = sumRow;
+            rowSquares[static_cast<size_t>(o) * rows + y] = squaresRow;
+        }
+    }
+    // A place's sum over its rows, in whole numbers: exactly the sum of its pixels.
+    const auto boxSum = [&](const std::vector<std::int64_t>& table, cv::Point at) {
+        const int o = at.x - ground.x, y0 = at.y - ground.y;
+        const std::int64_t* column = table.data() + static_cast<size_t>(o) * rows;
+        std::int64_t sum = 0;
+        for (int y = y0; y < y0 + pattern.rows; ++y)
+            sum += column[y];
+        return static_cast<double>(sum);
     };
     for (int dy = -reach; dy <= reach; ++dy) {
         for (int dx = -reach; dx <= reach; ++dx) {
@@ -64,8 +94,8 @@ cv::Point RefineAt(const cv::Mat& picture, const cv::Mat& pattern, const SPatter
                 at.y + pattern.rows > picture.rows)
                 continue;
             const cv::Mat part = picture(cv::Rect(at, pattern.size()));
-            const double sumP = boxSum(sum, at);
-            const double varP = boxSum(squares, at) - sumP * sumP / sums.n;
+            const double sumP = boxSum(rowSums, at);
+            const double varP = boxSum(rowSquares, at) - sumP * sumP / sums.n;
             double value = 0.0;
             if (varP > 1e-9 * sums.n && sums.variance > 1e-9 * sums.n)
                 value = (part.dot(pattern) - sumP * sums.sum / sums.n) /

@@ -471,7 +471,11 @@ PrepareTaught(const cv::Mat& pattern, const SCircleRegion& search, const SCircle
     if (!taught->recess.bFound)
         return taught;
     taught->dRadius = taught->recess.dExtentPx + 3.0;
-    const int side = 2 * static_cast<int>(std::ceil(taught->dRadius)) + 1;
+    // The patches reach past the disc: turned, scaled and shifted onto it, the live patch is
+    // read beyond the disc's radius, and a patch cut at the radius would there repeat its
+    // border (the smoothed tip of an arm near it shows as a dark crescent).
+    constexpr double kMarginPx = 6.0;
+    const int side = 2 * static_cast<int>(std::ceil(taught->dRadius + kMarginPx)) + 1;
     cv::Mat patternFloat;
     pattern.convertTo(patternFloat, CV_32F);
     cv::getRectSubPix(patternFloat, cv::Size(side, side), cv::Point2f(taught->recess.centre),
@@ -541,8 +545,9 @@ SRecessComparison CompareRecess(const cv::Mat& grey, const SRecess& live, const 
     // Without a live recess the patch sits where the pattern's recess would lie.
     const cv::Point2d liveCentre =
         live.bFound ? live.centre : taught.centre + cv::Point2d(patternAt);
+    const int half = side / 2;
     const cv::Rect near(
-        cv::Point(cvFloor(liveCentre.x - radius) - 1, cvFloor(liveCentre.y - radius) - 1),
+        cv::Point(cvFloor(liveCentre.x) - half - 1, cvFloor(liveCentre.y) - half - 1),
         cv::Size(side + 3, side + 3));
     const cv::Rect inside = near & cv::Rect(0, 0, grey.cols, grey.rows);
     if (inside.area() == 0) {

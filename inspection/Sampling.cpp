@@ -27,20 +27,23 @@ SGreyClasses SplitGreyClasses(const cv::Mat& grey, const cv::Mat& mask) {
     if (grey.empty() || grey.type() != CV_8UC1)
         return classes;
     double histogram[256] = {};
-    int counts[256] = {};
+    // Four tables, a pixel in each by turns: neighbouring pixels mostly share a grey, and
+    // counting them in one table made each count wait for the last one's store. Whole counts,
+    // so the sum of the four is exactly the one table's.
+    int counts[4][256] = {};
     for (int y = 0; y < grey.rows; ++y) {
         const std::uint8_t* row = grey.ptr<std::uint8_t>(y);
-        if (mask.empty()) {
-            for (int x = 0; x < grey.cols; ++x)
-                ++counts[row[x]];
-            continue;
+        const std::uint8_t* m = mask.empty() ? nullptr : mask.ptr<std::uint8_t>(y);
+        int x = 0;
+        for (; x + 4 <= grey.cols; x += 4) {
+            for (int k = 0; k < 4; ++k)
+                counts[k][row[x + k]] += m ? m[x + k] != 0 : 1;
         }
-        const std::uint8_t* m = mask.ptr<std::uint8_t>(y);
-        for (int x = 0; x < grey.cols; ++x)
-            counts[row[x]] += m[x] != 0;
+        for (; x < grey.cols; ++x)
+            counts[0][row[x]] += m ? m[x] != 0 : 1;
     }
     for (int g = 0; g < 256; ++g)
-        histogram[g] = counts[g];
+        histogram[g] = counts[0][g] + counts[1][g] + counts[2][g] + counts[3][g];
     double total = 0, sum = 0;
     for (int g = 0; g < 256; ++g) {
         total += histogram[g];

@@ -3,6 +3,7 @@
 #include "Sampling.h"
 #include "SideEdges.h"
 
+#include <opencv2/core/hal/intrin.hpp>
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
@@ -355,7 +356,29 @@ double FirstCrossing(const std::uint8_t* line, int from, int to, float level) {
     const int step = to >= from ? 1 : -1;
     // Whole grey values: v > level exactly when v > floor(level).
     const int below = static_cast<int>(std::floor(level));
-    for (int i = from; i != to; i += step) {
+    int i = from;
+#if CV_SIMD128
+    // Sixteen samples at a time while they all lie on the first one's side and none equals the
+    // level: the loop below would pass over the first fifteen of them.
+    if (below >= 0 && below < 255 && std::abs(to - from) >= 16) {
+        const bool over = line[from] > below;
+        const bool whole = level == static_cast<float>(below); // a sample may equal it
+        const cv::v_uint8x16 limit = cv::v_setall_u8(static_cast<std::uint8_t>(below));
+        const auto flat = [&](const std::uint8_t* first) {
+            const cv::v_uint8x16 v = cv::v_load(first);
+            const bool side = over ? cv::v_check_all(v > limit) : cv::v_check_all(v <= limit);
+            return side && !(whole && cv::v_check_any(v == limit));
+        };
+        if (step > 0) {
+            while (i + 15 <= to && flat(line + i))
+                i += 15;
+        } else {
+            while (i - 15 >= to && flat(line + i - 15))
+                i -= 15;
+        }
+    }
+#endif
+    for (; i != to; i += step) {
         const bool over = line[i] > below, nextOver = line[i + step] > below;
         if (over == nextOver && line[i] != level)
             continue; // no crossing between i and the next sample: the common case, kept cheap

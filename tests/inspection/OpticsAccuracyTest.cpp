@@ -237,11 +237,11 @@ bool FalseReject(const SProductLot& lot, const SMeasuredPart& part, E item,
            (!rule.bUsesMax || value <= lot.bands[i].dMax - guard);
 }
 
-// The aim is 0.5 % of good parts; the engine rejects 1.0-1.7 % at these bands (the upper tails
-// of 断针 and roundness, items whose every reject of a good part counts), so the bound keeps
-// that from growing until the aim is reached.
-TEST(OpticsAccuracy, FalseRejectsAtThreeSigmaBandsStayWithinTwoPercent) {
-    constexpr double kMaxFalseShare = 0.02;
+// The aim is 0.5 % of good parts; the engine rejects up to 1.3 % at these bands (the upper
+// tails of roundness and 断针 under the heaviest noise, items whose every reject of a good part
+// counts), so the bound keeps that from growing until the aim is reached.
+TEST(OpticsAccuracy, FalseRejectsAtThreeSigmaBandsStayWithinOneAndAHalfPercent) {
+    constexpr double kMaxFalseShare = 0.015;
     std::vector<std::string> columns = {"item"};
     for (const SOpticsCondition& condition : OpticsConditions()) {
         columns.push_back(condition.pszName);
