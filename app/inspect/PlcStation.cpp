@@ -15,7 +15,8 @@
 #include <cmath>
 
 namespace {
-// The trigger text the part log and the plant messages carry for a part the PLC started.
+// The trigger text the part log and the plant messages carry for a part the PLC started (as
+// InspectTriggerText of Trigger=plc).
 constexpr const char* kPlcTrigger = "plc";
 
 EPlcCamera CameraState(const QString& state) {

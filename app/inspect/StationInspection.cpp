@@ -74,6 +74,7 @@ CStationInspection::CStationInspection(const SInspectSettings& inspect,
         WatchModbusInput(std::move(triggerLink));
         break;
     case EInspectTrigger::kLock:
+    case EInspectTrigger::kPlc: // CPlcStation calls TriggerNow
         break;
     }
 }

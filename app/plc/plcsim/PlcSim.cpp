@@ -2,10 +2,12 @@
 // station through its PLC server ([Modbus] Listen), waits for each verdict by the handshake
 // (ready, trigger coil, result valid with a new sequence number), and counts OK and NG.
 //
-//   torvane-plc-sim --station HOST:PORT [--parts N] [--every MS] [--product N] [--quiet]
+//   torvane-plc-sim --station HOST:PORT [--parts N] [--every MS] [--poll MS] [--product N]
+//                   [--quiet]
 //
 // --parts: how many parts (0, the default: until ended); --every: the time from one trigger
-// to the next (default 1000 ms; a part not judged by then is waited for); --product: select
+// to the next (default 1000 ms; a part not judged by then is waited for); --poll: how often
+// the result block is read while waiting (default 1 ms, as a fast PLC scan); --product: select
 // this product number first. Standard output: one line a part ("part 12 OK 0x0015 23.4 ms"),
 // and at the end (or on SIGINT / SIGTERM) "parts N OK n NG n; trigger -> result valid:
 // median X ms, p99 Y ms".
@@ -29,6 +31,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 std::atomic<bool> g_bEnd{false};
+int g_nPollMs = 1;
 
 void OnSignal(int) {
     g_bEnd = true;
@@ -50,7 +53,7 @@ bool ReadBlock(modbus_t* ctx, SResult& result) {
            plc::kInputRegisters;
 }
 
-// Polls every millisecond until `done` holds; false on a failed read, the end or `timeoutMs`.
+// Polls every --poll milliseconds until `done` holds; false on a failed read, the end or `timeoutMs`.
 template <typename F> bool PollUntil(modbus_t* ctx, SResult& result, int timeoutMs, F done) {
     const auto giveUp = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!g_bEnd && Clock::now() < giveUp) {
@@ -58,7 +61,7 @@ template <typename F> bool PollUntil(modbus_t* ctx, SResult& result, int timeout
             return false;
         if (done(result))
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(g_nPollMs));
     }
     return false;
 }
@@ -88,13 +91,15 @@ int main(int argc, char** argv) {
             parts = std::atoi(value), ++i;
         else if (arg == "--every")
             everyMs = std::max(1, std::atoi(value)), ++i;
+        else if (arg == "--poll")
+            g_nPollMs = std::max(1, std::atoi(value)), ++i;
         else if (arg == "--product")
             product = std::atoi(value), ++i;
         else if (arg == "--quiet")
             quiet = true;
         else {
             std::fprintf(stderr, "usage: torvane-plc-sim --station HOST:PORT [--parts N] "
-                                 "[--every MS] [--product N] [--quiet]\n");
+                                 "[--every MS] [--poll MS] [--product N] [--quiet]\n");
             return 2;
         }
     }

@@ -78,7 +78,7 @@ public:
         m_pPlc = std::make_unique<CPlcStation>(plc, m_product);
         SInspectSettings inspect;
         inspect.bEnabled = true;
-        inspect.trigger = *ParseInspectTrigger("lock"); // only the PLC triggers
+        inspect.trigger = *ParseInspectTrigger("plc"); // only the PLC triggers
         inspect.nTimeoutMs = 5000;
         m_pInspection = std::make_unique<CStationInspection>(
             inspect, m_product, nullptr, nullptr, std::make_unique<CReadyFrames>(), nullptr,
