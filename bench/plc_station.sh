@@ -12,6 +12,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 app=$(mktemp -d)
 trap 'kill $sim $station $xvfb 2>/dev/null || true; wait 2>/dev/null || true; rm -rf "$app"' EXIT
 sim=
+# A runtime folder of its own: the start lock and window endpoints of other stations stay apart.
+mkdir -m 700 "$app/run" && export XDG_RUNTIME_DIR="$app/run"
 find "$build/station" -maxdepth 1 -type f -exec cp -f {} "$app/" \;
 mkdir -p "$app/Data" "$app/Prod/616405_001"
 cp "$root"/resources/demo-product/*.ini "$app/Prod/616405_001/"
