@@ -188,8 +188,7 @@ void CPlcStation::LoadProduct(int number) {
         m_snapshot.eError = EPlcError::kProductNotLoaded;
         return Push();
     }
-    m_product.LoadAll();
-    m_product.LoadHeadPattern();
+    m_product.LoadOtherProduct();
     m_snapshot.nProduct = static_cast<std::uint16_t>(NumberOf(m_product.m_strName));
     if (m_snapshot.eError == EPlcError::kUnknownProduct ||
         m_snapshot.eError == EPlcError::kProductLocked)
