@@ -53,9 +53,9 @@ void CTorvaneDoc::StartPlcLink() {
     m_pPlc = std::make_unique<CPlcStation>(settings, m_productSettings);
     connect(m_pPlc.get(), &CPlcStation::StatisticsResetRequested, this,
             &CTorvaneDoc::ResetStatistics);
-    // The same path as the carrier line's lock and release.
-    connect(m_pPlc.get(), &CPlcStation::TargetsRequested, this, [](bool lock) {
-        if (g_pCCDView1)
+    // The same path as the carrier line's lock and release, which also comes only on a change.
+    connect(m_pPlc.get(), &CPlcStation::TargetsRequested, this, [this](bool lock) {
+        if (g_pCCDView1 && m_targets.m_bTargetsShown != lock)
             g_pCCDView1->ShowTargets(lock);
     });
     connect(m_pPlc.get(), &CPlcStation::ProductLoaded, m_pPlant.get(),
