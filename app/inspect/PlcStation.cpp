@@ -40,15 +40,14 @@ CPlcStation::CPlcStation(const SPlcSettings& settings, CProductSettings& product
     connect(m_pServer.get(), &CPlcServer::ResetStatisticsRequested, this,
             &CPlcStation::StatisticsResetRequested);
     connect(m_pServer.get(), &CPlcServer::TargetsRequested, this, &CPlcStation::TargetsRequested);
-    connect(m_pServer.get(), &CPlcServer::ProductRequested, this,
-            &CPlcStation::OnProductRequested);
+    connect(m_pServer.get(), &CPlcServer::ProductRequested, this, &CPlcStation::OnProductRequested);
     connect(m_pServer.get(), &CPlcServer::ClientsChanged, this, &CPlcStation::OnClientsChanged);
     std::string problem;
     m_link.nSinceMs = QDateTime::currentMSecsSinceEpoch();
     if (m_pServer->Start(&problem)) {
         m_link.eState = SPlcLinkState::EState::kListening;
-        m_link.strDetail = QString::fromStdString(settings.strHost) + ':' +
-                           QString::number(m_pServer->Port());
+        m_link.strDetail =
+            QString::fromStdString(settings.strHost) + ':' + QString::number(m_pServer->Port());
         Report("PLC link: listening on %s:%d (%s)\n", settings.strHost.c_str(), m_pServer->Port(),
                settings.allowFrom.empty() ? "any client" : "clients of [Modbus] AllowFrom only");
     } else {
@@ -198,8 +197,7 @@ void CPlcStation::LoadProduct(int number) {
     emit ProductLoaded(QString::fromStdString(m_product.m_strName));
 }
 
-void CPlcStation::OnClientsChanged(int clients, const QString& address, bool came,
-                                   qint64 whenMs) {
+void CPlcStation::OnClientsChanged(int clients, const QString& address, bool came, qint64 whenMs) {
     const bool wasConnected = m_link.eState == SPlcLinkState::EState::kConnected;
     m_link.nClients = clients;
     m_link.strDetail = address;

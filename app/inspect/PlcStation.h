@@ -33,8 +33,7 @@ class CPlcStation : public QObject {
 public:
     // Starts the server of `settings` (which must be on); says on stderr when it cannot listen.
     // `product` is the loaded product, which a product change reloads; it must outlive this.
-    CPlcStation(const SPlcSettings& settings, CProductSettings& product,
-                QObject* parent = nullptr);
+    CPlcStation(const SPlcSettings& settings, CProductSettings& product, QObject* parent = nullptr);
     ~CPlcStation() override;
 
     // The station's inspection, null while it is off: its parts feed the snapshot, the PLC's

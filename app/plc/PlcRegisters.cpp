@@ -25,8 +25,7 @@ void PutCount(std::uint32_t count, std::uint16_t* registers) {
 }
 } // namespace
 
-void LayOut(const SPlcSnapshot& s, bool triggerWaiting, std::uint8_t* inputs,
-            std::uint16_t* regs) {
+void LayOut(const SPlcSnapshot& s, bool triggerWaiting, std::uint8_t* inputs, std::uint16_t* regs) {
     const bool busy = s.bBusy || triggerWaiting;
     const bool valid = s.bResultValid && !triggerWaiting;
     bool status[8] = {};

@@ -8,10 +8,10 @@
 namespace plc {
 
 // Coils (the PLC writes, FC 5 / 15; reads back with FC 1).
-constexpr int kCoilTrigger = 0;       // rising edge: inspect now
-constexpr int kCoilResetStats = 1;    // rising edge: zero the counts
-constexpr int kCoilLockTargets = 2;   // rising edge: lock the targets
-constexpr int kCoilClearTargets = 3;  // rising edge: clear the targets
+constexpr int kCoilTrigger = 0;      // rising edge: inspect now
+constexpr int kCoilResetStats = 1;   // rising edge: zero the counts
+constexpr int kCoilLockTargets = 2;  // rising edge: lock the targets
+constexpr int kCoilClearTargets = 3; // rising edge: clear the targets
 constexpr int kCoils = 16;
 
 // Holding registers (the PLC writes, FC 6 / 16; reads back with FC 3).
@@ -32,14 +32,14 @@ constexpr int kDiscreteInputs = 16;
 
 // Input registers (the PLC reads, FC 4), one block to read in one request.
 constexpr int kRegSequence = 0;
-constexpr int kRegStatus = 1;       // the discrete inputs 0..7 as bits 0..7
+constexpr int kRegStatus = 1; // the discrete inputs 0..7 as bits 0..7
 constexpr int kRegVerdictWord = 2;
 constexpr int kRegFailedItems = 3;
 constexpr int kRegCheckedItems = 4;
 constexpr int kRegProduct = 5;
 constexpr int kRegError = 6;
-constexpr int kRegCameraState = 7;  // 7, 8, 9: CCD1..CCD3
-constexpr int kRegParts = 10;       // 32-bit counts, high word first: 10-11, 12-13, 14-15
+constexpr int kRegCameraState = 7; // 7, 8, 9: CCD1..CCD3
+constexpr int kRegParts = 10;      // 32-bit counts, high word first: 10-11, 12-13, 14-15
 constexpr int kRegOk = 12;
 constexpr int kRegNg = 14;
 constexpr int kRegOverlapped = 16;

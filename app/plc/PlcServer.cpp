@@ -48,13 +48,12 @@ EFrame PeekFrame(int fd) {
         return EFrame::kClosed;
     if (n < 0)
         return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR ? EFrame::kPartial
-                                                                          : EFrame::kClosed;
+                                                                         : EFrame::kClosed;
     if (n < kMbapLength)
         return EFrame::kPartial;
     // The MBAP header: transaction, protocol (0), length of unit id and PDU.
     const int length = (buffer[4] << 8) | buffer[5];
-    if (buffer[2] != 0 || buffer[3] != 0 || length < 2 ||
-        6 + length > MODBUS_TCP_MAX_ADU_LENGTH)
+    if (buffer[2] != 0 || buffer[3] != 0 || length < 2 || 6 + length > MODBUS_TCP_MAX_ADU_LENGTH)
         return EFrame::kBad;
     return n >= 6 + length ? EFrame::kComplete : EFrame::kPartial;
 }
@@ -67,8 +66,7 @@ struct SMappingFree {
 };
 
 qint64 SteadyNs() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               Clock::now().time_since_epoch())
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
         .count();
 }
 
@@ -169,9 +167,9 @@ void CPlcServer::SetSnapshot(const SPlcSnapshot& snapshot) {
 }
 
 void CPlcServer::Run(modbus_t* ctx) {
-    std::unique_ptr<modbus_mapping_t, SMappingFree> map(modbus_mapping_new_start_address(
-        0, plc::kCoils, 0, plc::kDiscreteInputs, 0, plc::kHoldingRegisters, 0,
-        plc::kInputRegisters));
+    std::unique_ptr<modbus_mapping_t, SMappingFree> map(
+        modbus_mapping_new_start_address(0, plc::kCoils, 0, plc::kDiscreteInputs, 0,
+                                         plc::kHoldingRegisters, 0, plc::kInputRegisters));
     if (!map) {
         Report("PLC link: no register tables (%s); the server does not answer\n",
                modbus_strerror(errno));
@@ -211,8 +209,7 @@ void CPlcServer::Run(modbus_t* ctx) {
         close(fd);
         ++m_nRefused;
         if (refusedSaid.insert(AddressOf(address)).second)
-            Report("PLC link: %s refused (%s); said once per address\n", address.c_str(),
-                   reason);
+            Report("PLC link: %s refused (%s); said once per address\n", address.c_str(), reason);
     };
     auto accept = [&] {
         const int fd = accept4(m_nListen, nullptr, nullptr, SOCK_CLOEXEC);
@@ -236,8 +233,8 @@ void CPlcServer::Run(modbus_t* ctx) {
         m_nClients = static_cast<int>(clients.size());
         if (clients.size() == 1)
             Report("PLC link: connected (%s)\n", address.c_str());
-        emit ClientsChanged(static_cast<int>(clients.size()), QString::fromStdString(address),
-                            true, QDateTime::currentMSecsSinceEpoch());
+        emit ClientsChanged(static_cast<int>(clients.size()), QString::fromStdString(address), true,
+                            QDateTime::currentMSecsSinceEpoch());
     };
     // What a request wrote: coil edges and the product select register.
     auto written = [&](const std::uint8_t* request) {
@@ -290,8 +287,7 @@ void CPlcServer::Run(modbus_t* ctx) {
             partial = partial || waiting;
             fds.push_back({client.nFd, static_cast<short>(waiting ? 0 : POLLIN), 0});
         }
-        if (poll(fds.data(), fds.size(), partial ? kPartialCheckMs : 1000) < 0 &&
-            errno != EINTR) {
+        if (poll(fds.data(), fds.size(), partial ? kPartialCheckMs : 1000) < 0 && errno != EINTR) {
             Report("PLC link: waiting failed (%s); the server stops\n", std::strerror(errno));
             break;
         }
@@ -306,9 +302,8 @@ void CPlcServer::Run(modbus_t* ctx) {
         }
         // Clients first (by descriptor: a drop below shifts the list), then a newcomer.
         for (std::size_t f = 2; f < fds.size(); ++f) {
-            const auto at = std::find_if(clients.begin(), clients.end(), [&](const SClient& c) {
-                return c.nFd == fds[f].fd;
-            });
+            const auto at = std::find_if(clients.begin(), clients.end(),
+                                         [&](const SClient& c) { return c.nFd == fds[f].fd; });
             if (at == clients.end() || (!fds[f].revents && at->partSince == Clock::time_point{}))
                 continue;
             const std::size_t i = static_cast<std::size_t>(at - clients.begin());

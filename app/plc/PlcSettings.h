@@ -7,10 +7,10 @@
 #include <vector>
 
 struct SPlcSettings {
-    std::string strHost;                // the address listened on ("127.0.0.1", "192.168.3.10")
-    int nPort = 0;                      // 0: any free port (tests)
-    std::vector<std::string> allowFrom; // IPv4 addresses let in; empty: any
-    int nMaxClients = 4;                // connections at once
+    std::string strHost;                 // the address listened on ("127.0.0.1", "192.168.3.10")
+    int nPort = 0;                       // 0: any free port (tests)
+    std::vector<std::string> allowFrom;  // IPv4 addresses let in; empty: any
+    int nMaxClients = 4;                 // connections at once
     std::map<int, std::string> products; // Product1=616405_001 ... (number -> product name)
 
     bool IsOn() const { return !strHost.empty(); }

@@ -31,11 +31,11 @@ struct SPlcSnapshot {
     bool bBusy = false;          // a part is being judged
     bool bResultValid = false;   // the registers hold the verdict of the last part
     bool bPartOk = false;
-    bool bProductPending = false; // a product change waits for the part being judged
-    std::uint16_t nVerdictWord = 0; // the output card's lines of the part (1#CCD OK = bit 0 ...)
-    std::uint16_t nFailedItems = 0; // bit n-1: item n failed (too small, too large or error)
+    bool bProductPending = false;    // a product change waits for the part being judged
+    std::uint16_t nVerdictWord = 0;  // the output card's lines of the part (1#CCD OK = bit 0 ...)
+    std::uint16_t nFailedItems = 0;  // bit n-1: item n failed (too small, too large or error)
     std::uint16_t nCheckedItems = 0; // bit n-1: item n was checked
-    std::uint16_t nProduct = 0;     // the loaded product's number in the table (0: not in it)
+    std::uint16_t nProduct = 0;      // the loaded product's number in the table (0: not in it)
     EPlcError eError = EPlcError::kNone;
     EPlcCamera eCamera[kPlcCameras] = {};
     std::uint32_t nParts = 0, nOk = 0, nNg = 0; // since the last statistics reset

@@ -75,9 +75,9 @@ TEST_F(StationTest, APlcTriggersResetsAndIsShownThroughTheStationsWiring) {
     EXPECT_EQ(resets, 1);
 
     // Lock, lock again (no second toggle), clear: as the carrier line.
-    for (const auto& [coil, locked] : {std::pair{plc::kCoilLockTargets, true},
-                                       std::pair{plc::kCoilLockTargets, true},
-                                       std::pair{plc::kCoilClearTargets, false}}) {
+    for (const auto& [coil, locked] :
+         {std::pair{plc::kCoilLockTargets, true}, std::pair{plc::kCoilLockTargets, true},
+          std::pair{plc::kCoilClearTargets, false}}) {
         ASSERT_TRUE(plc->Pulse(coil));
         EXPECT_TRUE(ProcessEventsUntil([&] { return m_doc->m_targets.m_bTargetsShown == locked; }))
             << coil;

@@ -53,7 +53,8 @@ bool ReadBlock(modbus_t* ctx, SResult& result) {
            plc::kInputRegisters;
 }
 
-// Polls every --poll milliseconds until `done` holds; false on a failed read, the end or `timeoutMs`.
+// Polls every --poll milliseconds until `done` holds; false on a failed read, the end or
+// `timeoutMs`.
 template <typename F> bool PollUntil(modbus_t* ctx, SResult& result, int timeoutMs, F done) {
     const auto giveUp = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!g_bEnd && Clock::now() < giveUp) {
@@ -139,9 +140,8 @@ int main(int argc, char** argv) {
             ctx = nullptr;
         };
         // Ready: inspecting, no part being judged, no product change waiting.
-        if (!PollUntil(ctx, result, 10'000, [](const SResult& r) {
-                return r.Bit(plc::kInputReady);
-            })) {
+        if (!PollUntil(ctx, result, 10'000,
+                       [](const SResult& r) { return r.Bit(plc::kInputReady); })) {
             if (!g_bEnd && ReadBlock(ctx, result))
                 std::printf("station not ready (status 0x%04X, error %u)\n",
                             result.registers[plc::kRegStatus], result.registers[plc::kRegError]);

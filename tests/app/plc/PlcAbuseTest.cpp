@@ -51,13 +51,15 @@ std::string Frame(std::initializer_list<int> bytes) {
 // Frames that are not what the protocol wants, each on a connection of its own.
 const std::vector<std::string>& BadFrames() {
     static const std::vector<std::string> frames = {
-        Frame({0x00, 0x01, 0x00, 0x00, 0x00, 0x00}),                   // header, length 0
-        Frame({0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x01, 0x2B}),       // cut short
+        Frame({0x00, 0x01, 0x00, 0x00, 0x00, 0x00}),                         // header, length 0
+        Frame({0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x01, 0x2B}),             // cut short
         Frame({0x00, 0x01, 0x12, 0x34, 0x00, 0x06, 0x01, 0x03, 0, 0, 0, 5}), // protocol 0x1234
         Frame({0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x01, 0x63, 0, 0, 0, 1}), // no such function
         Frame({0x00, 0x01, 0x00, 0x00, 0x00, 0x06, 0x01, 0x04, 0xFF, 0xFF, 0x00, 0x7D}), // far off
-        Frame({0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x01, 0x10, 0, 0, 0, 0x7B, 0xF6}), // body missing
-        Frame({0x00, 0x01, 0x00, 0x00, 0x00, 0x09, 0x01, 0x0F, 0, 0, 0xFF, 0xFF, 0x02, 1, 1}), // too many coils
+        Frame(
+            {0x00, 0x01, 0x00, 0x00, 0xFF, 0xFF, 0x01, 0x10, 0, 0, 0, 0x7B, 0xF6}), // body missing
+        Frame({0x00, 0x01, 0x00, 0x00, 0x00, 0x09, 0x01, 0x0F, 0, 0, 0xFF, 0xFF, 0x02, 1,
+               1}), // too many coils
         std::string(300, '\xFF'),
     };
     return frames;
@@ -128,8 +130,7 @@ TEST(PlcAbuse, BadClientsNeitherStopTheVerdictsNorTheGuiThread) {
             if (!plc.WaitFor([](const CPlcTestClient& c) { return c.Status(plc::kInputReady); }))
                 break;
             const std::uint16_t before = plc.Reg(plc::kRegSequence);
-            if (!plc.Pulse(plc::kCoilTrigger) ||
-                !plc.WaitFor([before](const CPlcTestClient& c) {
+            if (!plc.Pulse(plc::kCoilTrigger) || !plc.WaitFor([before](const CPlcTestClient& c) {
                     return c.Status(plc::kInputResultValid) && c.Reg(plc::kRegSequence) != before;
                 }))
                 break;

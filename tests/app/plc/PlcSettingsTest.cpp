@@ -10,10 +10,10 @@ TEST(PlcSettings, ListenIsAnIpv4AddressAndAPort) {
         int nPort;
     };
     const SCase cases[] = {
-        {"127.0.0.1:1502", true, 1502},  {" 192.168.3.10:502 ", true, 502},
-        {"0.0.0.0:0", true, 0},          {"127.0.0.1", false, 0},
-        {"127.0.0.1:65536", false, 0},   {"plc.local:502", false, 0},
-        {"127.0.0.1:-1", false, 0},      {":502", false, 0},
+        {"127.0.0.1:1502", true, 1502}, {" 192.168.3.10:502 ", true, 502},
+        {"0.0.0.0:0", true, 0},         {"127.0.0.1", false, 0},
+        {"127.0.0.1:65536", false, 0},  {"plc.local:502", false, 0},
+        {"127.0.0.1:-1", false, 0},     {":502", false, 0},
         {"127.0.0.1:50 2", false, 0},
     };
     for (const SCase& c : cases) {

@@ -54,7 +54,7 @@ struct SPlcScript {
 };
 
 inline EVerdict Judge(double value, const SItemSetting& limits) {
-    return value < limits.dMin ? EVerdict::kTooSmall
+    return value < limits.dMin   ? EVerdict::kTooSmall
            : value > limits.dMax ? EVerdict::kTooLarge
                                  : EVerdict::kPass;
 }

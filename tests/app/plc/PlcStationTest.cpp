@@ -37,7 +37,7 @@ TEST(PlcStation, TriggerCoilGivesResultValidWithNewSequenceTheOutputBitsAndTheVa
 
     struct SCase {
         bool bOk;
-        std::uint16_t nWord;   // the output card's lines: 1#CCD OK = 0, 1#CCD NG = 1 ... 测量NG = 7
+        std::uint16_t nWord; // the output card's lines: 1#CCD OK = 0, 1#CCD NG = 1 ... 测量NG = 7
         std::uint16_t nFailed; // bit n-1: item n
         float fHead, fLength;  // items 1 and 11
     };
@@ -63,9 +63,9 @@ TEST(PlcStation, TriggerCoilGivesResultValidWithNewSequenceTheOutputBitsAndTheVa
         EXPECT_EQ(plc.Reg(plc::kRegError), 0);
         EXPECT_EQ(plc.Reg(plc::kRegInspectTime), 45); // 4.5 ms in 0.1 ms
         // Item n at 20 + 2 (n - 1), high word first; an item not checked is NaN.
-        EXPECT_FLOAT_EQ(FloatHighWordFirst(plc.Reg(plc::kRegItemValues),
-                                           plc.Reg(plc::kRegItemValues + 1)),
-                        c.fHead);
+        EXPECT_FLOAT_EQ(
+            FloatHighWordFirst(plc.Reg(plc::kRegItemValues), plc.Reg(plc::kRegItemValues + 1)),
+            c.fHead);
         EXPECT_FLOAT_EQ(FloatHighWordFirst(plc.Reg(plc::kRegItemValues + 20),
                                            plc.Reg(plc::kRegItemValues + 21)),
                         c.fLength);
@@ -128,8 +128,8 @@ TEST(PlcStation, BackToBackTriggersGiveOneVerdictEachTakenAndCountTheOverlap) {
     EXPECT_FALSE(plc.Status(plc::kInputResultValid));
     EXPECT_FALSE(plc.Status(plc::kInputReady));
     ASSERT_TRUE(plc.Pulse(plc::kCoilTrigger)); // while the part is judged
-    ASSERT_TRUE(plc.WaitFor(
-        [](const CPlcTestClient& c) { return c.Reg(plc::kRegOverlapped) == 1; }));
+    ASSERT_TRUE(
+        plc.WaitFor([](const CPlcTestClient& c) { return c.Reg(plc::kRegOverlapped) == 1; }));
     EXPECT_EQ(plc.Reg(plc::kRegError), static_cast<int>(EPlcError::kTriggerOverlap));
     EXPECT_TRUE(plc.Status(plc::kInputBusy));
     EXPECT_FALSE(plc.Status(plc::kInputResultValid));
@@ -169,8 +169,8 @@ TEST(PlcStation, ProductSelectLoadsTheProductsLimitsAfterThePartBeingJudged) {
     station.m_script.bHold = true;
     ASSERT_TRUE(plc.Pulse(plc::kCoilTrigger));
     ASSERT_TRUE(plc.Register(plc::kHoldProductSelect, 1));
-    ASSERT_TRUE(plc.WaitFor(
-        [](const CPlcTestClient& c) { return c.Status(plc::kInputProductPending); }));
+    ASSERT_TRUE(
+        plc.WaitFor([](const CPlcTestClient& c) { return c.Status(plc::kInputProductPending); }));
     EXPECT_EQ(station.m_product.m_strName, "700100_002");
     EXPECT_FALSE(plc.Status(plc::kInputReady));
     station.m_script.bHold = false;
@@ -202,9 +202,9 @@ TEST(PlcStation, OnlyClientsOfAllowFromAreServed) {
         bool bServed;
     };
     const SCase cases[] = {
-        {{}, true},                          // default: any
-        {{"10.9.8.7", "127.0.0.1"}, true},  // listed
-        {{"10.9.8.7"}, false},               // not listed: refused
+        {{}, true},                        // default: any
+        {{"10.9.8.7", "127.0.0.1"}, true}, // listed
+        {{"10.9.8.7"}, false},             // not listed: refused
     };
     for (const SCase& c : cases) {
         SCOPED_TRACE(c.allowFrom.size());
