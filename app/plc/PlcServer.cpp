@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/select.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -216,6 +217,8 @@ void CPlcServer::Run(modbus_t* ctx) {
         if (fd < 0)
             return;
         const std::string address = PeerAddress(fd);
+        if (fd >= FD_SETSIZE) // libmodbus waits on a client with select()
+            return refuse(fd, address, "no descriptor left that libmodbus can wait on");
         if (!Allowed(address))
             return refuse(fd, address, "not in [Modbus] AllowFrom");
         if (static_cast<int>(clients.size()) >= m_settings.nMaxClients) {
