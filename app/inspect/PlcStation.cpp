@@ -42,6 +42,8 @@ CPlcStation::CPlcStation(const SPlcSettings& settings, CProductSettings& product
     connect(m_pServer.get(), &CPlcServer::TargetsRequested, this, &CPlcStation::TargetsRequested);
     connect(m_pServer.get(), &CPlcServer::ProductRequested, this, &CPlcStation::OnProductRequested);
     connect(m_pServer.get(), &CPlcServer::ClientsChanged, this, &CPlcStation::OnClientsChanged);
+    m_engineWait.setInterval(5);
+    connect(&m_engineWait, &QTimer::timeout, this, &CPlcStation::CheckEngineFree);
     std::string problem;
     m_link.nSinceMs = QDateTime::currentMSecsSinceEpoch();
     if (m_pServer->Start(&problem)) {
@@ -77,6 +79,7 @@ void CPlcStation::SetInspection(CStationInspection* inspection) {
     m_pInspection = inspection;
     m_snapshot.bInspecting = inspection != nullptr;
     m_snapshot.bBusy = false;
+    m_engineWait.stop();
     if (inspection) {
         connect(inspection, &CStationInspection::PartTriggered, this,
                 &CPlcStation::OnPartTriggered);
@@ -134,9 +137,21 @@ void CPlcStation::OnPartInspected(const SInspectedPart& part) {
     }
     s.nInspectTenthsMs =
         static_cast<std::uint16_t>(std::clamp(std::lround(part.dInspectMs * 10), 0L, 0xFFFFL));
+    if (m_pInspection && m_pInspection->Runner().IsBusy()) { // timed out, the engine still runs
+        s.bBusy = true;
+        m_engineWait.start();
+    }
     Push();
     if (const int pending = std::exchange(m_nPendingProduct, 0))
         LoadProduct(pending);
+}
+
+void CPlcStation::CheckEngineFree() {
+    if (m_pInspection && m_pInspection->Runner().IsBusy())
+        return;
+    m_engineWait.stop();
+    m_snapshot.bBusy = false;
+    Push();
 }
 
 void CPlcStation::OnCameraChanged(int slot, const QString& state) {

@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <memory>
 #include <string>
@@ -66,6 +67,7 @@ private:
     void OnPartInspected(const SInspectedPart& part);
     void OnProductRequested(int number);
     void LoadProduct(int number);
+    void CheckEngineFree();
     void OnClientsChanged(int clients, const QString& address, bool came, qint64 whenMs);
     int NumberOf(const std::string& product) const;
 
@@ -76,6 +78,8 @@ private:
     SPlcSnapshot m_snapshot;
     SPlcLinkState m_link;
     int m_nPendingProduct = 0; // waits for the part being judged
+    // A part reported as timed out leaves the engine busy until it returns: not ready till then.
+    QTimer m_engineWait;
     bool m_bProductLocked = false;
 };
 

@@ -64,7 +64,7 @@ public:
     static constexpr int kHead = static_cast<int>(EInspectItem::kHeadDiameter);
     static constexpr int kLength = static_cast<int>(EInspectItem::kLengthUnderHead);
 
-    explicit CPlcStationFixture(SPlcSettings plc = {}) {
+    explicit CPlcStationFixture(SPlcSettings plc = {}, int timeoutMs = 5000) {
         PlcApp();
         CAppUtil::OverrideAppFolder(m_app.Path());
         WriteFileText(m_app / "Data/setup.ini", "[CurrentProduct]\nName=616405_001\n");
@@ -79,7 +79,7 @@ public:
         SInspectSettings inspect;
         inspect.bEnabled = true;
         inspect.trigger = *ParseInspectTrigger("plc"); // only the PLC triggers
-        inspect.nTimeoutMs = 5000;
+        inspect.nTimeoutMs = timeoutMs;
         m_pInspection = std::make_unique<CStationInspection>(
             inspect, m_product, nullptr, nullptr, std::make_unique<CReadyFrames>(), nullptr,
             nullptr, [this](const SInspectionInput& input) { return Engine(input); });

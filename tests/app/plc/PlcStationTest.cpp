@@ -146,6 +146,26 @@ TEST(PlcStation, BackToBackTriggersGiveOneVerdictEachTakenAndCountTheOverlap) {
     EXPECT_EQ(plc.Reg(plc::kRegOverlapped), 1);
 }
 
+TEST(PlcStation, ATimedOutPartIsAVerdictButNotReadyUntilTheEngineIsFree) {
+    CPlcStationFixture station({}, 50);
+    station.m_script.bHold = true;
+    CPlcTestClient plc;
+    ASSERT_TRUE(plc.Connect(station.Port()));
+    ASSERT_TRUE(plc.Pulse(plc::kCoilTrigger));
+    ASSERT_TRUE(WaitForVerdict(plc, 0));
+    EXPECT_EQ(plc.Reg(plc::kRegError), static_cast<int>(EPlcError::kTimedOut));
+    EXPECT_TRUE(plc.Status(plc::kInputPartNg));
+    WaitWithPump(50);
+    ASSERT_TRUE(plc.Read());
+    EXPECT_FALSE(plc.Status(plc::kInputReady)); // a trigger now would be refused
+    EXPECT_TRUE(plc.Status(plc::kInputBusy));
+    station.m_script.bHold = false;
+    station.m_script.release.set_value();
+    ASSERT_TRUE(plc.WaitFor([](const CPlcTestClient& c) { return c.Status(plc::kInputReady); }));
+    EXPECT_TRUE(plc.Status(plc::kInputResultValid)); // the time-out's verdict stays readable
+    EXPECT_EQ(plc.Reg(plc::kRegSequence), 1);
+}
+
 TEST(PlcStation, ProductSelectLoadsTheProductsLimitsAfterThePartBeingJudged) {
     CPlcStationFixture station;
     std::vector<QString> loaded;
