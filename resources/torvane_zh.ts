@@ -1153,6 +1153,10 @@ Nothing is started.</source>
         <source>PLC lost %1</source>
         <translation>PLC 断开 %1</translation>
     </message>
+    <message>
+        <source>PLC lost</source>
+        <translation>PLC 断开</translation>
+    </message>
 </context>
 <context>
     <name>CTargetAlphaDlg</name>

@@ -185,7 +185,9 @@ void CStatusStrip::SetPlcLink(EPlcLinkPane state, qint64 sinceMs) {
         texts = {tr("PLC link: connected"), tr("PLC: OK")};
         break;
     case EPlcLinkPane::kLost:
-        texts = {tr("PLC link: lost since %1").arg(since), tr("PLC lost %1").arg(since)};
+        // Down to no time at all: the strip is full with a remote module's pane beside it.
+        texts = {tr("PLC link: lost since %1").arg(since), tr("PLC lost %1").arg(since),
+                 tr("PLC lost")};
         break;
     }
     SetFittingTexts(m_pPlcLink, texts);
