@@ -155,9 +155,11 @@ void CPlcStation::CheckEngineFree() {
 }
 
 void CPlcStation::OnCameraChanged(int slot, const QString& state) {
-    if (slot < 0 || slot >= kPlcCameras)
+    if (slot < 0 || slot > 1)
         return;
     m_snapshot.eCamera[slot] = CameraState(state);
+    if (slot == 1) // CCD2 and CCD3 are the side camera's two regions
+        m_snapshot.eCamera[2] = m_snapshot.eCamera[1];
     Push();
 }
 

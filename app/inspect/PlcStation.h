@@ -40,7 +40,8 @@ public:
     // The station's inspection, null while it is off: its parts feed the snapshot, the PLC's
     // trigger starts its parts. Call again after every start or stop.
     void SetInspection(CStationInspection* inspection);
-    // A camera's state as the plant link has it ("live", "no_signal", "service_down").
+    // A camera's state as the plant link has it ("live", "no_signal", "service_down"); slot 0
+    // is CCD1, slot 1 the side camera (CCD2 and CCD3).
     void OnCameraChanged(int slot, const QString& state);
     // The counts the PLC reads start again (the station's statistics reset, however asked).
     void OnStatisticsReset();

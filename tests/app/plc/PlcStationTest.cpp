@@ -98,6 +98,15 @@ TEST(PlcStation, TriggerCoilGivesResultValidWithNewSequenceTheOutputBitsAndTheVa
     ASSERT_TRUE(plc.WaitFor([](const CPlcTestClient& c) { return c.Count(plc::kRegParts) == 0; }));
     EXPECT_EQ(resets, 1);
     EXPECT_EQ(plc.Reg(plc::kRegSequence), 3); // the sequence is no count: it goes on
+
+    // The cameras' states: CCD1 the head camera, CCD2 and CCD3 the side camera.
+    station.m_pPlc->OnCameraChanged(0, "live");
+    station.m_pPlc->OnCameraChanged(1, "no_signal");
+    ASSERT_TRUE(plc.WaitFor([](const CPlcTestClient& c) {
+        return c.Reg(plc::kRegCameraState + 1) == static_cast<int>(EPlcCamera::kNoSignal);
+    }));
+    EXPECT_EQ(plc.Reg(plc::kRegCameraState), static_cast<int>(EPlcCamera::kLive));
+    EXPECT_EQ(plc.Reg(plc::kRegCameraState + 2), static_cast<int>(EPlcCamera::kNoSignal));
 }
 
 TEST(PlcStation, LockAndClearCoilsAskForTheTargets) {
