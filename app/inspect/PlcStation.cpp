@@ -91,15 +91,16 @@ void CPlcStation::SetInspection(CStationInspection* inspection) {
 
 void CPlcStation::OnTrigger() {
     ++m_snapshot.nPlcTriggersAnswered;
+    if (m_pInspection && m_pInspection->TriggerNow(kPlcTrigger))
+        return; // PartTriggered has pushed it, busy
     if (!m_pInspection)
         m_snapshot.eError = EPlcError::kInspectionOff;
-    else if (m_nPendingProduct || !m_pInspection->TriggerNow(kPlcTrigger)) {
-        // The runner has counted and said it; the PLC is told as well.
+    else { // the runner has counted and said it; the PLC is told as well
         m_snapshot.eError = EPlcError::kTriggerOverlap;
         m_snapshot.nOverlapped =
             static_cast<std::uint16_t>(std::min<int>(m_snapshot.nOverlapped + 1, 0xFFFF));
     }
-    Push(); // a trigger taken was pushed busy already (PartTriggered)
+    Push();
 }
 
 void CPlcStation::OnPartTriggered() {

@@ -155,6 +155,22 @@ TEST(PlcStation, BackToBackTriggersGiveOneVerdictEachTakenAndCountTheOverlap) {
     EXPECT_EQ(plc.Reg(plc::kRegOverlapped), 1);
 }
 
+TEST(PlcStation, ATriggerWhileInspectionIsOffIsAnsweredNotLeftBusy) {
+    CPlcStationFixture station;
+    station.m_pPlc->SetInspection(nullptr); // the Setup menu's "Inspection" off
+    CPlcTestClient plc;
+    ASSERT_TRUE(plc.Connect(station.Port()));
+    ASSERT_TRUE(plc.Pulse(plc::kCoilTrigger));
+    ASSERT_TRUE(plc.WaitFor([](const CPlcTestClient& c) {
+        return c.Reg(plc::kRegError) == static_cast<int>(EPlcError::kInspectionOff);
+    }));
+    EXPECT_FALSE(plc.Status(plc::kInputBusy));
+    EXPECT_FALSE(plc.Status(plc::kInputReady));
+    EXPECT_FALSE(plc.Status(plc::kInputInspecting));
+    EXPECT_TRUE(plc.Status(plc::kInputError));
+    EXPECT_EQ(plc.Reg(plc::kRegSequence), 0);
+}
+
 TEST(PlcStation, ATimedOutPartIsAVerdictButNotReadyUntilTheEngineIsFree) {
     CPlcStationFixture station({}, 50);
     station.m_script.bHold = true;
