@@ -1157,6 +1157,42 @@ Nothing is started.</source>
         <source>Log OK</source>
         <translation>记录正常</translation>
     </message>
+    <message>
+        <source>PLC link: cannot listen</source>
+        <translation>PLC 连接: 无法监听</translation>
+    </message>
+    <message>
+        <source>PLC: no server</source>
+        <translation>PLC: 无服务</translation>
+    </message>
+    <message>
+        <source>PLC link: waiting for the PLC</source>
+        <translation>PLC 连接: 等待 PLC</translation>
+    </message>
+    <message>
+        <source>PLC: waiting</source>
+        <translation>PLC: 等待</translation>
+    </message>
+    <message>
+        <source>PLC link: connected</source>
+        <translation>PLC 连接: 已连接</translation>
+    </message>
+    <message>
+        <source>PLC: OK</source>
+        <translation>PLC: 正常</translation>
+    </message>
+    <message>
+        <source>PLC link: lost since %1</source>
+        <translation>PLC 连接: 自 %1 断开</translation>
+    </message>
+    <message>
+        <source>PLC lost %1</source>
+        <translation>PLC 断开 %1</translation>
+    </message>
+    <message>
+        <source>PLC lost</source>
+        <translation>PLC 断开</translation>
+    </message>
 </context>
 <context>
     <name>CTargetAlphaDlg</name>

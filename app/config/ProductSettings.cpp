@@ -33,6 +33,12 @@ void CProductSettings::LoadHeadPattern() {
         RestorePattern(folder + "HdPat.mod", &m_lHeadPattern);
 }
 
+void CProductSettings::LoadOtherProduct() {
+    LoadAll();
+    ReleasePattern(&m_lHeadPattern);
+    LoadHeadPattern();
+}
+
 void CProductSettings::LoadAll() {
     // The product name comes first: every product file lives in the folder it names.
     LoadProductKeys();

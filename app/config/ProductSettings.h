@@ -33,6 +33,9 @@ public:
     // Restores "HdPat.mod" of the product folder into m_lHeadPattern when the folder holds it;
     // otherwise the model loaded before stays. A corrupt file leaves no model (0).
     void LoadHeadPattern();
+    // "setup.ini" names another product now: LoadAll, and its head pattern instead of the one
+    // loaded (none when its folder has none).
+    void LoadOtherProduct();
 
     // "<app>/Prod/<name>/", created (every missing level) on each call.
     std::string GetProductFolder() const;

@@ -65,6 +65,8 @@ std::optional<STriggerSetting> ParseInspectTrigger(const std::string& text) {
             t += static_cast<char>(std::tolower(c));
     if (t == "lock")
         return STriggerSetting{EInspectTrigger::kLock, 0};
+    if (t == "plc")
+        return STriggerSetting{EInspectTrigger::kPlc, 0};
     const auto colon = t.find(':');
     if (colon == std::string::npos)
         return std::nullopt;
@@ -89,6 +91,8 @@ std::string InspectTriggerText(const STriggerSetting& trigger) {
         return "every:" + std::to_string(trigger.nValue);
     case EInspectTrigger::kModbusInput:
         return "modbus-input:" + std::to_string(trigger.nValue);
+    case EInspectTrigger::kPlc:
+        return "plc";
     case EInspectTrigger::kLock:
         break;
     }
@@ -102,7 +106,7 @@ SInspectSettings ReadInspectSettings() {
     if (auto parsed = ParseInspectTrigger(trigger))
         settings.trigger = *parsed;
     else
-        Report("[Inspect] Trigger=\"%s\" is not lock, input:N, every:MS or modbus-input:N; "
+        Report("[Inspect] Trigger=\"%s\" is not lock, input:N, every:MS, modbus-input:N or plc; "
                "lock is used\n",
                trigger.c_str());
     settings.nTimeoutMs = MillisecondsOr(kTimeoutMs, 500);

@@ -9,6 +9,7 @@ enum class EInspectTrigger {
     kInput,       // rising edge of a parallel-port input pin
     kEvery,       // continuously, every so many milliseconds (demos)
     kModbusInput, // rising edge of a discrete input of the remote I/O module ([OutputCard])
+    kPlc,         // only the PLC's trigger coil ([Modbus] Listen; it triggers with any setting)
 };
 
 struct STriggerSetting {
@@ -25,11 +26,11 @@ struct SInspectSettings {
     bool bLogParts = false; // each judged part on stderr (one line)
 };
 
-// "lock", "input:N" (N 0..17), "every:MS" (MS >= 10), "modbus-input:N" (N 0..65535); blanks
+// "lock", "input:N" (N 0..17), "every:MS" (MS >= 10), "modbus-input:N" (N 0..65535), "plc"; blanks
 // and case ignored. Nothing for any other text.
 std::optional<STriggerSetting> ParseInspectTrigger(const std::string& text);
 // The text the part log and the plant messages carry: "lock", "input:3", "every:100",
-// "modbus-input:0".
+// "modbus-input:0", "plc".
 std::string InspectTriggerText(const STriggerSetting& trigger);
 
 // "yes"/"no", "true"/"false", "on"/"off", "1"/"0"; blanks and case ignored. Nothing for any

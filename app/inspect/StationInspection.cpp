@@ -51,10 +51,11 @@ CStationInspection::CStationInspection(const SInspectSettings& inspect,
                                        const CProductSettings& settings, COutputCard* card,
                                        CParallelPort* port,
                                        std::unique_ptr<CPartFrameSource> frames, QObject* parent,
-                                       std::shared_ptr<CModbusLink> triggerLink)
+                                       std::shared_ptr<CModbusLink> triggerLink,
+                                       std::function<SInspectionResult(const SInspectionInput&)> engine)
     : QObject(parent), m_settings(inspect), m_product(settings), m_pPort(port),
       m_pPulse(std::make_unique<COutputPulse>(card, inspect.nPulseMs)),
-      m_pRunner(std::make_unique<CInspectionRunner>(std::move(frames))) {
+      m_pRunner(std::make_unique<CInspectionRunner>(std::move(frames), std::move(engine))) {
     qRegisterMetaType<SInspectedPart>("SInspectedPart");
     m_pRunner->SetTimeoutMs(inspect.nTimeoutMs);
     connect(m_pRunner.get(), &CInspectionRunner::PartDone, this, &CStationInspection::OnPartDone);
@@ -73,6 +74,7 @@ CStationInspection::CStationInspection(const SInspectSettings& inspect,
         WatchModbusInput(std::move(triggerLink));
         break;
     case EInspectTrigger::kLock:
+    case EInspectTrigger::kPlc: // CPlcStation calls TriggerNow
         break;
     }
 }

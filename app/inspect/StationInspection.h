@@ -5,11 +5,13 @@
 // PartInspected. GUI thread only.
 #include "InspectSettings.h"
 #include "InspectedPart.h"
+#include "InspectionTypes.h"
 #include "PartFigures.h"
 
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -28,11 +30,12 @@ public:
     // frames come from (CSharedPartFrames in the station). Starts the trigger sources.
     // Trigger=modbus-input:N watches `triggerLink`, or when it is null the link of the remote
     // module that "[OutputCard] Device=modbus:..." names (without one it says so and never
-    // triggers).
+    // triggers). `engine` judges the frames (the library's Inspect when empty; tests script it).
     CStationInspection(const SInspectSettings& inspect, const CProductSettings& settings,
                        COutputCard* card, CParallelPort* port,
                        std::unique_ptr<CPartFrameSource> frames, QObject* parent = nullptr,
-                       std::shared_ptr<CModbusLink> triggerLink = nullptr);
+                       std::shared_ptr<CModbusLink> triggerLink = nullptr,
+                       std::function<SInspectionResult(const SInspectionInput&)> engine = {});
     ~CStationInspection() override;
 
     // The targets were locked: a part is in place (used with Trigger=lock).

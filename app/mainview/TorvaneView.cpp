@@ -11,6 +11,7 @@
 #include "FrameSection.h"
 #include "HealthText.h"
 #include "OperatorMessage.h"
+#include "PlcStation.h"
 #include "SectionOwner.h"
 #include "SerialPortOpen.h"
 #include "ServiceWatchdog.h"
@@ -222,6 +223,8 @@ void CTorvaneView::ReportPlantHealth() {
                                 : "service_down";
         m_pDoc->Plant().OnCameraChanged(slot, QString::fromLatin1(state),
                                         m_health.FramesPerSecond(slot));
+        if (CPlcStation* plc = m_pDoc->Plc())
+            plc->OnCameraChanged(slot, QString::fromLatin1(state));
     }
     if (m_pWatchdog && m_pWatchdog->Starts() != m_nServiceStarts) {
         if (m_nServiceStarts >= 0 && m_pWatchdog->Starts() > m_nServiceStarts)

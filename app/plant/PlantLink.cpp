@@ -131,6 +131,22 @@ void CPlantLink::OnIoLinkChanged(const QString& module, bool connected) {
               {{"module", module.toStdString()}, {"state", connected ? "connected" : "lost"}});
 }
 
+void CPlantLink::OnPlcLinkChanged(const QString& client, int clients) {
+    const bool connected = clients > 0;
+    if (connected == m_bPlcConnected)
+        return;
+    m_bPlcConnected = connected;
+    SendEvent("plc_link",
+              {{"client", client.toStdString()}, {"state", connected ? "connected" : "lost"}});
+}
+
+void CPlantLink::OnProductChanged(const QString& name) {
+    if (m_status.strProduct == name.toStdString())
+        return;
+    m_status.strProduct = name.toStdString();
+    SendStatus();
+}
+
 void CPlantLink::OnInspectingChanged(bool on) {
     if (m_status.bInspecting == on)
         return;

@@ -43,6 +43,11 @@ public slots:
     // The link to a remote I/O module ("HOST:PORT:UNIT") came up or went down: an event
     // "io_link" with the module and "connected" / "lost".
     void OnIoLinkChanged(const QString& module, bool connected);
+    // A client of the PLC server came or went (`clients` connected now): an event "plc_link"
+    // with the client and "connected" / "lost" when the first came or the last went.
+    void OnPlcLinkChanged(const QString& client, int clients);
+    // The PLC loaded another product: the status carries it from now on.
+    void OnProductChanged(const QString& name);
 
 signals:
     // A sentence about the connection for the status bar and the log (queued from the
@@ -65,4 +70,5 @@ private:
     std::int64_t m_nSeq = 0;
     QString m_strLinkText;
     std::string m_strPartLog = "writing";
+    bool m_bPlcConnected = false;
 };

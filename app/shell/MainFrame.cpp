@@ -10,6 +10,7 @@
 #include "InspectSettings.h"
 #include "InspectionFigures.h"
 #include "ModbusLinks.h"
+#include "PlcStation.h"
 #include "PaneLayout.h"
 #include "PartLogWriter.h"
 #include "Prokill.h"
@@ -430,6 +431,24 @@ EIoLinkPane IoLinkPane(const std::vector<SModbusLinkState>& links) {
     return pane;
 }
 
+EPlcLinkPane PlcLinkPane(const CPlcStation* plc) {
+    if (!plc)
+        return EPlcLinkPane::kNone;
+    switch (plc->LinkState().eState) {
+    case SPlcLinkState::EState::kOff:
+        return EPlcLinkPane::kNone;
+    case SPlcLinkState::EState::kFailed:
+        return EPlcLinkPane::kFailed;
+    case SPlcLinkState::EState::kListening:
+        return EPlcLinkPane::kListening;
+    case SPlcLinkState::EState::kConnected:
+        return EPlcLinkPane::kConnected;
+    case SPlcLinkState::EState::kLost:
+        return EPlcLinkPane::kLost;
+    }
+    return EPlcLinkPane::kNone;
+}
+
 qint64 IoLinkLostSinceMs(const std::vector<SModbusLinkState>& links) {
     qint64 since = 0;
     for (const SModbusLinkState& link : links)
@@ -451,6 +470,8 @@ void CMainFrame::UpdateStatusStrip() {
                    : QString());
     const std::vector<SModbusLinkState> links = CModbusLinks::Instance().States();
     m_pStrip->SetIoLink(IoLinkPane(links), IoLinkLostSinceMs(links));
+    const CPlcStation* plc = m_pDoc->Plc();
+    m_pStrip->SetPlcLink(PlcLinkPane(plc), plc ? plc->LinkState().nSinceMs : 0);
     QStringList simulated;
     if (m_bCamerasSimulated)
         simulated << tr("cameras");

@@ -15,6 +15,7 @@
 #include "ModbusLinks.h"
 #include "OperatorMessage.h"
 #include "PartLogWriter.h"
+#include "PlcStation.h"
 #include "PortDlg.h"
 #include "ProfileFile.h"
 #include "ResultsDb.h"
@@ -42,6 +43,34 @@ CTorvaneDoc::CTorvaneDoc() {
     m_productSettings.LoadAll();
     StartPlantLink();
     StartPartLog();
+    StartPlcLink();
+}
+
+void CTorvaneDoc::StartPlcLink() {
+    const SPlcSettings settings = ReadPlcSettings();
+    if (!settings.IsOn())
+        return;
+    m_pPlc = std::make_unique<CPlcStation>(settings, m_productSettings);
+    connect(m_pPlc.get(), &CPlcStation::StatisticsResetRequested, this,
+            &CTorvaneDoc::ResetStatistics);
+    // The same path as the carrier line's lock and release, which also comes only on a change.
+    connect(m_pPlc.get(), &CPlcStation::TargetsRequested, this, [this](bool lock) {
+        if (g_pCCDView1 && m_targets.m_bTargetsShown != lock)
+            g_pCCDView1->ShowTargets(lock);
+    });
+    connect(m_pPlc.get(), &CPlcStation::ProductLoaded, m_pPlant.get(),
+            [plant = m_pPlant.get()](const QString& name) { plant->OnProductChanged(name); });
+    connect(m_pPlc.get(), &CPlcStation::LinkChanged, m_pPlant.get(),
+            [plant = m_pPlant.get()](const SPlcLinkState& state) {
+                plant->OnPlcLinkChanged(state.strDetail, state.nClients);
+            });
+}
+
+void CTorvaneDoc::ResetStatistics() {
+    emit StatisticsResetRequested();
+    m_pPlant->OnStatisticsReset();
+    if (m_pPlc)
+        m_pPlc->OnStatisticsReset();
 }
 
 void CTorvaneDoc::StartPlantLink() {
@@ -142,12 +171,16 @@ void CTorvaneDoc::StartInspection() {
     connect(m_pInspection.get(), &CStationInspection::PartTriggered, this,
             &CTorvaneDoc::PartFiguresAged);
     m_pPlant->OnInspectingChanged(true);
+    if (m_pPlc)
+        m_pPlc->SetInspection(m_pInspection.get());
 }
 
 void CTorvaneDoc::StopInspection() {
     if (!m_pInspection)
         return;
     m_pPlant->OnInspectingChanged(false);
+    if (m_pPlc)
+        m_pPlc->SetInspection(nullptr);
     m_pInspection.reset();
     emit PartFiguresChanged(SPartFigures()); // the last part's figures go with it
 }
@@ -304,10 +337,8 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
                            EToolPlace::kBesideActiveView);
         return true;
     case ID_RESET_STATISTICS:
-        if (IsCommandEnabled(id)) {
-            emit StatisticsResetRequested();
-            m_pPlant->OnStatisticsReset();
-        }
+        if (IsCommandEnabled(id))
+            ResetStatistics();
         return true;
     case ID_INSPECT_NOW:
         if (IsCommandEnabled(id))
@@ -462,6 +493,8 @@ void CTorvaneDoc::SetFlag(bool CTorvaneDoc::*flag, bool value) {
     this->*flag = value;
     if (flag == &CTorvaneDoc::m_bPortDlgOpen && m_pInspection)
         m_pInspection->SetOutputsSuspended(value); // the operator tests the outputs
+    if (m_pPlc) // the PLC does not change the product under a window that edits it
+        m_pPlc->SetProductLocked(m_bTeachOpen || m_bCameraDlgOpen);
     emit CommandStateChanged();
 }
 

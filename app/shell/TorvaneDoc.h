@@ -26,6 +26,7 @@ class CCameraView;
 class CHistoryWnd;
 class CItemMeasurer;
 class CPartLogWriter;
+class CPlcStation;
 class CTargetWnd;
 class CStationInspection;
 class QDialog;
@@ -54,6 +55,9 @@ public:
     CStationInspection* Inspection() const { return m_pInspection.get(); }
     // The targets were locked: a part is in place.
     void OnTargetsLocked(bool locked);
+    // The station's PLC server ([Modbus] Listen), null without one. The main view reports the
+    // cameras' states to it.
+    CPlcStation* Plc() const { return m_pPlc.get(); }
 
     // The window the document's dialogs open over (the main frame); may be null.
     void SetDialogParent(QWidget* parent) { m_pDialogParent = parent; }
@@ -162,6 +166,12 @@ private:
 
     // The plant publisher (sends nothing without [Plant] Broker).
     void StartPlantLink();
+    // The PLC server of [Modbus] Listen (nothing without it): the one place it is wired to
+    // the station.
+    void StartPlcLink();
+    // Zeroes the counts: the results view's, the PLC's; tells the plant.
+    void ResetStatistics();
+    std::unique_ptr<CPlcStation> m_pPlc;
     // The part log and teach record (Results.db) and its window while open.
     void StartPartLog();
     void OnTeachSaved(STeachSave save);

@@ -83,6 +83,11 @@ CStatusStrip::CStatusStrip(QWidget* parent) : QWidget(parent) {
     m_pIoLink->setTextFormat(Qt::PlainText);
     layout->addWidget(m_pIoLink);
     m_pIoLink->hide();
+    m_pPlcLink = new CFittingLabel(this);
+    m_pPlcLink->setObjectName("StripPlcLink");
+    m_pPlcLink->setTextFormat(Qt::PlainText);
+    layout->addWidget(m_pPlcLink);
+    m_pPlcLink->hide();
     m_pReadout = AddLabel("StripReadout");
     m_pPartLog = new CFittingLabel(this);
     m_pPartLog->setObjectName("StripPartLog");
@@ -164,6 +169,35 @@ void CStatusStrip::SetIoLink(EIoLinkPane state, qint64 sinceMs) {
     m_pIoLink->setVisible(!texts.isEmpty());
 }
 
+void CStatusStrip::SetPlcLink(EPlcLinkPane state, qint64 sinceMs) {
+    const QString since = QDateTime::fromMSecsSinceEpoch(sinceMs).toString("HH:mm:ss");
+    QStringList texts;
+    switch (state) {
+    case EPlcLinkPane::kNone:
+        break;
+    case EPlcLinkPane::kFailed:
+        texts = {tr("PLC link: cannot listen"), tr("PLC: no server")};
+        break;
+    case EPlcLinkPane::kListening:
+        texts = {tr("PLC link: waiting for the PLC"), tr("PLC: waiting")};
+        break;
+    case EPlcLinkPane::kConnected:
+        texts = {tr("PLC link: connected"), tr("PLC: OK")};
+        break;
+    case EPlcLinkPane::kLost:
+        // Down to no time at all: the strip is full with a remote module's pane beside it.
+        texts = {tr("PLC link: lost since %1").arg(since), tr("PLC lost %1").arg(since),
+                 tr("PLC lost")};
+        break;
+    }
+    SetFittingTexts(m_pPlcLink, texts);
+    const bool trouble = state == EPlcLinkPane::kLost || state == EPlcLinkPane::kFailed;
+    const QString style = trouble ? "color: #ff6e6e;" : "";
+    if (m_pPlcLink->styleSheet() != style)
+        m_pPlcLink->setStyleSheet(style);
+    m_pPlcLink->setVisible(!texts.isEmpty());
+}
+
 void CStatusStrip::SetFittingTexts(CFittingLabel* label, const QStringList& texts) {
     if (texts != label->Texts())
         label->SetTexts(texts);
@@ -230,6 +264,9 @@ QString CStatusStrip::InspectionText() const {
 }
 QString CStatusStrip::IoLinkText() const {
     return m_pIoLink->isHidden() ? QString() : m_pIoLink->FullText();
+}
+QString CStatusStrip::PlcLinkText() const {
+    return m_pPlcLink->isHidden() ? QString() : m_pPlcLink->FullText();
 }
 QString CStatusStrip::ReadoutText() const {
     return m_pReadout->text();

@@ -2,7 +2,7 @@
 // The thin strip along the bottom of the screen that stays visible in full screen, below the
 // camera pictures in every layout: who is logged in, each shown camera's state and rate,
 // whether the targets are locked, the trigger line, whether parts are inspected and what
-// triggers them, the link to a remote I/O module, the pixel under the mouse, the part log's
+// triggers them, the link to a remote I/O module, the PLC's link, the pixel under the mouse, the part log's
 // state, the plant link, simulated devices and the clock. The frame places it and feeds it; each
 // setter repaints only on a change. GUI thread only.
 #include <QString>
@@ -14,6 +14,15 @@ enum class EIoLinkPane {
     kConnecting, // the first attempt has not ended yet
     kConnected,
     kLost,
+};
+
+// The PLC server's link as the strip shows it.
+enum class EPlcLinkPane {
+    kNone,      // no [Modbus] Listen: the pane is hidden
+    kFailed,    // the server could not listen
+    kListening, // no PLC has connected yet
+    kConnected, // at least one client is connected
+    kLost,      // the last client went away
 };
 
 class QLabel;
@@ -36,6 +45,8 @@ public:
     void SetInspection(bool on, const QString& trigger);
     // The remote I/O module's link; `sinceMs` (wall clock) is when it was lost.
     void SetIoLink(EIoLinkPane state, qint64 sinceMs = 0);
+    // The PLC server's link; `sinceMs` (wall clock) is when its last client went.
+    void SetPlcLink(EPlcLinkPane state, qint64 sinceMs = 0);
     // The pixel read-out under the mouse ("CCD1(120,88) = 37").
     void SetReadout(const QString& text);
     // Devices that drive nothing ("Simulated: output card, parallel port"); empty hides the
@@ -58,6 +69,7 @@ public:
     QString TriggerText() const;
     QString InspectionText() const; // the whole text, whatever the room
     QString IoLinkText() const;     // empty while hidden
+    QString PlcLinkText() const;    // empty while hidden
     QString ReadoutText() const;
     QString SimulatedText() const;
     // What the note shows in the room it has now.
@@ -79,6 +91,7 @@ private:
     QLabel* m_pTrigger;
     CFittingLabel* m_pInspection;
     CFittingLabel* m_pIoLink;
+    CFittingLabel* m_pPlcLink;
     QLabel* m_pReadout;
     CFittingLabel* m_pSimulated;
     QLabel* m_pClock;

@@ -7,12 +7,13 @@ cmake_minimum_required(VERSION 3.20)
 if(NOT SOURCE_DIR)
     message(FATAL_ERROR "SOURCE_DIR is not set")
 endif()
-# The dashboard, the recorder, the test publisher and the I/O module simulator are programs of
+# The dashboard, the recorder, the test publisher, the I/O module and PLC simulators are programs of
 # their own without the station's log.
 file(GLOB_RECURSE app_files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/app/*.h" "${SOURCE_DIR}/app/*.cpp")
 set(breaches "")
 foreach(file IN LISTS app_files)
-    if(file MATCHES "^app/plant/(dashboard|recorder|sim)/" OR file MATCHES "^app/machineio/iosim/")
+    if(file MATCHES "^app/plant/(dashboard|recorder|sim)/" OR file MATCHES "^app/machineio/iosim/" OR
+       file MATCHES "^app/plc/plcsim/")
         continue()
     endif()
     file(READ "${SOURCE_DIR}/${file}" text)

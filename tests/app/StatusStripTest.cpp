@@ -8,10 +8,14 @@
 #include "TimerTable.h"
 
 #include <QLabel>
+
+#include <functional>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QRegularExpression>
 #include <QThread>
+
+#include <functional>
 
 namespace {
 
@@ -170,32 +174,50 @@ TEST_F(StationTest, StatusStripSaysInspectionTriggerSimulatedCamerasAndTheIoLink
 } // namespace
 
 namespace {
-// The inspection and I/O link panes show their whole texts where the strip has room and give
-// way to their short forms (never below) before the cameras' states are cut.
+// The inspection pane and a link pane (the remote I/O module's, the PLC's) show their whole
+// texts where the strip has room and give way to their short forms (never below) before the
+// cameras' states are cut.
 TEST_F(StationTest, StatusStripInspectionAndIoLinkPanesGiveWayToTheirShortForms) {
-    Start();
-    CStatusStrip* strip = m_frame->StatusStrip();
-    strip->SetOperator("admin");
-    strip->SetCameras("CCD1 live 29.9 fps");
-    strip->SetInspection(true, "modbus-input:0");
-    strip->SetIoLink(EIoLinkPane::kLost, 0);
-    strip->SetSimulated(QString());
-    strip->layout()->activate();
-    QApplication::processEvents();
-    auto* inspection = strip->findChild<QLabel*>("StripInspection");
-    auto* link = strip->findChild<QLabel*>("StripIoLink");
-    ASSERT_TRUE(inspection && link);
-    EXPECT_EQ(inspection->text(), "Inspect: modbus-input:0") << inspection->width();
-    EXPECT_TRUE(link->text().startsWith("I/O link: lost since ")) << link->text().toStdString();
+    struct SLinkPane {
+        const char* name;
+        std::function<void(CStatusStrip*)> lose;
+        std::function<QString(CStatusStrip*)> whole;
+        const char* longText;
+        const char* shortText;
+    };
+    const SLinkPane panes[] = {
+        {"StripIoLink", [](CStatusStrip* s) { s->SetIoLink(EIoLinkPane::kLost, 0); },
+         [](CStatusStrip* s) { return s->IoLinkText(); }, "I/O link: lost since ", "I/O lost "},
+        {"StripPlcLink", [](CStatusStrip* s) { s->SetPlcLink(EPlcLinkPane::kLost, 0); },
+         [](CStatusStrip* s) { return s->PlcLinkText(); }, "PLC link: lost since ", "PLC lost"},
+    };
+    for (const SLinkPane& pane : panes) {
+        SCOPED_TRACE(pane.name);
+        Start();
+        CStatusStrip* strip = m_frame->StatusStrip();
+        strip->SetOperator("admin");
+        strip->SetCameras("CCD1 live 29.9 fps");
+        strip->SetInspection(true, "modbus-input:0");
+        pane.lose(strip);
+        strip->SetSimulated(QString());
+        strip->layout()->activate();
+        QApplication::processEvents();
+        auto* inspection = strip->findChild<QLabel*>("StripInspection");
+        auto* link = strip->findChild<QLabel*>(pane.name);
+        ASSERT_TRUE(inspection && link);
+        EXPECT_EQ(inspection->text(), "Inspect: modbus-input:0") << inspection->width();
+        EXPECT_TRUE(link->text().startsWith(pane.longText)) << link->text().toStdString();
 
-    strip->SetCameras("CCD1 live 29.9 fps  CCD2 live 29.9 fps  CCD3 live 29.9 fps");
-    strip->SetReadout("CCD1(639,479) = 255");
-    strip->layout()->activate();
-    QApplication::processEvents();
-    auto* cameras = strip->findChild<QLabel*>("StripCameras");
-    EXPECT_GE(cameras->width(), cameras->fontMetrics().horizontalAdvance(cameras->text()));
-    EXPECT_EQ(inspection->text(), "modbus-input:0");
-    EXPECT_TRUE(link->text().startsWith("I/O lost ")) << link->text().toStdString();
-    EXPECT_EQ(strip->IoLinkText().left(21), "I/O link: lost since ");
+        strip->SetCameras("CCD1 live 29.9 fps  CCD2 live 29.9 fps  CCD3 live 29.9 fps");
+        strip->SetReadout("CCD1(639,479) = 255");
+        strip->layout()->activate();
+        QApplication::processEvents();
+        auto* cameras = strip->findChild<QLabel*>("StripCameras");
+        EXPECT_GE(cameras->width(), cameras->fontMetrics().horizontalAdvance(cameras->text()));
+        EXPECT_EQ(inspection->text(), "modbus-input:0");
+        EXPECT_TRUE(link->text().startsWith(pane.shortText)) << link->text().toStdString();
+        EXPECT_EQ(pane.whole(strip).left(21), pane.longText);
+        Stop();
+    }
 }
 } // namespace

@@ -29,6 +29,8 @@ TEST(InspectSettingsTest, TriggerTextsParseOrAreRefused) {
         {"modbus-input:65536", false, EInspectTrigger::kLock, 0},
         {"modbus-input:", false, EInspectTrigger::kLock, 0},
         {"modbus:3", false, EInspectTrigger::kLock, 0},
+        {" PLC ", true, EInspectTrigger::kPlc, 0},
+        {"plc:1", false, EInspectTrigger::kLock, 0},
         {"every:9", false, EInspectTrigger::kLock, 0},
         {"every:1e3", false, EInspectTrigger::kLock, 0},
         {"every:99999999999", false, EInspectTrigger::kLock, 0},

@@ -69,6 +69,8 @@ TEST(PlantMessages, EveryMessageTheStationBuildsMatchesItsSchema) {
          EventMessage(kStamp, "camera_lost", {{"camera", "CCD2"}, {"state", "no_signal"}})},
         {"event",
          EventMessage(kStamp, "io_link", {{"module", "10.0.0.9:502:1"}, {"state", "lost"}})},
+        {"event",
+         EventMessage(kStamp, "plc_link", {{"client", "10.0.0.5"}, {"state", "connected"}})},
         {"event", TeachSavedMessage(kStamp, save)},
     };
     for (const auto& c : cases) {
