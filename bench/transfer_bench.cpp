@@ -157,7 +157,7 @@ struct ViewBench {
         CAppUtil::OverrideAppFolder(m_folder);
         m_doc = std::make_unique<CTorvaneDoc>();
         m_doc->m_targets.m_strTempFolder = m_folder + "/";
-        m_view = std::make_unique<CCDView1>(m_doc->m_productSettings, m_doc->m_targets);
+        m_view = std::make_unique<CCDView1>(m_doc->Settings(), m_doc->m_targets);
         m_view->resize(int(W), int(H));
         m_view->OnInitialUpdate();
         m_view->DisplayControl()->setGeometry(0, 0, int(W), int(H));

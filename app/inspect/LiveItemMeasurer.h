@@ -14,10 +14,9 @@ class CProductSettings;
 
 class CLiveItemMeasurer : public CItemMeasurer {
 public:
-    // `settings` must outlive the object; `frames` null: the capture service's sections;
-    // `engine` empty: the library's Inspect.
-    explicit CLiveItemMeasurer(const CProductSettings& settings,
-                               std::unique_ptr<CPartFrameSource> frames = nullptr,
+    // `settings` must outlive the object; `frames` is where the frames come from (the
+    // station's CSharedPartFrames); `engine` empty: the library's Inspect.
+    CLiveItemMeasurer(const CProductSettings& settings, std::unique_ptr<CPartFrameSource> frames,
                                CInspectionRunner::Engine engine = {}, int waitMs = 300);
     ~CLiveItemMeasurer() override;
 

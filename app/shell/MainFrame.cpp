@@ -12,6 +12,7 @@
 #include "ModbusLinks.h"
 #include "PaneLayout.h"
 #include "PartLogWriter.h"
+#include "PlantLink.h"
 #include "Prokill.h"
 #include "RstView.h"
 #include "ServiceWatchdog.h"
@@ -190,7 +191,7 @@ bool CMainFrame::CreateClient() {
         m_pStrip->SetClock(ClockDigits(text));
     });
     connect(m_pMainView, &CTorvaneView::CameraStatesChanged, m_pStrip, &CStatusStrip::SetCameras);
-    connect(m_pMainView, &CTorvaneView::TriggerLineChanged, m_pStrip,
+    connect(&m_pDoc->Core(), &CStationCore::TriggerLineChanged, m_pStrip,
             &CStatusStrip::SetTriggerLine);
     connect(m_pMainView, &CTorvaneView::FullScreenRequested, this, &CMainFrame::EnterFullScreen);
     connect(m_pMainView, &CTorvaneView::CloseRequested, this, &QWidget::close);
@@ -199,7 +200,7 @@ bool CMainFrame::CreateClient() {
     m_wndResultSplitter = new CThinSplitterWnd(1, 2);
     m_wndResultSplitter->setObjectName("ResultSplitter");
     m_wndOuterSplitter->SetPane(0, 0, m_wndResultSplitter);
-    m_pResultView = new CRstView(m_pDoc->m_productSettings, g_nScreenWidth);
+    m_pResultView = new CRstView(m_pDoc->Settings(), g_nScreenWidth);
     m_pResultView->setObjectName("RstView");
     // Inspection: the results view fills from the inspected parts.
     connect(m_pDoc, &CTorvaneDoc::PartInspected, m_pResultView, &CRstView::ShowPart);
@@ -217,7 +218,7 @@ bool CMainFrame::CreateClient() {
     m_wndGridSplitter = new CThinSplitterWnd(2, 3);
     m_wndGridSplitter->setObjectName("GridSplitter");
     m_wndResultSplitter->SetPane(0, 0, m_wndGridSplitter);
-    const CProductSettings& settings = m_pDoc->m_productSettings;
+    const CProductSettings& settings = m_pDoc->Settings();
     m_pView5 = new CCDView5(settings);
     m_pView1 = new CCDView1(settings, m_pDoc->m_targets);
     m_pView2 = new CCDView2(settings);
@@ -232,11 +233,13 @@ bool CMainFrame::CreateClient() {
     m_wndGridSplitter->SetPane(1, 2, m_pView4);
     for (CCameraView* view : std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3})
         ForwardDoubleClickToCCDView1(view);
+    // The target lock follows the carrier line's trigger; a lock, the operator's too, goes to
+    // the core.
+    connect(&m_pDoc->Core(), &CStationCore::TargetsLockTriggered, m_pView1, &CCDView1::ShowTargets);
     connect(m_pView1, &CCDView1::TargetsLocked, m_pDoc, &CTorvaneDoc::OnTargetsLocked);
     for (CCameraView* view :
          std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3, m_pView4})
         ConnectCameraView(view);
-    connect(m_pView1, &CCDView1::TargetsLocked, &m_pDoc->Plant(), &CPlantLink::OnTargetLocked);
     connect(&m_pDoc->Plant(), &CPlantLink::LinkChanged, m_pStrip, &CStatusStrip::SetPlantLink);
     connect(&m_pDoc->Plant(), &CPlantLink::Notice, m_pStrip, &CStatusStrip::SetPlantLinkNotice);
     m_pStrip->SetPlantLink(m_pDoc->Plant().LinkText());
@@ -266,7 +269,7 @@ void CMainFrame::ConnectCameraView(CCameraView* view) {
 void CMainFrame::PushEditAllowed() {
     for (CCameraView* view : std::initializer_list<CCameraView*>{m_pView2, m_pView3}) {
         if (view)
-            view->SetEditAllowed(m_pDoc->m_bLoggedIn);
+            view->SetEditAllowed(m_pDoc->Session().IsLoggedIn());
     }
 }
 
@@ -415,7 +418,7 @@ qint64 IoLinkLostSinceMs(const std::vector<SModbusLinkState>& links) {
 void CMainFrame::UpdateStatusStrip() {
     if (!m_pStrip)
         return;
-    m_pStrip->SetOperator(m_pDoc->m_bLoggedIn ? m_pDoc->m_strOperator : QString());
+    m_pStrip->SetOperator(m_pDoc->Session().Name());
     m_pStrip->SetTargetsLocked(m_pDoc->m_targets.m_bTargetsShown);
     const CStationInspection* inspection = m_pDoc->Inspection();
     m_pStrip->SetInspection(
@@ -458,11 +461,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         m_bClosing = true;
         if (m_pMainView)
             m_pMainView->SetClosing();
-        m_pDoc->StopInspection();             // no part after the outputs are switched off
-        m_pDoc->m_outputCard.ResetAndClose(); // a failure is ignored: the close goes on
-        EndProcess(kCaptureServiceName);
-        if (m_pMainView)
-            m_pMainView->SetCaptureServiceEnded();
+        // No part after the outputs are switched off; the capture service ends.
+        m_pDoc->Core().Shutdown();
         if (m_pEndpoint)
             m_pEndpoint->Close();
     }

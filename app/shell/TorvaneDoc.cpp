@@ -5,27 +5,21 @@
 #include "CameraMenu.h"
 #include "CameraSettingsDlg.h"
 #include "CommandIds.h"
-#include "Diagnostics.h"
 #include "DisplayCtrl.h"
 #include "FlipDlg.h"
 #include "Globals.h"
 #include "HistoryWnd.h"
-#include "LiveItemMeasurer.h"
+#include "ItemMeasurer.h"
 #include "LoginDlg.h"
-#include "ModbusLinks.h"
 #include "OperatorMessage.h"
-#include "PartLogWriter.h"
 #include "PortDlg.h"
-#include "ProfileFile.h"
 #include "ResultsDb.h"
 #include "SetupFile.h"
-#include "SharedPartFrames.h"
 #include "StationInspection.h"
 #include "StationTeachViews.h"
 #include "StatusStrip.h"
 #include "TargetPicture.h"
 #include "TargetWnd.h"
-#include "TeachRecord.h"
 #include "ToolWindowPlace.h"
 #include "ValueForms.h"
 #include "WindowMessages.h"
@@ -38,75 +32,28 @@
 #include <QMessageBox>
 #include <cstdio>
 
-CTorvaneDoc::CTorvaneDoc() {
-    m_productSettings.LoadAll();
-    StartPlantLink();
-    StartPartLog();
+CTorvaneDoc::CTorvaneDoc() : m_pCore(std::make_unique<CStationCore>()) {
+    ForwardCore();
 }
 
-void CTorvaneDoc::StartPlantLink() {
-    std::string problem;
-    const SPlantSettings plant = ReadPlantSettings(&problem);
-    if (!problem.empty())
-        Report("%s\n", problem.c_str());
-    SPlantStatus status;
-    status.strVersion = "2.00";
-    status.strLanguage = BuildLanguageCode() == 0 ? "zh" : "en";
-    status.strProduct = m_productSettings.m_strName;
-    status.cameras = {{"CCD1", "service_down", 0}, {"CCD2", "service_down", 0}};
-    m_pPlant = std::make_unique<CPlantLink>(plant, status, this);
-    connect(this, &CTorvaneDoc::PartInspected, m_pPlant.get(), &CPlantLink::OnPartInspected);
-    connect(this, &CTorvaneDoc::TeachSaved, m_pPlant.get(), &CPlantLink::OnTeachSaved);
-    connect(&CModbusLinks::Instance(), &CModbusLinks::LinkChanged, m_pPlant.get(),
-            [plant = m_pPlant.get()](const SModbusLinkState& state) {
-                plant->OnIoLinkChanged(state.strEndpoint, state.bConnected);
-            });
-}
-
-void CTorvaneDoc::StartPartLog() {
-    SPartLogOptions options;
-    options.strPath = CResultsDb::DefaultPath();
-    if (options.strPath.empty())
-        return;
-    const std::string setup = SetupFilePath();
-    options.nKeepDays =
-        static_cast<int>(ToLong(ReadProfileString(setup, "History", "KeepDays", "90")));
-    options.nKeepParts = ToLong(ReadProfileString(setup, "History", "KeepParts", "5000000"));
-    if (options.nKeepDays <= 0)
-        options.nKeepDays = 90;
-    if (options.nKeepParts <= 0)
-        options.nKeepParts = 5'000'000;
-    m_pPartLog = std::make_unique<CPartLogWriter>(options);
-    connect(this, &CTorvaneDoc::PartInspected, this,
-            [this](const SInspectedPart& part) { m_pPartLog->Add(part); });
-    connect(&TeachSaveNotifier(), &CTeachSaveNotifier::Saved, this, &CTorvaneDoc::OnTeachSaved);
-    connect(this, &CTorvaneDoc::TeachSaved, this,
-            [this](const STeachSave& save) { m_pPartLog->AddTeachSave(save); });
-    connect(m_pPartLog.get(), &CPartLogWriter::StateChanged, this,
-            &CTorvaneDoc::PartLogStateChanged, Qt::QueuedConnection);
-    connect(
-        m_pPartLog.get(), &CPartLogWriter::StatusChanged, this,
-        [this](const SPartLogStatus& status) {
-            m_pPlant->OnPartLogChanged(PartLogStateName(status.eState), status.nWaiting,
-                                       status.nDropped, QString::fromStdString(status.strReason));
-            emit PartLogStatusChanged(status);
-        },
-        Qt::QueuedConnection);
-    connect(
-        m_pPartLog.get(), &CPartLogWriter::TeachSaveRecorded, this,
-        [this] {
-            if (m_pHistory)
-                m_pHistory->Reload();
-        },
-        Qt::QueuedConnection);
-}
-
-void CTorvaneDoc::OnTeachSaved(STeachSave save) {
-    save.strOperator = m_bLoggedIn ? m_strOperator.toStdString() : std::string();
-    // A revert wrote the files behind the settings' back: take the values in again.
-    if (save.strWhat == "revert")
-        m_productSettings.LoadAll();
-    emit TeachSaved(save);
+void CTorvaneDoc::ForwardCore() {
+    CStationCore* core = m_pCore.get();
+    connect(core, &CStationCore::PartInspected, this, &CTorvaneDoc::PartInspected);
+    connect(core, &CStationCore::PartFiguresChanged, this, &CTorvaneDoc::PartFiguresChanged);
+    connect(core, &CStationCore::PartFiguresAged, this, &CTorvaneDoc::PartFiguresAged);
+    connect(core, &CStationCore::TeachSaved, this, &CTorvaneDoc::TeachSaved);
+    connect(core, &CStationCore::PartLogStateChanged, this, &CTorvaneDoc::PartLogStateChanged);
+    connect(core, &CStationCore::PartLogStatusChanged, this, &CTorvaneDoc::PartLogStatusChanged);
+    connect(core, &CStationCore::InspectingChanged, this, &CTorvaneDoc::CommandStateChanged);
+    connect(core, &CStationCore::TeachSaveRecorded, this, [this] {
+        if (m_pHistory)
+            m_pHistory->Reload();
+    });
+    connect(&core->Session(), &COperatorSession::Changed, this, [this](const QString& name) {
+        if (m_pHistory)
+            m_pHistory->SetEditAllowed(!name.isEmpty());
+        emit CommandStateChanged();
+    });
 }
 
 void CTorvaneDoc::OpenHistory() {
@@ -116,8 +63,8 @@ void CTorvaneDoc::OpenHistory() {
         return;
     }
     auto* window =
-        new CHistoryWnd(CResultsDb::DefaultPath(), m_productSettings.m_strName, m_pDialogParent);
-    window->SetEditAllowed(m_bLoggedIn);
+        new CHistoryWnd(CResultsDb::DefaultPath(), Settings().m_strName, m_pDialogParent);
+    window->SetEditAllowed(Session().IsLoggedIn());
     m_pHistory = window;
     OpenToolWindow(&CTorvaneDoc::m_bHistoryOpen, window);
 }
@@ -126,83 +73,40 @@ CTorvaneDoc::~CTorvaneDoc() {
     WriteDisplayMode();
 }
 
-void CTorvaneDoc::StartInspection() {
-    const SInspectSettings settings = ReadInspectSettings();
-    if (!settings.bEnabled || m_pInspection)
-        return;
-    m_pInspection = std::make_unique<CStationInspection>(settings, m_productSettings, &m_outputCard,
-                                                         &m_parallelPort,
-                                                         std::make_unique<CSharedPartFrames>());
-    m_pInspection->SetOutputsSuspended(m_bPortDlgOpen);
-    m_pInspection->SetOperator(m_bLoggedIn ? m_strOperator.toStdString() : std::string());
-    connect(m_pInspection.get(), &CStationInspection::PartInspected, this,
-            &CTorvaneDoc::PartInspected);
-    connect(m_pInspection.get(), &CStationInspection::PartMeasured, this,
-            &CTorvaneDoc::PartFiguresChanged);
-    connect(m_pInspection.get(), &CStationInspection::PartTriggered, this,
-            &CTorvaneDoc::PartFiguresAged);
-    m_pPlant->OnInspectingChanged(true);
-}
-
-void CTorvaneDoc::StopInspection() {
-    if (!m_pInspection)
-        return;
-    m_pPlant->OnInspectingChanged(false);
-    m_pInspection.reset();
-    emit PartFiguresChanged(SPartFigures()); // the last part's figures go with it
-}
-
 void CTorvaneDoc::SetInspectionOn(bool on) {
     // Remembered in the form the start reads ("1" on); the other [Inspect] keys stay.
-    const SettingKey enabled{"Inspect", "Enabled", "0"};
-    if (!WriteSetting(enabled, on ? "1" : "0", DataFolder::Create)) {
+    if (!m_pCore->SetInspectionOn(on)) {
         QMessageBox::warning(m_pDialogParent, QString(),
                              (on ? tr("Inspection stays off: %1 could not be written.")
                                  : tr("Inspection stays on: %1 could not be written."))
                                  .arg(QString::fromStdString(SetupFilePath())));
         return;
     }
-    if (on)
-        StartInspection();
-    else
-        StopInspection();
     emit CommandStateChanged();
 }
 
-std::unique_ptr<CItemMeasurer> CTorvaneDoc::NewTeachMeasurer() const {
-    if (!m_pInspection)
-        return nullptr; // inspection off: "测试" and "校正" stay inert
-    return std::make_unique<CLiveItemMeasurer>(m_productSettings);
-}
-
-void CTorvaneDoc::OnTargetsLocked(bool locked) {
-    if (!locked)
-        emit PartFiguresAged(); // the part has left
-    if (locked && m_pInspection)
-        m_pInspection->OnTargetsLocked();
-}
-
 bool CTorvaneDoc::IsCommandEnabled(int id) const {
+    const bool loggedIn = m_pCore->Session().IsLoggedIn();
     switch (id) {
     case ID_LOGIN:
-        return !m_bLoggedIn;
+        return !loggedIn;
     case ID_LOGOUT:
-        return m_bLoggedIn;
+        return loggedIn;
     case ID_USER_MGMT:
-        return m_bLoggedIn && !m_bUserMgmtOpen;
+        return loggedIn && !m_bUserMgmtOpen;
     case ID_PRODUCT_MGMT:
-        return m_bLoggedIn && !m_bProductMgmtOpen;
+        return loggedIn && !m_bProductMgmtOpen;
     case ID_PORT_SETUP:
-        return m_bLoggedIn && !m_bPortDlgOpen;
+        return loggedIn && !m_bPortDlgOpen;
     case ID_CAMERA_SETUP:
-        return m_bLoggedIn && !m_bCameraDlgOpen;
+        return loggedIn && !m_bCameraDlgOpen;
     case ID_TEACH:
-        return m_bLoggedIn && !m_bTeachOpen;
+        return loggedIn && !m_bTeachOpen;
     case ID_RESET_STATISTICS:
     case ID_INSPECT_NOW:
-        return m_bLoggedIn && m_pInspection;
+        return loggedIn && Inspection();
     case ID_INSPECTION_ON_OFF:
-        return m_bLoggedIn;
+        return loggedIn;
     default:
         return true;
     }
@@ -295,53 +199,41 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_PORT_SETUP:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bPortDlgOpen,
-                           new CPortDlg(&m_outputCard, m_pDialogParent));
+                           new CPortDlg(&m_pCore->OutputCard(), m_pDialogParent));
         return true;
     case ID_CAMERA_SETUP:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bCameraDlgOpen,
-                           new CCameraSettingsDlg(&m_productSettings, m_pDialogParent),
+                           new CCameraSettingsDlg(&Settings(), m_pDialogParent),
                            EToolPlace::kBesideActiveView);
         return true;
     case ID_RESET_STATISTICS:
         if (IsCommandEnabled(id)) {
             emit StatisticsResetRequested();
-            m_pPlant->OnStatisticsReset();
+            m_pCore->ResetStatistics();
         }
         return true;
     case ID_INSPECT_NOW:
         if (IsCommandEnabled(id))
-            m_pInspection->TriggerNow("manual");
+            m_pCore->InspectNow();
         return true;
     case ID_INSPECTION_ON_OFF:
         if (IsCommandEnabled(id))
-            SetInspectionOn(!m_pInspection);
+            SetInspectionOn(!Inspection());
         return true;
     case ID_LOGIN:
         if (IsCommandEnabled(id)) {
             CLoginDlg dialog(m_users, QString::fromStdString(ReadSetting(setup::kLastOperator)),
                              m_pDialogParent);
             if (dialog.exec() == QDialog::Accepted) {
-                m_strOperator = dialog.m_pName->text();
-                WriteSetting(setup::kLastOperator, m_strOperator.toStdString());
-                SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
-                m_pPlant->OnOperatorChanged(dialog.m_pName->text());
-                if (m_pInspection)
-                    m_pInspection->SetOperator(m_strOperator.toStdString());
-                if (m_pHistory)
-                    m_pHistory->SetEditAllowed(true);
+                WriteSetting(setup::kLastOperator, dialog.m_pName->text().toStdString());
+                Session().LogIn(dialog.m_pName->text());
             }
         }
         return true;
     case ID_LOGOUT:
         if (IsCommandEnabled(id) && AskLogout(m_pDialogParent)) {
-            m_strOperator.clear();
-            SetFlag(&CTorvaneDoc::m_bLoggedIn, false); // open tool windows stay open
-            m_pPlant->OnOperatorChanged(QString());
-            if (m_pInspection)
-                m_pInspection->SetOperator(std::string());
-            if (m_pHistory)
-                m_pHistory->SetEditAllowed(false);
+            Session().LogOut(); // open tool windows stay open
         }
         return true;
     case ID_HISTORY: // looking needs no login
@@ -350,7 +242,7 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_TEACH:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bTeachOpen,
-                           NewTeachSheet(&m_productSettings, m_pDialogParent, NewTeachMeasurer()),
+                           NewTeachSheet(&Settings(), m_pDialogParent, m_pCore->NewTeachMeasurer()),
                            EToolPlace::kBesideCcd1);
         return true;
     default:
@@ -460,8 +352,8 @@ void CTorvaneDoc::SetFlag(bool CTorvaneDoc::*flag, bool value) {
     if (this->*flag == value)
         return;
     this->*flag = value;
-    if (flag == &CTorvaneDoc::m_bPortDlgOpen && m_pInspection)
-        m_pInspection->SetOutputsSuspended(value); // the operator tests the outputs
+    if (flag == &CTorvaneDoc::m_bPortDlgOpen)
+        m_pCore->SetOutputsSuspended(value); // the operator tests the outputs
     emit CommandStateChanged();
 }
 
@@ -501,8 +393,8 @@ void CTorvaneDoc::OnFlipSet() {
     if (!view || view->m_nViewNo < 1 || view->m_nViewNo > 3)
         return;
     const int camera = view->m_nViewNo - 1;
-    auto* dialog = new CFlipDlg(view->m_nViewNo, m_productSettings.m_bIsVrtFlip[camera],
-                                m_productSettings.m_bIsHrnFlip[camera], view);
+    auto* dialog = new CFlipDlg(view->m_nViewNo, Settings().m_bIsVrtFlip[camera],
+                                Settings().m_bIsHrnFlip[camera], view);
     connect(dialog, &CFlipDlg::FlipsChosen, this, &CTorvaneDoc::ApplyFlips);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
@@ -516,9 +408,9 @@ void CTorvaneDoc::ApplyFlips(bool vertical, bool horizontal) {
     if (!view || view->m_nViewNo < 1 || view->m_nViewNo > 3)
         return;
     const int camera = view->m_nViewNo - 1;
-    m_productSettings.m_bIsVrtFlip[camera] = vertical;
-    m_productSettings.m_bIsHrnFlip[camera] = horizontal;
-    m_productSettings.SaveImageOptions();
+    Settings().m_bIsVrtFlip[camera] = vertical;
+    Settings().m_bIsHrnFlip[camera] = horizontal;
+    Settings().SaveImageOptions();
 }
 
 void CTorvaneDoc::OnAbout() {

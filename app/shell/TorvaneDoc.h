@@ -1,19 +1,12 @@
 #pragma once
-// The station's one document: operator and tool-window flags, the display layout, the product
-// and serial settings, the targets, and the handlers of almost every command of the toolbar
-// and the camera pop-up menu. It owns the state and routes commands; it never touches the main
-// frame's widgets: a new layout and a close request go out as signals. GUI thread only.
+// The station's one document: the tool-window flags, the display layout, the targets, and the
+// handlers of almost every command of the toolbar and the camera pop-up menu. The machine's job
+// (settings, inspection, outputs, part log, plant link, operator session) is the station
+// core's, which the document owns and routes commands to; it never touches the main frame's
+// widgets: a new layout and a close request go out as signals. GUI thread only.
 #include "DisplayMode.h"
-#include "InspectedPart.h"
-#include "OutputCard.h"
-#include "ParallelPort.h"
-#include "PartFigures.h"
-#include "PartLogStatus.h"
-#include "PlantLink.h"
-#include "ProductSettings.h"
-#include "SerialSettings.h"
+#include "StationCore.h"
 #include "StationTargets.h"
-#include "TeachChange.h"
 #include "UserDatabase.h"
 
 #include <QObject>
@@ -24,16 +17,11 @@
 
 class CCameraView;
 class CHistoryWnd;
-class CItemMeasurer;
-class CPartLogWriter;
+class CPlantLink;
 class CTargetWnd;
-class CStationInspection;
 class QDialog;
 class QMenu;
 class QWidget;
-
-Q_DECLARE_METATYPE(SInspectedPart)
-Q_DECLARE_METATYPE(STeachSave)
 
 class CTorvaneDoc : public QObject {
     Q_OBJECT
@@ -42,18 +30,26 @@ public:
     // Writes the display layout back.
     ~CTorvaneDoc() override;
 
+    // The machine's job: the windows subscribe to it and call it.
+    CStationCore& Core() { return *m_pCore; }
+    const CStationCore& Core() const { return *m_pCore; }
+    CProductSettings& Settings() { return m_pCore->Settings(); }
+    COperatorSession& Session() { return m_pCore->Session(); }
+    // Plant messages: the parts, teach saves and events go to the broker of [Plant].
+    CPlantLink& Plant() { return m_pCore->Plant(); }
+
     // With [Inspect] Enabled=1: starts inspecting (the deferred start-up, once the parallel
     // port's settings are read); its parts come out as PartInspected. Nothing otherwise.
-    void StartInspection();
-    // The station closes: no more triggers or parts (waits for an engine call that runs).
-    void StopInspection();
+    void StartInspection() { m_pCore->StartInspection(); }
+    // No more triggers or parts (waits for an engine call that runs).
+    void StopInspection() { m_pCore->StopInspection(); }
     // The Setup menu's "Inspection": starts or stops inspection and writes [Inspect] Enabled, so
     // the next start does the same.
     void SetInspectionOn(bool on);
     // The station's inspection, null while it is off.
-    CStationInspection* Inspection() const { return m_pInspection.get(); }
+    CStationInspection* Inspection() const { return m_pCore->Inspection(); }
     // The targets were locked: a part is in place.
-    void OnTargetsLocked(bool locked);
+    void OnTargetsLocked(bool locked) { m_pCore->OnTargetsLocked(locked); }
 
     // The window the document's dialogs open over (the main frame); may be null.
     void SetDialogParent(QWidget* parent) { m_pDialogParent = parent; }
@@ -90,23 +86,14 @@ public:
     void SetFlag(bool CTorvaneDoc::*flag, bool value);
     bool m_bUserMgmtOpen = false;
     bool m_bProductMgmtOpen = false;
-    bool m_bLoggedIn = false;
-    QString m_strOperator; // the logged-in operator's name, empty while nobody is
     bool m_bPortDlgOpen = false;
     bool m_bCameraDlgOpen = false;
     bool m_bTeachOpen = false;
     bool m_bHistoryOpen = false;
 
-    CProductSettings m_productSettings;
-    COutputCard m_outputCard; // switched off by the main window's close request
-    CSerialSettings m_serialSettings;
-    CParallelPort m_parallelPort; // its destruction drives the data lines high
-    CUserDatabase m_users;        // connected by the main view's initial update
+    CUserDatabase m_users; // connected by the main view's initial update
     // The target windows, the notice and the transient folder, made at the deferred start-up.
     CStationTargets m_targets;
-    // Plant messages: the parts, teach saves and events above go to the broker of [Plant]
-    // (nothing is sent without one). The main view reports camera health to it.
-    CPlantLink& Plant() { return *m_pPlant; }
 
 signals:
     // A flag that an enabling rule reads has changed.
@@ -134,7 +121,7 @@ signals:
     void PartLogStatusChanged(const SPartLogStatus& status);
 
 private:
-    std::unique_ptr<CPlantLink> m_pPlant;
+    std::unique_ptr<CStationCore> m_pCore;
 
     // Layouts, video, zoom, marks and targets of the active view.
     bool OnViewCommand(int id);
@@ -160,18 +147,12 @@ private:
     // The flip window's choice, for the camera of the view active now.
     void ApplyFlips(bool vertical, bool horizontal);
 
-    // The plant publisher (sends nothing without [Plant] Broker).
-    void StartPlantLink();
-    // The part log and teach record (Results.db) and its window while open.
-    void StartPartLog();
-    void OnTeachSaved(STeachSave save);
-    // The teach sheet's live measuring while inspection is on; null while it is off.
-    std::unique_ptr<CItemMeasurer> NewTeachMeasurer() const;
+    // The core's news to the windows: parts, figures, teach saves, the part log, logins.
+    void ForwardCore();
+    // The teach record's window while open.
     void OpenHistory();
-    std::unique_ptr<CPartLogWriter> m_pPartLog;
     QPointer<CHistoryWnd> m_pHistory;
 
-    std::unique_ptr<CStationInspection> m_pInspection;
     QPointer<CCameraView> m_pActiveView;
     QPointer<QWidget> m_pDialogParent;
     DisplayMode m_eDisplayMode = DisplayMode::LeftRight;

@@ -53,7 +53,7 @@ TEST_F(AlignmentFeedTest, LockedTargetsShowHowFarThePartIsAsTheOperatorSeesIt) {
     };
     for (const Case& c : {Case{false, "Δx +6.0 px"}, Case{true, "Δx −6.0 px"}}) {
         SCOPED_TRACE(c.flip);
-        m_doc->m_productSettings.m_bIsHrnFlip[0] = c.flip;
+        m_doc->Settings().m_bIsHrnFlip[0] = c.flip;
         Publish(0);
         m_doc->m_targets.m_bTargetsShown = true; // the lock
         m_frame->MainView()->TransferFrames();
@@ -74,7 +74,7 @@ TEST_F(AlignmentFeedTest, LockedTargetsShowHowFarThePartIsAsTheOperatorSeesIt) {
         m_frame->MainView()->TransferFrames();
         EXPECT_EQ(Badge(), nullptr);
     }
-    m_doc->m_productSettings.m_bIsHrnFlip[0] = false;
+    m_doc->Settings().m_bIsHrnFlip[0] = false;
 }
 
 } // namespace

@@ -196,7 +196,7 @@ TEST_F(StationTest, EnablingRulesFollowLoginAndOpenTools) {
         return s;
     };
     EXPECT_EQ(enabled(), "1000011");
-    m_doc->m_bLoggedIn = true;
+    m_doc->Session().LogIn("admin");
     EXPECT_EQ(enabled(), "0111111");
     m_doc->m_bPortDlgOpen = true;
     EXPECT_EQ(enabled(), "0110111");

@@ -1,5 +1,6 @@
 // The target windows: the lock and clear road from the views to the pictures over them, the
 // opacity and its dialog, the commands and layouts that hide them, and the serial trigger.
+#include "CarrierLine.h"
 #include "StationFixture.h"
 
 #include "CommandIds.h"
@@ -434,7 +435,7 @@ TEST_F(TargetTest, ATargetWithoutAPictureNeitherShowsNorTakesTheClicks) {
 TEST_F(TargetTest, CarrierDetectOnTheSimulatedLineLocksAndClearsTheTargets) {
     const std::string line = m_runtime.Path() + "/carrier";
     StartWithTargets("[RS232COM]\nDevice=sim:" + line + "\n");
-    ASSERT_NE(m_frame->MainView()->SerialLine(), nullptr);
+    ASSERT_NE(m_doc->Core().CarrierLine().Line(), nullptr);
     WriteFileText(line, "");
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_doc->m_targets.m_pTarget1->isVisible(); }));
     EXPECT_TRUE(
@@ -450,8 +451,8 @@ TEST_F(TargetTest, APortThatCannotBeOpenedIsReportedAndTheStartGoesOn) {
     // The station's text, then the device, why and what follows.
     EXPECT_EQ(boxes.m_texts, QStringList{"cannot open serial port\n/dev/null-no-such-port: not "
                                          "found — the targets will not lock from the contact"});
-    EXPECT_EQ(m_frame->MainView()->SerialLine(), nullptr);
-    EXPECT_TRUE(m_frame->MainView()->Timers()->IsArmed(CTorvaneView::kTimerCarrier));
+    EXPECT_EQ(m_doc->Core().CarrierLine().Line(), nullptr);
+    EXPECT_TRUE(m_doc->Core().CarrierLine().IsPolling());
 }
 
 } // namespace

@@ -171,7 +171,7 @@ TEST_F(InspectionOverlayTest, PartNotFoundOrTimedOutShowsItsMarkInsteadOfTheLast
 // where they say (not mirrored a second time), and on CCD3 for the side frame in the up-down
 // layout.
 TEST_F(InspectionOverlayTest, FiguresLieInShownPixelsAndFollowTheLayoutsSlotTable) {
-    m_doc->m_productSettings.m_bIsHrnFlip[0] = true;
+    m_doc->Settings().m_bIsHrnFlip[0] = true;
     ReportMeasuredPart();
     const int width = g_pCCDView1->ImageSize().width();
     EXPECT_TRUE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 260, 150), EColour::kRed));
