@@ -2,6 +2,7 @@
 
 #include "Diagnostics.h"
 #include "InspectionRunner.h"
+#include "MakePartFigures.h"
 #include "OutputPulse.h"
 #include "PartFrames.h"
 #include "ProductInput.h"

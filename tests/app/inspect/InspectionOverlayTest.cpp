@@ -2,6 +2,7 @@
 // through the document to the views that show its frames, in the item's colour at the place
 // the engine measured, following zoom and scroll, replaced by the next part, gone when
 // inspection stops.
+#include "MakePartFigures.h"
 #include "../StationFixture.h"
 
 #include "DisplayCtrl.h"
