@@ -18,7 +18,6 @@
 #include "TargetWnd.h"
 #include "TimerTable.h"
 #include "TorvaneDoc.h"
-#include "ViewGlobals.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -243,7 +242,8 @@ void CTorvaneView::DeferredStartUp() {
     // Its corner comes with the layout (PlaceBanner), once the pictures have their places.
     m_bBannerWanted = ReadSettingInteger(setup::kShowBanner) != 0;
     PlaceBannerClear();
-    m_pDoc->m_targets.CreateTargets(g_pCCDView1, g_pCCDView2, g_pCCDView3);
+    const SStationViews& views = m_pDoc->Views();
+    m_pDoc->m_targets.CreateTargets(views.pView1, views.pView2, views.pView3);
     for (int number = 1; number <= 3; ++number) {
         if (CTargetWnd* target = m_pDoc->m_targets.Target(number))
             connect(target, &CTargetWnd::MenuRequested, m_pDoc, [this, target](QPoint globalPos) {

@@ -231,6 +231,7 @@ bool CMainFrame::CreateClient() {
     m_wndGridSplitter->SetPane(1, 0, m_pView6);
     m_wndGridSplitter->SetPane(1, 1, m_pView3);
     m_wndGridSplitter->SetPane(1, 2, m_pView4);
+    m_pDoc->SetViews({m_pView1, m_pView2, m_pView3, m_pView4});
     for (CCameraView* view : std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3})
         ForwardDoubleClickToCCDView1(view);
     // The target lock follows the carrier line's trigger; a lock, the operator's too, goes to
@@ -313,27 +314,27 @@ void CMainFrame::ZoomForLayout(DisplayMode mode) {
     // The shown views start at 1:1, a single view at 2:1 (one step in from 1), a view that
     // fits its pane fits the new one; views before their initial update are left alone.
     auto zoomFrom = [](CCameraView* view, int start) {
-        if (view)
+        if (view && view->HasInitialUpdate())
             view->LayoutZoomFrom(start);
     };
     switch (mode) {
     case DisplayMode::LeftRight:
-        zoomFrom(g_pCCDView1, 0);
-        zoomFrom(g_pCCDView2, 0);
+        zoomFrom(m_pView1, 0);
+        zoomFrom(m_pView2, 0);
         break;
     case DisplayMode::OnlyLeft:
-        zoomFrom(g_pCCDView1, 1);
+        zoomFrom(m_pView1, 1);
         break;
     case DisplayMode::OnlyRight:
-        zoomFrom(g_pCCDView2, 1);
+        zoomFrom(m_pView2, 1);
         break;
     case DisplayMode::UpDown:
-        zoomFrom(g_pCCDView1, 0);
-        zoomFrom(g_pCCDView3, 0);
+        zoomFrom(m_pView1, 0);
+        zoomFrom(m_pView3, 0);
         break;
     case DisplayMode::ResultsView:
-        zoomFrom(g_pCCDView1, ResultsViewZoomStart(g_nScreenWidth));
-        zoomFrom(g_pCCDView2, ResultsViewZoomStart(g_nScreenWidth));
+        zoomFrom(m_pView1, ResultsViewZoomStart(g_nScreenWidth));
+        zoomFrom(m_pView2, ResultsViewZoomStart(g_nScreenWidth));
         break;
     }
 }

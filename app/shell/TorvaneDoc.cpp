@@ -242,7 +242,8 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_TEACH:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bTeachOpen,
-                           NewTeachSheet(&Settings(), m_pDialogParent, m_pCore->NewTeachMeasurer()),
+                           NewTeachSheet(&Settings(), m_views, m_pDialogParent,
+                                         m_pCore->NewTeachMeasurer()),
                            EToolPlace::kBesideCcd1);
         return true;
     default:
@@ -276,9 +277,9 @@ void CTorvaneDoc::BuildCameraMenu(QMenu* menu) {
 void CTorvaneDoc::ShowTarget(bool show) {
     CCameraView* view = m_pActiveView;
     CTargetWnd* target = nullptr;
-    if (view && view == static_cast<CCameraView*>(g_pCCDView1))
+    if (view && view == static_cast<CCameraView*>(m_views.pView1))
         target = m_targets.Target(1);
-    else if (view && view == static_cast<CCameraView*>(g_pCCDView2))
+    else if (view && view == static_cast<CCameraView*>(m_views.pView2))
         target = m_targets.Target(2);
     // Without a picture there is nothing to show, and an empty layer would take the clicks.
     if (target)
@@ -308,11 +309,11 @@ QRect VisiblePicture(const CCameraView* view) {
 
 QPoint CTorvaneDoc::BesideView(const CCameraView* edited, const QSize& window) const {
     if (!edited || !edited->isVisible())
-        edited = g_pCCDView1;
+        edited = m_views.pView1;
     std::vector<QRect> others;
-    for (const CCameraView* view : {static_cast<const CCameraView*>(g_pCCDView1),
-                                    static_cast<const CCameraView*>(g_pCCDView2),
-                                    static_cast<const CCameraView*>(g_pCCDView3)}) {
+    for (const CCameraView* view : {static_cast<const CCameraView*>(m_views.pView1),
+                                    static_cast<const CCameraView*>(m_views.pView2),
+                                    static_cast<const CCameraView*>(m_views.pView3)}) {
         const QRect picture = VisiblePicture(view);
         if (view != edited && !picture.isEmpty())
             others.push_back(picture);
@@ -338,7 +339,7 @@ void CTorvaneDoc::OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window, ETool
         if (place == EToolPlace::kBesideActiveView)
             window->move(BesideView(m_pActiveView, frame));
         else if (place == EToolPlace::kBesideCcd1)
-            window->move(BesideView(g_pCCDView1, frame));
+            window->move(BesideView(m_views.pView1, frame));
         else
             window->move((g_nScreenWidth - window->width()) / 2,
                          (g_nScreenHeight - window->height()) / 2);

@@ -7,6 +7,7 @@
 #include "DisplayMode.h"
 #include "StationCore.h"
 #include "StationTargets.h"
+#include "StationViews.h"
 #include "UserDatabase.h"
 
 #include <QObject>
@@ -50,6 +51,11 @@ public:
     CStationInspection* Inspection() const { return m_pCore->Inspection(); }
     // The targets were locked: a part is in place.
     void OnTargetsLocked(bool locked) { m_pCore->OnTargetsLocked(locked); }
+
+    // The camera views as the main frame made them (the targets, the tool windows' places and
+    // the teach sheet reach them through these).
+    void SetViews(const SStationViews& views) { m_views = views; }
+    const SStationViews& Views() const { return m_views; }
 
     // The window the document's dialogs open over (the main frame); may be null.
     void SetDialogParent(QWidget* parent) { m_pDialogParent = parent; }
@@ -153,6 +159,7 @@ private:
     void OpenHistory();
     QPointer<CHistoryWnd> m_pHistory;
 
+    SStationViews m_views;
     QPointer<CCameraView> m_pActiveView;
     QPointer<QWidget> m_pDialogParent;
     DisplayMode m_eDisplayMode = DisplayMode::LeftRight;
