@@ -34,6 +34,7 @@
 
 CTorvaneDoc::CTorvaneDoc() : m_pCore(std::make_unique<CStationCore>()) {
     ForwardCore();
+    connect(&m_layout, &CLayoutState::LayoutChanged, this, &CTorvaneDoc::LayoutChanged);
 }
 
 void CTorvaneDoc::ForwardCore() {
@@ -287,9 +288,8 @@ void CTorvaneDoc::ShowTarget(bool show) {
 }
 
 void CTorvaneDoc::ApplyLayout(DisplayMode mode) {
-    m_eDisplayMode = mode;
     m_targets.HideAll();
-    emit LayoutChanged(mode);
+    m_layout.Apply(mode);
 }
 
 namespace {
@@ -356,22 +356,6 @@ void CTorvaneDoc::SetFlag(bool CTorvaneDoc::*flag, bool value) {
     if (flag == &CTorvaneDoc::m_bPortDlgOpen)
         m_pCore->SetOutputsSuspended(value); // the operator tests the outputs
     emit CommandStateChanged();
-}
-
-void CTorvaneDoc::ReadDisplayMode() {
-    m_bDisplayModeRead = true;
-    if (auto mode = ParseDisplayMode(ReadSetting(setup::kDisplayMode)))
-        m_eDisplayMode = *mode;
-}
-
-void CTorvaneDoc::ApplyDisplayMode() {
-    ApplyLayout(m_eDisplayMode);
-}
-
-bool CTorvaneDoc::WriteDisplayMode() const {
-    if (!m_bDisplayModeRead)
-        return false;
-    return WriteSetting(setup::kDisplayMode, DisplayModeText());
 }
 
 void CTorvaneDoc::OnFileOpen() {

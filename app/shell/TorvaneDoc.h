@@ -5,6 +5,7 @@
 // core's, which the document owns and routes commands to; it never touches the main frame's
 // widgets: a new layout and a close request go out as signals. GUI thread only.
 #include "DisplayMode.h"
+#include "LayoutState.h"
 #include "StationCore.h"
 #include "StationTargets.h"
 #include "StationViews.h"
@@ -76,16 +77,16 @@ public:
     // Fills a menu with the camera pop-up entries (also used by tests to inspect them).
     void BuildCameraMenu(QMenu* menu);
 
-    void ReadDisplayMode();
-    void ApplyDisplayMode();
+    void ReadDisplayMode() { m_layout.Read(); }
+    void ApplyDisplayMode() { ApplyLayout(m_layout.Layout()); }
     // Writes the layout back, but only once it has been read: a program that ends before its
     // deferred start-up keeps the stored layout. False when nothing was written.
-    bool WriteDisplayMode() const;
-    // Takes the layout, hides the targets and emits LayoutChanged.
+    bool WriteDisplayMode() const { return m_layout.Write(); }
+    // Hides the targets and applies the layout (LayoutChanged follows).
     void ApplyLayout(DisplayMode mode);
-    DisplayMode Layout() const { return m_eDisplayMode; }
+    DisplayMode Layout() const { return m_layout.Layout(); }
     // The layout as stored in "setup.ini" ("左右" ...).
-    std::string DisplayModeText() const { return DisplayModeName(m_eDisplayMode); }
+    std::string DisplayModeText() const { return m_layout.Text(); }
 
     // Document flags. Change the ones the enabling rules read through SetFlag, so the toolbar
     // follows at once (it also re-reads them whenever the event loop goes idle).
@@ -162,6 +163,5 @@ private:
     SStationViews m_views;
     QPointer<CCameraView> m_pActiveView;
     QPointer<QWidget> m_pDialogParent;
-    DisplayMode m_eDisplayMode = DisplayMode::LeftRight;
-    bool m_bDisplayModeRead = false;
+    CLayoutState m_layout;
 };
