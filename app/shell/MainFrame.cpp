@@ -7,6 +7,7 @@
 #include "DisplayCtrl.h"
 #include "Globals.h"
 #include "ImageToolBar.h"
+#include "LayoutTable.h"
 #include "InspectSettings.h"
 #include "InspectionFigures.h"
 #include "ModbusLinks.h"
@@ -311,31 +312,14 @@ void CMainFrame::ZoomForLayout(DisplayMode mode) {
     for (CCameraView* view :
          std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3, m_pView4})
         view->SetLayout(mode);
-    // The shown views start at 1:1, a single view at 2:1 (one step in from 1), a view that
-    // fits its pane fits the new one; views before their initial update are left alone.
-    auto zoomFrom = [](CCameraView* view, int start) {
+    // The layout table's shown views and their start; views before their initial update are
+    // left alone, a view that fits its pane fits the new one.
+    CCameraView* const views[] = {nullptr, m_pView1, m_pView2, m_pView3};
+    for (const SLayoutZoom& zoom : LayoutRow(mode).zooms) {
+        CCameraView* view = zoom.nView >= 1 && zoom.nView <= 3 ? views[zoom.nView] : nullptr;
         if (view && view->HasInitialUpdate())
-            view->LayoutZoomFrom(start);
-    };
-    switch (mode) {
-    case DisplayMode::LeftRight:
-        zoomFrom(m_pView1, 0);
-        zoomFrom(m_pView2, 0);
-        break;
-    case DisplayMode::OnlyLeft:
-        zoomFrom(m_pView1, 1);
-        break;
-    case DisplayMode::OnlyRight:
-        zoomFrom(m_pView2, 1);
-        break;
-    case DisplayMode::UpDown:
-        zoomFrom(m_pView1, 0);
-        zoomFrom(m_pView3, 0);
-        break;
-    case DisplayMode::ResultsView:
-        zoomFrom(m_pView1, ResultsViewZoomStart(g_nScreenWidth));
-        zoomFrom(m_pView2, ResultsViewZoomStart(g_nScreenWidth));
-        break;
+            view->LayoutZoomFrom(zoom.bResultsStart ? ResultsViewZoomStart(g_nScreenWidth)
+                                                    : zoom.nStart);
     }
 }
 
