@@ -184,6 +184,19 @@ bool CMainFrame::CreateClient() {
 
     m_wndOuterSplitter = new CThinSplitterWnd(2, 1);
     m_wndOuterSplitter->setObjectName("OuterSplitter");
+    CreateMainView();
+    CreateResultView();
+    CreateCameraGrid();
+
+    m_wndOuterSplitter->SetRowInfo(0, 485, 1);
+    m_wndResultSplitter->SetColumnInfo(0, 652, 1);
+    m_wndGridSplitter->SetRowInfo(0, GridHeight(), 1);
+    m_wndGridSplitter->SetColumnInfo(1, g_nScreenWidth / 2, 1);
+    setCentralWidget(m_wndOuterSplitter);
+    return true;
+}
+
+void CMainFrame::CreateMainView() {
     m_pMainView = new CTorvaneView(m_pDoc);
     connect(m_pMainView, &CTorvaneView::CameraRatesChanged, this,
             [this](const QString& text) { SetPaneText(kPaneCameraRates, text); });
@@ -197,7 +210,9 @@ bool CMainFrame::CreateClient() {
     connect(m_pMainView, &CTorvaneView::FullScreenRequested, this, &CMainFrame::EnterFullScreen);
     connect(m_pMainView, &CTorvaneView::CloseRequested, this, &QWidget::close);
     m_wndOuterSplitter->SetPane(1, 0, m_pMainView);
+}
 
+void CMainFrame::CreateResultView() {
     m_wndResultSplitter = new CThinSplitterWnd(1, 2);
     m_wndResultSplitter->setObjectName("ResultSplitter");
     m_wndOuterSplitter->SetPane(0, 0, m_wndResultSplitter);
@@ -215,7 +230,9 @@ bool CMainFrame::CreateClient() {
     });
     connect(m_pDoc, &CTorvaneDoc::PartFiguresAged, this, [] { AgeInspectionFigures(); });
     connect(m_pDoc, &CTorvaneDoc::LayoutChanged, this, [] { ClearInspectionFigures(); });
+}
 
+void CMainFrame::CreateCameraGrid() {
     m_wndGridSplitter = new CThinSplitterWnd(2, 3);
     m_wndGridSplitter->setObjectName("GridSplitter");
     m_wndResultSplitter->SetPane(0, 0, m_wndGridSplitter);
@@ -247,13 +264,6 @@ bool CMainFrame::CreateClient() {
     m_pStrip->SetPlantLink(m_pDoc->Plant().LinkText());
     // Column 0 starts at no width (its panes were created 0 x 0); the rest as built.
     m_wndGridSplitter->SetColumnInfo(0, 0, 0);
-
-    m_wndOuterSplitter->SetRowInfo(0, 485, 1);
-    m_wndResultSplitter->SetColumnInfo(0, 652, 1);
-    m_wndGridSplitter->SetRowInfo(0, GridHeight(), 1);
-    m_wndGridSplitter->SetColumnInfo(1, g_nScreenWidth / 2, 1);
-    setCentralWidget(m_wndOuterSplitter);
-    return true;
 }
 
 void CMainFrame::ConnectCameraView(CCameraView* view) {

@@ -122,7 +122,7 @@ CCameraView* CTorvaneDoc::ActiveView() const {
 }
 
 bool CTorvaneDoc::OnCommand(int id) {
-    return OnViewCommand(id) || OnWindowCommand(id);
+    return OnViewCommand(id) || OnWindowCommand(id) || OnInspectionCommand(id);
 }
 
 bool CTorvaneDoc::OnViewCommand(int id) {
@@ -208,6 +208,31 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
                            new CCameraSettingsDlg(&Settings(), m_pDialogParent),
                            EToolPlace::kBesideActiveView);
         return true;
+    case ID_LOGIN:
+        if (IsCommandEnabled(id))
+            OnLogin();
+        return true;
+    case ID_LOGOUT:
+        if (IsCommandEnabled(id) && AskLogout(m_pDialogParent))
+            Session().LogOut(); // open tool windows stay open
+        return true;
+    case ID_HISTORY: // looking needs no login
+        OpenHistory();
+        return true;
+    case ID_TEACH:
+        if (IsCommandEnabled(id))
+            OpenToolWindow(&CTorvaneDoc::m_bTeachOpen,
+                           NewTeachSheet(&Settings(), m_views, m_pDialogParent,
+                                         m_pCore->NewTeachMeasurer()),
+                           EToolPlace::kBesideCcd1);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool CTorvaneDoc::OnInspectionCommand(int id) {
+    switch (id) {
     case ID_RESET_STATISTICS:
         if (IsCommandEnabled(id)) {
             emit StatisticsResetRequested();
@@ -222,33 +247,17 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
         if (IsCommandEnabled(id))
             SetInspectionOn(!Inspection());
         return true;
-    case ID_LOGIN:
-        if (IsCommandEnabled(id)) {
-            CLoginDlg dialog(m_users, QString::fromStdString(ReadSetting(setup::kLastOperator)),
-                             m_pDialogParent);
-            if (dialog.exec() == QDialog::Accepted) {
-                WriteSetting(setup::kLastOperator, dialog.m_pName->text().toStdString());
-                Session().LogIn(dialog.m_pName->text());
-            }
-        }
-        return true;
-    case ID_LOGOUT:
-        if (IsCommandEnabled(id) && AskLogout(m_pDialogParent)) {
-            Session().LogOut(); // open tool windows stay open
-        }
-        return true;
-    case ID_HISTORY: // looking needs no login
-        OpenHistory();
-        return true;
-    case ID_TEACH:
-        if (IsCommandEnabled(id))
-            OpenToolWindow(&CTorvaneDoc::m_bTeachOpen,
-                           NewTeachSheet(&Settings(), m_views, m_pDialogParent,
-                                         m_pCore->NewTeachMeasurer()),
-                           EToolPlace::kBesideCcd1);
-        return true;
     default:
         return false;
+    }
+}
+
+void CTorvaneDoc::OnLogin() {
+    CLoginDlg dialog(m_users, QString::fromStdString(ReadSetting(setup::kLastOperator)),
+                     m_pDialogParent);
+    if (dialog.exec() == QDialog::Accepted) {
+        WriteSetting(setup::kLastOperator, dialog.m_pName->text().toStdString());
+        Session().LogIn(dialog.m_pName->text());
     }
 }
 

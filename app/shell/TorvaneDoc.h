@@ -134,6 +134,8 @@ private:
     bool OnViewCommand(int id);
     // Files, windows, operators, language and exit.
     bool OnWindowCommand(int id);
+    // Inspection on and off, a part now, the statistics reset.
+    bool OnInspectionCommand(int id);
     // Opens a tool window that may exist once: `flag` is set while it lives.
     // Where a tool window opens: centred on the screen, or beside the picture of the camera
     // view it edits, clear of the other pictures where there is room: the active view (the
@@ -146,6 +148,8 @@ private:
     // (CCD1 when it is null or hidden).
     QPoint BesideView(const CCameraView* edited, const QSize& window) const;
     void OnFileOpen();
+    // The login window; the operator it accepts logs in to the session.
+    void OnLogin();
     void OnFlipSet();
     void OnAbout();
     void OnExit();
