@@ -36,8 +36,7 @@ CStationCore::CStationCore(QObject* parent)
         if (m_pInspection)
             m_pInspection->SetOperator(name.toStdString());
     });
-    connect(m_pCarrier.get(), &CCarrierLine::LevelChanged, this,
-            &CStationCore::TriggerLineChanged);
+    connect(m_pCarrier.get(), &CCarrierLine::LevelChanged, this, &CStationCore::TriggerLineChanged);
     connect(m_pCarrier.get(), &CTriggerSource::Fired, this, &CStationCore::OnCarrierFired);
     connect(m_pCarrier.get(), &CCarrierLine::Released, this,
             [this] { emit TargetsLockTriggered(false); });
@@ -191,10 +190,10 @@ void CStationCore::StartInspection() {
     // Before the frames are mapped the part frames find no slot: they time out as NG.
     if (!m_pSection)
         m_pSection = std::make_unique<CFrameSectionMap>(false);
-    m_pInspection = std::make_unique<CStationInspection>(
-        settings, m_productSettings, &m_outputCard,
-        MakeTriggerSource(settings.trigger, &m_parallelPort),
-        std::make_unique<CSharedPartFrames>(*m_pSection));
+    m_pInspection =
+        std::make_unique<CStationInspection>(settings, m_productSettings, &m_outputCard,
+                                             MakeTriggerSource(settings.trigger, &m_parallelPort),
+                                             std::make_unique<CSharedPartFrames>(*m_pSection));
     m_pInspection->SetOperator(m_session.Name().toStdString());
     m_pInspection->SetOutputsSuspended(m_bOutputsSuspended);
     connect(m_pInspection.get(), &CStationInspection::PartInspected, this,

@@ -135,7 +135,7 @@ private:
     QTimer m_cameraPoll;
     bool m_bClosing = false;
     bool m_bOutputsSuspended = false;
-    bool m_bCarrierLocking = false; // the carrier line's lock is being passed to the targets
+    bool m_bCarrierLocking = false;   // the carrier line's lock is being passed to the targets
     int m_nPlantHealth[2] = {-1, -1}; // -1: nothing said yet
     int m_nServiceStarts = -1;        // -1: not looked yet
     std::unique_ptr<CStationInspection> m_pInspection; // last: stops before the rest goes

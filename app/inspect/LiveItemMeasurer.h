@@ -17,7 +17,7 @@ public:
     // `settings` must outlive the object; `frames` is where the frames come from (the
     // station's CSharedPartFrames); `engine` empty: the library's Inspect.
     CLiveItemMeasurer(const CProductSettings& settings, std::unique_ptr<CPartFrameSource> frames,
-                               CInspectionRunner::Engine engine = {}, int waitMs = 300);
+                      CInspectionRunner::Engine engine = {}, int waitMs = 300);
     ~CLiveItemMeasurer() override;
 
     SLiveMeasurement MeasureLive(const std::array<SItemSetting, kInspectItemCount>& items) override;

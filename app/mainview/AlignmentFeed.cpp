@@ -13,8 +13,8 @@
 
 CAlignmentFeed::CAlignmentFeed(const CFrameSectionMap& section, const CProductSettings& settings,
                                const CStationTargets& targets, QObject* parent)
-    : QObject(parent), m_section(section), m_settings(settings), m_targets(targets), m_tolerance(ReadAlignTolerance()),
-      m_frame(kFrameHeight, kFrameWidth, CV_8UC3) {
+    : QObject(parent), m_section(section), m_settings(settings), m_targets(targets),
+      m_tolerance(ReadAlignTolerance()), m_frame(kFrameHeight, kFrameWidth, CV_8UC3) {
     connect(&m_worker, &CAlignmentWorker::Estimated, this, &CAlignmentFeed::OnEstimated);
 }
 

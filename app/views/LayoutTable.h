@@ -13,8 +13,9 @@ enum class EGridShare {
 };
 
 struct SLayoutGrid {
-    bool bReset = false;        // every grid row and column first gets no room
-    bool bCamerasRow = false;   // the outer row 0 gets the whole height, the results column the cameras
+    bool bReset = false; // every grid row and column first gets no room
+    bool bCamerasRow =
+        false; // the outer row 0 gets the whole height, the results column the cameras
     bool bResultsBeside = false; // the results view takes a third of the width beside the cameras
     EGridShare rows[2] = {};
     EGridShare columns[3] = {};
@@ -22,7 +23,7 @@ struct SLayoutGrid {
 
 // A shown view and the zoom it starts from (as CCameraView::ZoomFrom takes it).
 struct SLayoutZoom {
-    int nView = 0;           // 1..3 (CCD1..CCD3); 0: none
+    int nView = 0; // 1..3 (CCD1..CCD3); 0: none
     int nStart = 0;
     bool bResultsStart = false; // starts from ResultsViewZoomStart of the screen width instead
 };
@@ -38,7 +39,7 @@ struct SLayoutRow {
     SLayoutGrid grid;
     SLayoutZoom zooms[2];
     SLayoutSlot feeds[2]; // slot 0 and slot 1
-    int nUnfedView = 0; // the thread view that no slot feeds
+    int nUnfedView = 0;   // the thread view that no slot feeds
 };
 
 // The row of `mode`.

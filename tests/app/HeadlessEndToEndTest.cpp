@@ -14,11 +14,12 @@ TEST_F(StationEndToEnd, HeadlessStationJudgesPartsWithoutADisplayAndEndsOnSigter
     const std::string outputs = m_app / "outputs";
     WriteFileText(m_app / "Data/setup.ini",
                   "[Capture]\nSource=simulated\nSimulatedSpread=0\n[RS232COM]\nPortNo=NONE\n"
-                  "[PortAddress]\nDevice=sim\n[OutputCard]\nDevice=sim:" + outputs +
-                      "\n[Inspect]\nEnabled=1\nTrigger=every:200\nLogParts=1\n");
+                  "[PortAddress]\nDevice=sim\n[OutputCard]\nDevice=sim:" +
+                      outputs + "\n[Inspect]\nEnabled=1\nTrigger=every:200\nLogParts=1\n");
     std::filesystem::create_directories(m_app / "Prod/616405_001");
     for (const char* file : {"HdMs.ini", "WlyHd.ini", "WlyRr.ini", "ROI.ini"})
-        std::filesystem::copy_file(std::string(TORVANE_SOURCE_DIR) + "/resources/demo-product/" + file,
+        std::filesystem::copy_file(std::string(TORVANE_SOURCE_DIR) + "/resources/demo-product/" +
+                                       file,
                                    m_app / ("Prod/616405_001/" + std::string(file)));
     // No display and no platform: nothing may need one.
     const std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + m_runtime.Path(),

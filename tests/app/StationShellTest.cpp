@@ -384,7 +384,7 @@ private:
     static constexpr const char* kFlagNames[] = {"LoggedIn", "UserMgmt",  "ProductMgmt",
                                                  "PortDlg",  "CameraDlg", "Teach"};
     std::vector<bool> Flags() const {
-        return {m_doc->Session().IsLoggedIn(),    m_doc->m_bUserMgmtOpen,  m_doc->m_bProductMgmtOpen,
+        return {m_doc->Session().IsLoggedIn(), m_doc->m_bUserMgmtOpen, m_doc->m_bProductMgmtOpen,
                 m_doc->m_bPortDlgOpen, m_doc->m_bCameraDlgOpen, m_doc->m_bTeachOpen};
     }
 

@@ -2,13 +2,13 @@
 // simulated cameras, the carrier line's trigger on a simulated serial line, the verdict on the
 // simulated output card, the part in Results.db and the plant's part message (a mosquitto of
 // the test's own), each carrying the operator logged in.
+#include "StationCore.h"
 #include "AppUtil.h"
 #include "BrokerFixture.h"
 #include "FrameSection.h"
 #include "OutputPulse.h"
 #include "ResultsDb.h"
 #include "SimOutputCard.h"
-#include "StationCore.h"
 #include "TeachRecord.h"
 #include "TempFolder.h"
 
@@ -78,8 +78,8 @@ TEST_F(StationCoreTest, ACarrierTriggerJudgesAPartThatReachesTheCardThePartLogAn
     const std::string outputs = m_app / "outputs";
     WriteFileText(m_app / "Data/setup.ini",
                   "[Capture]\nSource=simulated\nSimulatedDefects=0\nSimulatedSpread=0\n"
-                  "[RS232COM]\nDevice=sim:" + carrier +
-                      "\n[PortAddress]\nDevice=sim\n[OutputCard]\nDevice=sim:" + outputs +
+                  "[RS232COM]\nDevice=sim:" +
+                      carrier + "\n[PortAddress]\nDevice=sim\n[OutputCard]\nDevice=sim:" + outputs +
                       "\n[Inspect]\nEnabled=1\nTrigger=lock\nPulseMs=2000\n[Plant]\nBroker=" +
                       broker.Address() + "\nStationId=core-test\n");
 
@@ -127,7 +127,7 @@ TEST_F(StationCoreTest, ACarrierTriggerJudgesAPartThatReachesTheCardThePartLogAn
 
     m_core->Shutdown();
     EXPECT_EQ(ReadFileText(outputs), FormatOutputWord(0)); // switched off
-    m_core.reset(); // the part log writes what waits
+    m_core.reset();                                        // the part log writes what waits
     CResultsDb db;
     ASSERT_TRUE(db.Open(m_app / "Database/Results.db"));
     const std::vector<SPartRow> rows = db.LatestParts("616405_001", 10);
