@@ -63,14 +63,14 @@ bool CTorvaneView::OnInitialUpdate() {
     if (core.MapFrames() && m_feed.Start(core.FrameSection(), this, [this] { TransferFrames(); })) {
         m_pTimers->SetTimer(kTimerFrames, FrameTickMs());
         m_pAlignment = std::make_unique<CAlignmentFeed>(core.FrameSection(), m_pDoc->Settings(),
-                                                        m_pDoc->m_targets);
+                                                        m_pDoc->Targets());
     } else {
         std::printf("缓冲初始化错!\n");
         std::fflush(stdout);
         OnFeedFailed();
     }
-    if (!m_pDoc->m_users.ConnectDatabase()) { // logins will fail; everything else runs
-        const QString reason = m_pDoc->m_users.LastError();
+    if (!m_pDoc->Users().ConnectDatabase()) { // logins will fail; everything else runs
+        const QString reason = m_pDoc->Users().LastError();
         Report("%s: nobody can log in\n", reason.toUtf8().constData());
         QMessageBox::warning(
             window(), QString(),
@@ -231,7 +231,7 @@ void CTorvaneView::DeferredStartUp() {
     if (m_bClosing) // a close request came first: nothing more to show
         return;
     QWidget* frame = window();
-    m_pDoc->m_targets.CreateNotice(frame);
+    m_pDoc->Targets().CreateNotice(frame);
 
     auto* banner = new CBannerDlg(frame);
     m_pBannerDlg = banner;
@@ -243,9 +243,9 @@ void CTorvaneView::DeferredStartUp() {
     m_bBannerWanted = ReadSettingInteger(setup::kShowBanner) != 0;
     PlaceBannerClear();
     const SStationViews& views = m_pDoc->Views();
-    m_pDoc->m_targets.CreateTargets(views.pView1, views.pView2, views.pView3);
+    m_pDoc->Targets().CreateTargets(views.pView1, views.pView2, views.pView3);
     for (int number = 1; number <= 3; ++number) {
-        if (CTargetWnd* target = m_pDoc->m_targets.Target(number))
+        if (CTargetWnd* target = m_pDoc->Targets().Target(number))
             connect(target, &CTargetWnd::MenuRequested, m_pDoc, [this, target](QPoint globalPos) {
                 m_pDoc->ShowTargetMenu(globalPos, target);
             });

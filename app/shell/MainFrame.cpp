@@ -238,7 +238,7 @@ void CMainFrame::CreateCameraGrid() {
     m_wndResultSplitter->SetPane(0, 0, m_wndGridSplitter);
     const CProductSettings& settings = m_pDoc->Settings();
     m_pView5 = new CCDView5(settings);
-    m_pView1 = new CCDView1(settings, m_pDoc->m_targets);
+    m_pView1 = new CCDView1(settings, m_pDoc->Targets());
     m_pView2 = new CCDView2(settings);
     m_pView6 = new CCDView6;
     m_pView3 = new CCDView3(settings);
@@ -414,7 +414,7 @@ void CMainFrame::UpdateStatusStrip() {
     if (!m_pStrip)
         return;
     m_pStrip->SetOperator(m_pDoc->Session().Name());
-    m_pStrip->SetTargetsLocked(m_pDoc->m_targets.m_bTargetsShown);
+    m_pStrip->SetTargetsLocked(m_pDoc->Targets().m_bTargetsShown);
     const CStationInspection* inspection = m_pDoc->Inspection();
     m_pStrip->SetInspection(
         inspection != nullptr,

@@ -98,9 +98,11 @@ public:
     bool m_bTeachOpen = false;
     bool m_bHistoryOpen = false;
 
-    CUserDatabase m_users; // connected by the main view's initial update
+    // The operators' table, connected by the main view's initial update.
+    CUserDatabase& Users() { return m_users; }
     // The target windows, the notice and the transient folder, made at the deferred start-up.
-    CStationTargets m_targets;
+    CStationTargets& Targets() { return m_targets; }
+    const CStationTargets& Targets() const { return m_targets; }
 
 signals:
     // A flag that an enabling rule reads has changed.
@@ -129,6 +131,8 @@ signals:
 
 private:
     std::unique_ptr<CStationCore> m_pCore;
+    CUserDatabase m_users;
+    CStationTargets m_targets;
 
     // Layouts, video, zoom, marks and targets of the active view.
     bool OnViewCommand(int id);

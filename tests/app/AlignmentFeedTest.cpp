@@ -55,7 +55,7 @@ TEST_F(AlignmentFeedTest, LockedTargetsShowHowFarThePartIsAsTheOperatorSeesIt) {
         SCOPED_TRACE(c.flip);
         m_doc->Settings().m_bIsHrnFlip[0] = c.flip;
         Publish(0);
-        m_doc->m_targets.m_bTargetsShown = true; // the lock
+        m_doc->Targets().m_bTargetsShown = true; // the lock
         m_frame->MainView()->TransferFrames();
         ASSERT_NE(Badge(), nullptr);
         EXPECT_EQ(Badge()->State(), CAlignmentBadge::EState::kNone);
@@ -70,7 +70,7 @@ TEST_F(AlignmentFeedTest, LockedTargetsShowHowFarThePartIsAsTheOperatorSeesIt) {
         EXPECT_TRUE(Badge()->text().contains(QString::fromUtf8(c.figures)))
             << Badge()->text().toStdString();
 
-        m_doc->m_targets.m_bTargetsShown = false; // the clear
+        m_doc->Targets().m_bTargetsShown = false; // the clear
         m_frame->MainView()->TransferFrames();
         EXPECT_EQ(Badge(), nullptr);
     }
@@ -87,7 +87,7 @@ namespace {
 TEST_F(AlignmentFeedTest, FiguresFollowTheShownTargetsAndADoubleClickOverHiddenOnesLocksAnew) {
     m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerStartUp);
     m_frame->MainView()->DeferredStartUp();
-    CStationTargets& targets = m_doc->m_targets;
+    CStationTargets& targets = m_doc->Targets();
     CCDView1* view1 = m_frame->m_pView1;
     auto doubleClick = [&](double dx) {
         view1->StartToggleTargets();

@@ -334,7 +334,7 @@ TEST_F(StationTest, MissingSkinClosesTheStation) {
 TEST_F(StationTest, NoticeFlashesCentredAtTheTop) {
     Start();
     m_frame->MainView()->DeferredStartUp();
-    CNoticeDlg* notice = m_doc->m_targets.m_pNoticeDlg;
+    CNoticeDlg* notice = m_doc->Targets().m_pNoticeDlg;
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisible());
     notice->SetText("Lock Target");

@@ -133,7 +133,7 @@ TEST_F(HistoryWiringTest, ANewerPartLogIsSaidInTheStrip) {
 TEST_F(HistoryWiringTest, PartsCarryTheOperatorLoggedInWhenJudged) {
     Setup("[Inspect]\nEnabled=1\nTrigger=lock\n");
     Start();
-    ASSERT_TRUE(m_doc->m_users.AddUser("alice", "pw")) << m_doc->m_users.LastError().toStdString();
+    ASSERT_TRUE(m_doc->Users().AddUser("alice", "pw")) << m_doc->Users().LastError().toStdString();
     m_doc->StartInspection();
     ASSERT_NE(m_doc->Inspection(), nullptr);
     QSignalSpy parts(m_doc.get(), &CTorvaneDoc::PartInspected);

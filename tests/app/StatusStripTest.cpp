@@ -53,12 +53,12 @@ TEST_F(StationTest, StatusStripSaysWhoIsLoggedInTargetsTriggerReadoutAndClock) {
 
     // The test plays the login dialog's part.
     m_doc->Session().LogIn("admin");
-    m_doc->m_targets.ToggleShown();
+    m_doc->Targets().ToggleShown();
     m_frame->UpdateStatusStrip(); // as when the event loop next goes idle
     EXPECT_EQ(strip->OperatorText(), "Operator: admin");
     EXPECT_EQ(strip->TargetsText(), "Targets locked");
     m_doc->Session().LogOut();
-    m_doc->m_targets.ToggleShown();
+    m_doc->Targets().ToggleShown();
     m_frame->UpdateStatusStrip(); // as when the event loop next goes idle
     EXPECT_EQ(strip->OperatorText(), "No operator logged in");
     EXPECT_EQ(strip->TargetsText(), "Targets not locked");

@@ -259,7 +259,7 @@ TEST_F(InspectionOverlayTest, FiguresOfAPartThatIsGoneFadeAndSayItsNumberAndAge)
 TEST_F(InspectionOverlayTest, FiguresAndFailedNamesStayAboveALockedTargetAtFullStrength) {
     m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerStartUp);
     m_frame->MainView()->DeferredStartUp();
-    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    CTargetWnd* target = m_doc->Targets().m_pTarget1;
     ASSERT_NE(target, nullptr);
     ASSERT_TRUE(img::Clear(static_cast<img::Id>(g_pCCDView1->m_imlux.m_lImage), 0xFFFFFF));
     m_doc->StopInspection(); // the lock must not trigger a part that replaces the figures
@@ -275,7 +275,7 @@ TEST_F(InspectionOverlayTest, FiguresAndFailedNamesStayAboveALockedTargetAtFullS
         if (laidAnew) // the target raised over the views again, as a new lock does
             target->LoadTarget(QRect(g_pCCDView1->DisplayControl()->mapToGlobal(QPoint(0, 0)),
                                      g_pCCDView1->DisplayControl()->size()),
-                               m_doc->m_targets.m_strTempFolder);
+                               m_doc->Targets().m_strTempFolder);
         ASSERT_TRUE(target->isVisible());
         EXPECT_TRUE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 260, 150), EColour::kRed))
             << laidAnew;
