@@ -226,10 +226,12 @@ void CMainFrame::CreateResultView() {
     m_wndResultSplitter->SetPane(0, 1, m_pResultView);
     // ... and the live views draw what it measured, until the next part or inspection stops.
     connect(m_pDoc, &CTorvaneDoc::PartFiguresChanged, this, [this](const SPartFigures& figures) {
-        ShowInspectionFigures(figures, m_pDoc->Layout());
+        ShowInspectionFigures(m_pDoc->Views(), figures, m_pDoc->Layout());
     });
-    connect(m_pDoc, &CTorvaneDoc::PartFiguresAged, this, [] { AgeInspectionFigures(); });
-    connect(m_pDoc, &CTorvaneDoc::LayoutChanged, this, [] { ClearInspectionFigures(); });
+    connect(m_pDoc, &CTorvaneDoc::PartFiguresAged, this,
+            [this] { AgeInspectionFigures(m_pDoc->Views()); });
+    connect(m_pDoc, &CTorvaneDoc::LayoutChanged, this,
+            [this] { ClearInspectionFigures(m_pDoc->Views()); });
 }
 
 void CMainFrame::CreateCameraGrid() {
