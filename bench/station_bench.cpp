@@ -42,7 +42,7 @@ struct Station {
 
 // Two frame puts (CCD1 and CCD2) and the repaint of both views, as one timer tick shows them.
 void BM_FrameTick(benchmark::State& state, Station* station, bool mirrored) {
-    CProductSettings& settings = station->doc->m_productSettings;
+    CProductSettings& settings = station->doc->Settings();
     settings.m_bIsHrnFlip[0] = settings.m_bIsHrnFlip[1] = mirrored;
     settings.m_bIsVrtFlip[0] = settings.m_bIsVrtFlip[1] = mirrored;
     for (auto _ : state) {

@@ -156,8 +156,8 @@ struct ViewBench {
         m_folder = mkdtemp(folder) ? folder : "";
         CAppUtil::OverrideAppFolder(m_folder);
         m_doc = std::make_unique<CTorvaneDoc>();
-        m_doc->m_targets.m_strTempFolder = m_folder + "/";
-        m_view = std::make_unique<CCDView1>(m_doc->m_productSettings, m_doc->m_targets);
+        m_doc->Targets().m_strTempFolder = m_folder + "/";
+        m_view = std::make_unique<CCDView1>(m_doc->Settings(), m_doc->Targets());
         m_view->resize(int(W), int(H));
         m_view->OnInitialUpdate();
         m_view->DisplayControl()->setGeometry(0, 0, int(W), int(H));
@@ -199,7 +199,7 @@ void BM_PaintViewWithTarget(benchmark::State& state) {
     CTargetWnd target(1, bench.m_view.get());
     QWidget* control = bench.m_view->DisplayControl();
     target.LoadTarget(QRect(control->mapToGlobal(QPoint(0, 0)), control->size()),
-                      bench.m_doc->m_targets.m_strTempFolder);
+                      bench.m_doc->Targets().m_strTempFolder);
     QApplication::processEvents();
     if (target.Picture().isNull())
         state.SkipWithError("the target picture did not load");

@@ -4,15 +4,12 @@
 #include "Inspection.h"
 #include "PartReport.h"
 #include "ProductInput.h"
-#include "SharedPartFrames.h"
 
 CLiveItemMeasurer::CLiveItemMeasurer(const CProductSettings& settings,
                                      std::unique_ptr<CPartFrameSource> frames,
                                      CInspectionRunner::Engine engine, int waitMs)
     : m_settings(settings), m_pFrames(std::move(frames)), m_engine(std::move(engine)),
       m_nWaitMs(waitMs) {
-    if (!m_pFrames)
-        m_pFrames = std::make_unique<CSharedPartFrames>();
     if (!m_engine)
         m_engine = [](const SInspectionInput& input) { return Inspect(input); };
 }

@@ -14,11 +14,10 @@ class CProductSettings;
 
 class CLiveItemMeasurer : public CItemMeasurer {
 public:
-    // `settings` must outlive the object; `frames` null: the capture service's sections;
-    // `engine` empty: the library's Inspect.
-    explicit CLiveItemMeasurer(const CProductSettings& settings,
-                               std::unique_ptr<CPartFrameSource> frames = nullptr,
-                               CInspectionRunner::Engine engine = {}, int waitMs = 300);
+    // `settings` must outlive the object; `frames` is where the frames come from (the
+    // station's CSharedPartFrames); `engine` empty: the library's Inspect.
+    CLiveItemMeasurer(const CProductSettings& settings, std::unique_ptr<CPartFrameSource> frames,
+                      CInspectionRunner::Engine engine = {}, int waitMs = 300);
     ~CLiveItemMeasurer() override;
 
     SLiveMeasurement MeasureLive(const std::array<SItemSetting, kInspectItemCount>& items) override;

@@ -2,9 +2,11 @@
 
 #include "CaptureStatus.h"
 #include "FrameSection.h"
+#include "FrameSectionMap.h"
 #include "TriggerRequest.h"
 
-CSharedPartFrames::CSharedPartFrames() : m_pStatus(std::make_unique<CCaptureStatusReader>()) {}
+CSharedPartFrames::CSharedPartFrames(const CFrameSectionMap& section)
+    : m_section(section), m_pStatus(std::make_unique<CCaptureStatusReader>()) {}
 
 CSharedPartFrames::~CSharedPartFrames() = default;
 
@@ -37,7 +39,7 @@ bool CSharedPartFrames::Take(const SFrameMark& mark, std::int64_t deadlineNs,
         for (int slot = 0; slot < 2; ++slot) {
             if (taken[slot])
                 continue;
-            const unsigned char* pixels = GetFrameSlot(slot);
+            const unsigned char* pixels = m_section.Slot(slot);
             const std::uint64_t seq =
                 status->slotStatus[slot].nSequence.load(std::memory_order_acquire);
             if (!pixels || seq < mark.nFirstSequence[slot] || seq % 2 != 0)

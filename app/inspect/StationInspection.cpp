@@ -2,23 +2,17 @@
 
 #include "Diagnostics.h"
 #include "InspectionRunner.h"
-#include "ModbusLink.h"
-#include "ModbusLinks.h"
+#include "MakePartFigures.h"
 #include "OutputPulse.h"
-#include "ParallelPort.h"
 #include "PartFrames.h"
 #include "ProductInput.h"
 #include "ProductSettings.h"
-#include "SetupFile.h"
-#include "SetupKeys.h"
+#include "TriggerSource.h"
 
 #include <chrono>
 #include <cstdio>
 
 namespace {
-// The input pins are sampled this often: a trigger waits at most this long.
-constexpr int kInputPollMs = 5;
-
 // "inspected part: frames 120 121 parts 7 7 NG (CCD1 OK, CCD2 OK, CCD3 NG) 6.1 ms 头下长 尾部形状"
 void LogPart(const SInspectedPart& part) {
     std::string cameras, failed;
@@ -49,59 +43,18 @@ std::int64_t WallClockMs() {
 
 CStationInspection::CStationInspection(const SInspectSettings& inspect,
                                        const CProductSettings& settings, COutputCard* card,
-                                       CParallelPort* port,
+                                       std::unique_ptr<CTriggerSource> trigger,
                                        std::unique_ptr<CPartFrameSource> frames, QObject* parent,
-                                       std::shared_ptr<CModbusLink> triggerLink,
                                        std::function<SInspectionResult(const SInspectionInput&)> engine)
-    : QObject(parent), m_settings(inspect), m_product(settings), m_pPort(port),
+    : QObject(parent), m_settings(inspect), m_product(settings), m_pTrigger(std::move(trigger)),
       m_pPulse(std::make_unique<COutputPulse>(card, inspect.nPulseMs)),
       m_pRunner(std::make_unique<CInspectionRunner>(std::move(frames), std::move(engine))) {
     qRegisterMetaType<SInspectedPart>("SInspectedPart");
     m_pRunner->SetTimeoutMs(inspect.nTimeoutMs);
     connect(m_pRunner.get(), &CInspectionRunner::PartDone, this, &CStationInspection::OnPartDone);
-    m_trigger.setTimerType(Qt::PreciseTimer);
-    switch (inspect.trigger.eKind) {
-    case EInspectTrigger::kEvery:
-        connect(&m_trigger, &QTimer::timeout, this,
-                [this] { TriggerNow(InspectTriggerText(m_settings.trigger)); });
-        m_trigger.start(inspect.trigger.nValue);
-        break;
-    case EInspectTrigger::kInput:
-        connect(&m_trigger, &QTimer::timeout, this, &CStationInspection::PollInput);
-        m_trigger.start(kInputPollMs);
-        break;
-    case EInspectTrigger::kModbusInput:
-        WatchModbusInput(std::move(triggerLink));
-        break;
-    case EInspectTrigger::kLock:
-    case EInspectTrigger::kPlc: // CPlcStation calls TriggerNow
-        break;
-    }
-}
-
-void CStationInspection::WatchModbusInput(std::shared_ptr<CModbusLink> link) {
-    if (!link) {
-        const std::string device = ReadSetting(setup::kOutputCardDevice);
-        const std::string prefix = "modbus:";
-        std::optional<SModbusEndpoint> endpoint;
-        if (device.compare(0, prefix.size(), prefix) == 0)
-            endpoint = ParseModbusEndpoint(device.substr(prefix.size()));
-        if (!endpoint) {
-            Report("[Inspect] Trigger=%s needs [OutputCard] Device=modbus:HOST:PORT[:UNIT]; "
-                   "nothing triggers\n",
-                   InspectTriggerText(m_settings.trigger).c_str());
-            return;
-        }
-        link = CModbusLinks::Instance().Link(*endpoint);
-    }
-    m_pTriggerLink = std::move(link);
-    const int watched = m_settings.trigger.nValue;
-    // Queued from the link's thread: the edge was seen there, the part starts here.
-    connect(m_pTriggerLink.get(), &CModbusLink::InputRose, this, [this, watched](int n, qint64) {
-        if (n == watched)
-            TriggerNow(InspectTriggerText(m_settings.trigger));
-    });
-    m_pTriggerLink->WatchInput(watched);
+    if (m_pTrigger)
+        connect(m_pTrigger.get(), &CTriggerSource::Fired, this,
+                [this] { TriggerNow(m_pTrigger->Name()); });
 }
 
 CStationInspection::~CStationInspection() = default;
@@ -125,16 +78,6 @@ bool CStationInspection::TriggerNow(const std::string& source) {
 
 void CStationInspection::SetOutputsSuspended(bool suspended) {
     m_pPulse->SetSuspended(suspended);
-}
-
-void CStationInspection::PollInput() {
-    if (!m_pPort)
-        return;
-    m_pPort->PollInputs();
-    const bool active = m_pPort->Pin(m_settings.trigger.nValue).m_bActive;
-    if (active && !m_bInputWasActive)
-        TriggerNow(InspectTriggerText(m_settings.trigger));
-    m_bInputWasActive = active;
 }
 
 void CStationInspection::OnPartDone(const SInspectedPart& part, const SInspectionResult& result) {

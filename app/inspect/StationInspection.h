@@ -1,40 +1,36 @@
 #pragma once
-// Inspection in the running station, behind [Inspect] Enabled: the trigger sources (the
-// targets' lock, a parallel-port input's rising edge, a period, a remote module's input edge), the
-// runner, the output pulse, and the part reported upwards. The document owns it and forwards
-// PartInspected. GUI thread only.
+// Inspection in the running station, behind [Inspect] Enabled: a part starts at its trigger
+// source's Fired (a period, a parallel-port input, a remote module's input: MakeTriggerSource)
+// or at the targets' lock; then the runner, the output pulse, and the part reported upwards.
+// The station core owns it and forwards PartInspected. GUI thread only.
 #include "InspectSettings.h"
 #include "InspectedPart.h"
 #include "InspectionTypes.h"
 #include "PartFigures.h"
 
 #include <QObject>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 #include <string>
 
 class CInspectionRunner;
-class CModbusLink;
 class COutputCard;
 class COutputPulse;
-class CParallelPort;
 class CPartFrameSource;
 class CProductSettings;
+class CTriggerSource;
 
 class CStationInspection : public QObject {
     Q_OBJECT
 public:
-    // `settings`, `card` and `port` must outlive the object; `frames` is where the part's
-    // frames come from (CSharedPartFrames in the station). Starts the trigger sources.
-    // Trigger=modbus-input:N watches `triggerLink`, or when it is null the link of the remote
-    // module that "[OutputCard] Device=modbus:..." names (without one it says so and never
-    // triggers). `engine` judges the frames (the library's Inspect when empty; tests script it).
+    // `settings` and `card` must outlive the object; `frames` is where the part's frames come
+    // from (CSharedPartFrames in the station); `trigger` starts the parts (null: only the
+    // targets' lock and TriggerNow do, as the PLC's trigger coil through CPlcStation).
+    // `engine` judges the frames (the library's Inspect when empty; tests script it).
     CStationInspection(const SInspectSettings& inspect, const CProductSettings& settings,
-                       COutputCard* card, CParallelPort* port,
+                       COutputCard* card, std::unique_ptr<CTriggerSource> trigger,
                        std::unique_ptr<CPartFrameSource> frames, QObject* parent = nullptr,
-                       std::shared_ptr<CModbusLink> triggerLink = nullptr,
                        std::function<SInspectionResult(const SInspectionInput&)> engine = {});
     ~CStationInspection() override;
 
@@ -63,18 +59,13 @@ signals:
     void PartTriggered();
 
 private:
-    void PollInput();
-    void WatchModbusInput(std::shared_ptr<CModbusLink> link);
     void OnPartDone(const SInspectedPart& part, const SInspectionResult& result);
 
     SInspectSettings m_settings;
     const CProductSettings& m_product;
-    CParallelPort* m_pPort;
     std::string m_strOperator;
-    bool m_bInputWasActive = false;
     std::int64_t m_nPartsJudged = 0;
-    QTimer m_trigger;                            // every:MS, or the input poll of input:N
-    std::shared_ptr<CModbusLink> m_pTriggerLink; // Trigger=modbus-input:N
+    std::unique_ptr<CTriggerSource> m_pTrigger;
     std::unique_ptr<COutputPulse> m_pPulse;
     std::unique_ptr<CInspectionRunner> m_pRunner;
 };

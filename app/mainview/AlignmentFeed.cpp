@@ -4,16 +4,17 @@
 #include "CameraView.h"
 #include "CaptureStatus.h"
 #include "FrameSection.h"
+#include "FrameSectionMap.h"
 #include "ProductSettings.h"
 #include "StationTargets.h"
 #include "TargetWnd.h"
 
 #include <cstring>
 
-CAlignmentFeed::CAlignmentFeed(const CProductSettings& settings, const CStationTargets& targets,
-                               QObject* parent)
-    : QObject(parent), m_settings(settings), m_targets(targets), m_tolerance(ReadAlignTolerance()),
-      m_frame(kFrameHeight, kFrameWidth, CV_8UC3) {
+CAlignmentFeed::CAlignmentFeed(const CFrameSectionMap& section, const CProductSettings& settings,
+                               const CStationTargets& targets, QObject* parent)
+    : QObject(parent), m_section(section), m_settings(settings), m_targets(targets),
+      m_tolerance(ReadAlignTolerance()), m_frame(kFrameHeight, kFrameWidth, CV_8UC3) {
     connect(&m_worker, &CAlignmentWorker::Estimated, this, &CAlignmentFeed::OnEstimated);
 }
 
@@ -25,7 +26,7 @@ CAlignmentFeed::~CAlignmentFeed() {
 // A whole frame of the slot into m_frame: under the sequence lock when there is a status
 // section, as it stands otherwise.
 bool CAlignmentFeed::CopyFrame(int slot, const SCaptureStatus* status) {
-    const unsigned char* pixels = GetFrameSlot(slot);
+    const unsigned char* pixels = m_section.Slot(slot);
     if (!pixels)
         return false;
     if (!status) {

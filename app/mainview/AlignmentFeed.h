@@ -14,6 +14,7 @@
 #include <opencv2/core.hpp>
 
 class CCameraView;
+class CFrameSectionMap;
 class CProductSettings;
 class CStationTargets;
 struct SCaptureStatus;
@@ -21,10 +22,10 @@ struct SCaptureStatus;
 class CAlignmentFeed : public QObject {
     Q_OBJECT
 public:
-    // Reads the flips from `settings` and whether the targets are locked from `targets`; both
-    // must outlive the feed.
-    CAlignmentFeed(const CProductSettings& settings, const CStationTargets& targets,
-                   QObject* parent = nullptr);
+    // Reads the frames from `section`, the flips from `settings` and whether the targets are
+    // locked from `targets`; all must outlive the feed.
+    CAlignmentFeed(const CFrameSectionMap& section, const CProductSettings& settings,
+                   const CStationTargets& targets, QObject* parent = nullptr);
     ~CAlignmentFeed() override;
 
     // After a frame tick. `slot`'s view is `view` (null when none is shown), whose flips are
@@ -40,6 +41,7 @@ private:
     void OnEstimated(int slot, SAlignment estimate);
     bool CopyFrame(int slot, const SCaptureStatus* status);
 
+    const CFrameSectionMap& m_section;
     const CProductSettings& m_settings;
     const CStationTargets& m_targets;
     SAlignTolerance m_tolerance;

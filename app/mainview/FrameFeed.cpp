@@ -2,7 +2,7 @@
 
 #include "CameraView.h"
 #include "CaptureStatus.h"
-#include "FrameSection.h"
+#include "FrameSectionMap.h"
 #include "FrameWaker.h"
 #include "ProductSettings.h"
 
@@ -11,16 +11,13 @@ CFrameFeed::CFrameFeed() = default;
 CFrameFeed::~CFrameFeed() {
     m_pWaker.reset();
     m_pFrameStatus.reset();
-    UnmapFrameSection();
-    if (m_bRemoveSections) {
-        UnlinkFrameSection();
-        UnlinkCaptureStatus();
-    }
 }
 
-bool CFrameFeed::Start(QObject* receiver, std::function<void()> onFrame) {
-    if (!MapFrameSection())
+bool CFrameFeed::Start(const CFrameSectionMap& section, QObject* receiver,
+                       std::function<void()> onFrame) {
+    if (!section.IsMapped())
         return false;
+    m_pSection = &section;
     m_pWaker = std::make_unique<CFrameWaker>(receiver, std::move(onFrame));
     return true;
 }
@@ -46,7 +43,7 @@ const SCaptureStatus* CFrameFeed::FrameStatus() {
 
 bool CFrameFeed::TransferSlot(CCameraView* view, int slot, int camera,
                               const CProductSettings& settings, const SCaptureStatus* status) {
-    if (!view || !view->m_bLive || view->m_nViewNo < 1 || view->m_nViewNo > 4)
+    if (!m_pSection || !view || !view->m_bLive || view->m_nViewNo < 1 || view->m_nViewNo > 4)
         return false;
     const CFlipPair flips{settings.m_bIsHrnFlip[camera], settings.m_bIsVrtFlip[camera]};
     SShownFrame& shown = m_shown[view->m_nViewNo];
@@ -54,7 +51,7 @@ bool CFrameFeed::TransferSlot(CCameraView* view, int slot, int camera,
                       shown.flips.vertical == flips.vertical &&
                       shown.lImage == view->m_imlux.m_lImage;
     const SSlotTransfer result = TransferSlotConsistent(
-        status, slot, GetFrameSlot(slot), view->m_imlux.m_lImage, view->m_lStage, flips,
+        status, slot, m_pSection->Slot(slot), view->m_imlux.m_lImage, view->m_lStage, flips,
         settings.m_nImageWidth, settings.m_nImageHeight, same ? shown.nSequence : kNoFrameSequence);
     shown = SShownFrame{result.nSequence, flips, view->m_imlux.m_lImage};
     return result.eResult == ESlotTransfer::kShown;

@@ -1,7 +1,7 @@
 #pragma once
-// The station's side of the capture service's shared memory: maps the frame section at start
-// and unmaps it at the end (removing the frame and status sections too when the station ended
-// the service itself), looks for the status section the transfers copy under, wakes the GUI
+// The station's side of the capture service's shared memory: reads the frame section the
+// station core maps (CFrameSectionMap), looks for the status section the transfers copy under,
+// wakes the GUI
 // thread when a frame is published, and remembers what each view shows so an unchanged slot
 // is neither copied nor repainted. The health monitor keeps a reader of its own: it drops its
 // mapping whenever the service is down. GUI thread only.
@@ -15,6 +15,7 @@
 
 class CCameraView;
 class CCaptureStatusReader;
+class CFrameSectionMap;
 class CFrameWaker;
 class CProductSettings;
 class QObject;
@@ -23,16 +24,15 @@ struct SCaptureStatus;
 class CFrameFeed {
 public:
     CFrameFeed();
-    // Stops the waker and unmaps; removes both sections after SetServiceEnded.
+    // Stops the waker.
     ~CFrameFeed();
     CFrameFeed(const CFrameFeed&) = delete;
     CFrameFeed& operator=(const CFrameFeed&) = delete;
 
-    // Maps the frame section; on success starts the waker, which runs `onFrame` on the thread
-    // of `receiver` (which must outlive the feed). False when the section cannot be mapped.
-    bool Start(QObject* receiver, std::function<void()> onFrame);
-    // The station has ended its capture service: it is the sections' last holder.
-    void SetServiceEnded() { m_bRemoveSections = true; }
+    // Reads frames from `section` (which must outlive the feed); when it is mapped, starts the
+    // waker, which runs `onFrame` on the thread of `receiver` (which must outlive the feed).
+    // False when the section is not mapped.
+    bool Start(const CFrameSectionMap& section, QObject* receiver, std::function<void()> onFrame);
 
     // The frame tick's period: 10 ms; 100 ms while the waker watches a status section, as new
     // frames then arrive by the wake and the tick only looks after camera health.
@@ -56,7 +56,7 @@ private:
     bool TransferSlot(CCameraView* view, int slot, int camera, const CProductSettings& settings,
                       const SCaptureStatus* status);
 
-    bool m_bRemoveSections = false;
+    const CFrameSectionMap* m_pSection = nullptr;
     SShownFrame m_shown[5];
     DisplayMode m_eShownMode = DisplayMode::LeftRight;
     std::unique_ptr<CCaptureStatusReader> m_pFrameStatus;

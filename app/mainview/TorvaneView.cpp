@@ -8,13 +8,9 @@
 #include "ClockText.h"
 #include "Diagnostics.h"
 #include "DisplayCtrl.h"
-#include "FrameSection.h"
 #include "HealthText.h"
 #include "OperatorMessage.h"
-#include "PlcStation.h"
-#include "SectionOwner.h"
 #include "SerialPortOpen.h"
-#include "ServiceWatchdog.h"
 #include "SetupFile.h"
 #include "SignalMark.h"
 #include "Skin.h"
@@ -22,7 +18,6 @@
 #include "TargetWnd.h"
 #include "TimerTable.h"
 #include "TorvaneDoc.h"
-#include "ViewGlobals.h"
 
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
@@ -64,19 +59,18 @@ bool CTorvaneView::OnInitialUpdate() {
     }
     ApplySkin(*skin);
 
-    if (m_feed.Start(this, [this] { TransferFrames(); })) {
+    CStationCore& core = m_pDoc->Core();
+    if (core.MapFrames() && m_feed.Start(core.FrameSection(), this, [this] { TransferFrames(); })) {
         m_pTimers->SetTimer(kTimerFrames, FrameTickMs());
-        m_pAlignment =
-            std::make_unique<CAlignmentFeed>(m_pDoc->m_productSettings, m_pDoc->m_targets);
-        m_pWatchdog = MakeServiceWatchdog(kCaptureServiceName,
-                                          CAppUtil::GetAppFolder() + kCaptureServiceName);
+        m_pAlignment = std::make_unique<CAlignmentFeed>(core.FrameSection(), m_pDoc->Settings(),
+                                                        m_pDoc->Targets());
     } else {
         std::printf("缓冲初始化错!\n");
         std::fflush(stdout);
         OnFeedFailed();
     }
-    if (!m_pDoc->m_users.ConnectDatabase()) { // logins will fail; everything else runs
-        const QString reason = m_pDoc->m_users.LastError();
+    if (!m_pDoc->Users().ConnectDatabase()) { // logins will fail; everything else runs
+        const QString reason = m_pDoc->Users().LastError();
         Report("%s: nobody can log in\n", reason.toUtf8().constData());
         QMessageBox::warning(
             window(), QString(),
@@ -104,16 +98,11 @@ void CTorvaneView::OnTimer(int id) {
         break;
     case kTimerPattern:
         m_pTimers->KillTimer(kTimerPattern);
-        m_pDoc->m_productSettings.LoadHeadPattern();
+        m_pDoc->Settings().LoadHeadPattern();
         break;
     case kTimerStartUp:
         m_pTimers->KillTimer(kTimerStartUp);
         DeferredStartUp();
-        break;
-    case kTimerCarrier:
-        m_pTimers->KillTimer(kTimerCarrier);
-        PollCarrier();
-        m_pTimers->SetTimer(kTimerCarrier, 100);
         break;
     default:
         m_pTimers->KillTimer(id);
@@ -124,7 +113,7 @@ void CTorvaneView::OnTimer(int id) {
 void CTorvaneView::TransferFrames() {
     const DisplayMode mode = m_pDoc->Layout();
     bool taken[kFedSlots] = {};
-    const SCaptureStatus* status = m_feed.Transfer(mode, m_pDoc->m_productSettings, taken);
+    const SCaptureStatus* status = m_feed.Transfer(mode, m_pDoc->Settings(), taken);
     if (!m_pAlignment)
         return;
     for (int slot = 0; slot < kFedSlots; ++slot) {
@@ -138,16 +127,7 @@ void CTorvaneView::TransferFrames() {
 
 void CTorvaneView::OnFeedFailed() {
     m_bFeedFailed = true;
-    const std::string name = GetFrameSectionName();
-    uid_t owner = 0;
-    if (IsHeldByAnotherUser(name, &owner)) {
-        m_eFeedFailure = ESlotHealth::kFrameSectionHeld;
-        Report("frame section %s is held by another user (uid %u): no pictures can be shown\n",
-               name.c_str(), static_cast<unsigned>(owner));
-    } else {
-        Report("frame section %s cannot be created or mapped: no pictures can be shown\n",
-               name.c_str());
-    }
+    m_eFeedFailure = m_pDoc->Core().FrameSectionProblem();
     // The marks over the views say so; no frames are transferred.
     m_pTimers->SetTimer(kTimerFrames, 100);
 }
@@ -162,15 +142,13 @@ QString StateWords(QString text) {
 void CTorvaneView::CheckCameraHealth() {
     if (m_bClosing)
         return; // the station has ended the service itself
-    m_health.Poll();
-    if (m_pWatchdog)
-        m_pWatchdog->Poll();
-    ReportPlantHealth();
+    m_pDoc->Core().PollCameras();
+    const CHealthMonitor& health = m_pDoc->Core().Health();
     const DisplayMode mode = m_pDoc->Layout();
     // The fed views show their slot's health; the view no slot feeds never shows a mark.
     const std::pair<CCameraView*, int> views[] = {
         {SlotFeed(mode, 0).pView, 0}, {SlotFeed(mode, 1).pView, 1}, {UnfedView(mode), -1}};
-    const std::int64_t now = m_health.Now();
+    const std::int64_t now = health.Now();
     // The status bar changes at most twice a second.
     const bool rates = now - m_nRatesNs >= 500000000;
     QStringList text;
@@ -188,13 +166,13 @@ void CTorvaneView::CheckCameraHealth() {
             CSignalMark::Show(view->viewport(), view->DisplayControl()->geometry(), name,
                               !shown          ? ESlotHealth::kLive
                               : m_bFeedFailed ? m_eFeedFailure
-                                              : m_health.Health(slot));
+                                              : health.Health(slot));
         if (shown && rates)
-            text << CameraRateText(QString::fromLatin1(name), m_health.FramesPerSecond(slot),
-                                   m_health.FrameAgeMs(slot));
+            text << CameraRateText(QString::fromLatin1(name), health.FramesPerSecond(slot),
+                                   health.FrameAgeMs(slot));
         if (fed)
-            states << CameraStateText(QString::fromLatin1(name), m_health.Health(slot),
-                                      !view->m_bLive, m_health.FramesPerSecond(slot));
+            states << CameraStateText(QString::fromLatin1(name), health.Health(slot),
+                                      !view->m_bLive, health.FramesPerSecond(slot));
     }
     if (rates) {
         m_nRatesNs = now;
@@ -211,46 +189,8 @@ void CTorvaneView::CheckCameraHealth() {
     }
 }
 
-void CTorvaneView::ReportPlantHealth() {
-    for (int slot = 0; slot < 2; ++slot) {
-        const ESlotHealth health = m_health.Health(slot);
-        if (static_cast<int>(health) == m_nPlantHealth[slot])
-            continue;
-        m_nPlantHealth[slot] = static_cast<int>(health);
-        const char* state = health == ESlotHealth::kLive ? "live"
-                            : health == ESlotHealth::kNoSignal || health == ESlotHealth::kNoCamera
-                                ? "no_signal"
-                                : "service_down";
-        m_pDoc->Plant().OnCameraChanged(slot, QString::fromLatin1(state),
-                                        m_health.FramesPerSecond(slot));
-        if (CPlcStation* plc = m_pDoc->Plc())
-            plc->OnCameraChanged(slot, QString::fromLatin1(state));
-    }
-    if (m_pWatchdog && m_pWatchdog->Starts() != m_nServiceStarts) {
-        if (m_nServiceStarts >= 0 && m_pWatchdog->Starts() > m_nServiceStarts)
-            m_pDoc->Plant().OnServiceRestarted();
-        m_nServiceStarts = m_pWatchdog->Starts();
-    }
-}
-
-void CTorvaneView::PollCarrier() {
-    const bool high = m_pSerialLine && m_pSerialLine->IsCarrierHigh();
-    if (m_nTriggerLevel != int(high)) {
-        m_nTriggerLevel = int(high);
-        emit TriggerLineChanged(high);
-    }
-    switch (m_carrierTrigger.Poll(high)) {
-    case CCarrierTrigger::Action::Show:
-        if (g_pCCDView1)
-            g_pCCDView1->ShowTargets(true);
-        break;
-    case CCarrierTrigger::Action::Hide:
-        if (g_pCCDView1)
-            g_pCCDView1->ShowTargets(false);
-        break;
-    case CCarrierTrigger::Action::None:
-        break;
-    }
+CHealthMonitor& CTorvaneView::Health() {
+    return m_pDoc->Core().Health();
 }
 
 void CTorvaneView::PlaceBanner(const QRect& area, const std::vector<QRect>& avoid) {
@@ -291,7 +231,7 @@ void CTorvaneView::DeferredStartUp() {
     if (m_bClosing) // a close request came first: nothing more to show
         return;
     QWidget* frame = window();
-    m_pDoc->m_targets.CreateNotice(frame);
+    m_pDoc->Targets().CreateNotice(frame);
 
     auto* banner = new CBannerDlg(frame);
     m_pBannerDlg = banner;
@@ -302,32 +242,30 @@ void CTorvaneView::DeferredStartUp() {
     // Its corner comes with the layout (PlaceBanner), once the pictures have their places.
     m_bBannerWanted = ReadSettingInteger(setup::kShowBanner) != 0;
     PlaceBannerClear();
-    m_pDoc->m_targets.CreateTargets(g_pCCDView1, g_pCCDView2, g_pCCDView3);
+    const SStationViews& views = m_pDoc->Views();
+    m_pDoc->Targets().CreateTargets(views.pView1, views.pView2, views.pView3);
     for (int number = 1; number <= 3; ++number) {
-        if (CTargetWnd* target = m_pDoc->m_targets.Target(number))
+        if (CTargetWnd* target = m_pDoc->Targets().Target(number))
             connect(target, &CTargetWnd::MenuRequested, m_pDoc, [this, target](QPoint globalPos) {
                 m_pDoc->ShowTargetMenu(globalPos, target);
             });
     }
     m_pDoc->ReadDisplayMode();
     m_pDoc->ApplyDisplayMode();
-    m_pDoc->m_serialSettings.Read();
     bool serialFailed = false;
     QString serialProblem;
-    m_pSerialLine = OpenSerialPort(m_pDoc->m_serialSettings, &serialFailed, &serialProblem);
+    CStationCore& core = m_pDoc->Core();
+    core.StartMachine(&serialFailed, &serialProblem);
     if (serialFailed)
         QMessageBox::warning(frame, QString(),
-                             CannotOpenSerialPortMessage(m_pDoc->m_serialSettings, serialProblem));
-    m_pDoc->m_parallelPort.ReadSettings();
-    m_pDoc->StartInspection();
-    m_pTimers->SetTimer(kTimerCarrier, 200);
+                             CannotOpenSerialPortMessage(core.SerialSettings(), serialProblem));
 
-    if (const auto& refused = m_pDoc->m_productSettings.RefusedProductName()) {
+    if (const auto& refused = m_pDoc->Settings().RefusedProductName()) {
         QMessageBox::warning(
             frame, QString(),
             tr("Product name \"%1\" leads outside the Prod folder; product \"%2\" is used.")
                 .arg(QString::fromStdString(*refused),
-                     QString::fromStdString(m_pDoc->m_productSettings.m_strName)));
+                     QString::fromStdString(m_pDoc->Settings().m_strName)));
     }
 }
 

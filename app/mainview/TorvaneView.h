@@ -1,14 +1,13 @@
 #pragma once
 // The main form view: the strip below the camera grid that owns the station's heartbeat.
-// Its initial update applies the skin, maps the frame section and arms the timers; its timer
-// handler moves frames into the camera views (600), writes the clock (0), loads the head
-// pattern (1), runs the deferred start-up (300) and polls the serial line's carrier detect,
-// which locks and clears the targets (860). What the main frame has to show or do (the clock,
-// the rates, full screen, a close) goes up as signals. GUI thread only.
-#include "CarrierTrigger.h"
+// Its initial update applies the skin, has the station core map the frame section and arms
+// the timers; its timer handler moves frames into the camera views and has the core look at
+// camera health (600), writes the clock (0), loads the head pattern (1) and runs the deferred
+// start-up (300), which starts the core's machine (serial line, inspection). What the main
+// frame has to show or do (the clock, the rates, full screen, a close) goes up as signals.
+// GUI thread only.
 #include "FrameFeed.h"
 #include "HealthMonitor.h"
-#include "SerialLine.h"
 
 #include <QRect>
 #include <QWidget>
@@ -17,7 +16,6 @@
 
 class CAlignmentFeed;
 class CCameraView;
-class CServiceWatchdog;
 class CTimerTable;
 class CTorvaneDoc;
 class QLabel;
@@ -31,7 +29,6 @@ public:
         kTimerStartUp = 300,
         kTimerFrames = 600,
         kTimerParallel = 800,
-        kTimerCarrier = 860,
         kTimerNone = 1000
     };
 
@@ -40,8 +37,6 @@ public:
 
     // The main window is closing: no more health checks or start-up windows.
     void SetClosing() { m_bClosing = true; }
-    // The station has ended its capture service: the sections go with the main view.
-    void SetCaptureServiceEnded() { m_feed.SetServiceEnded(); }
     // The banner shown at the deferred start-up, or null before.
     QWidget* Banner() const { return m_pBannerDlg; }
     // Lays the banner in a corner of `area` (screen coordinates) clear of `avoid` (the live
@@ -57,21 +52,17 @@ public:
     // alignment figures. Also run at once when the capture service wakes the station with a
     // new frame.
     void TransferFrames();
-    // After each frame tick: marks the shown camera views whose slot is not live, keeps the
-    // capture service running (not while the station closes) and, every 500 ms, the rates.
+    // After each frame tick: has the core look at camera health and the capture service (not
+    // while the station closes), marks the shown camera views whose slot is not live and,
+    // every 500 ms, the rates.
     void CheckCameraHealth();
-    // The frame section is refused: says why in the log and marks the views with the cause.
+    // The frame section is refused: marks the views with the cause (the core has logged it).
     void OnFeedFailed();
-    CHealthMonitor& Health() { return m_health; }
+    CHealthMonitor& Health();
     // The alignment figures of the locked targets; null before the frame section is mapped.
     CAlignmentFeed* Alignment() const { return m_pAlignment.get(); }
     void UpdateClock();
     void DeferredStartUp();
-    // Timer 860: one poll of the serial line's carrier detect; locks or clears the targets.
-    void PollCarrier();
-    // The serial line opened at the deferred start-up; null when none is configured or it
-    // could not be opened (the trigger then reads low).
-    CSerialLine* SerialLine() const { return m_pSerialLine.get(); }
 
     CTimerTable* Timers() const { return m_pTimers; }
     // The frame tick's period (CFrameFeed::FrameTickMs).
@@ -83,8 +74,6 @@ signals:
     // Each shown camera's state for the status strip (live with its rate, NO SIGNAL, video
     // stopped), when the text changes.
     void CameraStatesChanged(const QString& text);
-    // The serial trigger line's level, when it changes (and once at the first poll).
-    void TriggerLineChanged(bool high);
     // The clock pane's text, once a second.
     void ClockChanged(const QString& text);
     // The deferred start-up lays the camera grid over the screen.
@@ -110,19 +99,9 @@ private:
     bool m_bFeedFailed = false;
     ESlotHealth m_eFeedFailure = ESlotHealth::kServiceDown;
     QLabel* m_pPictures[4];
-    std::unique_ptr<CSerialLine> m_pSerialLine;
-    CCarrierTrigger m_carrierTrigger;
-    CHealthMonitor m_health;
-    std::unique_ptr<CServiceWatchdog> m_pWatchdog;
-    // What the plant messages last heard: each slot's health (-1 = nothing yet) and the
-    // service's starts (-1 = not looked yet).
-    int m_nPlantHealth[2] = {-1, -1};
-    int m_nServiceStarts = -1;
-    void ReportPlantHealth();
     std::int64_t m_nRatesNs = 0;
     QString m_strRates;
     QString m_strStates;
-    int m_nTriggerLevel = -1; // -1 before the first poll
 
     std::unique_ptr<CAlignmentFeed> m_pAlignment; // figures while the targets are locked
     CFrameFeed m_feed;                            // last: its waker stops before the rest goes

@@ -7,12 +7,14 @@
 #include "DisplayCtrl.h"
 #include "Globals.h"
 #include "ImageToolBar.h"
+#include "LayoutTable.h"
 #include "InspectSettings.h"
 #include "InspectionFigures.h"
 #include "ModbusLinks.h"
-#include "PlcStation.h"
 #include "PaneLayout.h"
 #include "PartLogWriter.h"
+#include "PlantLink.h"
+#include "PlcStation.h"
 #include "Prokill.h"
 #include "RstView.h"
 #include "ServiceWatchdog.h"
@@ -189,6 +191,19 @@ bool CMainFrame::CreateClient() {
 
     m_wndOuterSplitter = new CThinSplitterWnd(2, 1);
     m_wndOuterSplitter->setObjectName("OuterSplitter");
+    CreateMainView();
+    CreateResultView();
+    CreateCameraGrid();
+
+    m_wndOuterSplitter->SetRowInfo(0, 485, 1);
+    m_wndResultSplitter->SetColumnInfo(0, 652, 1);
+    m_wndGridSplitter->SetRowInfo(0, GridHeight(), 1);
+    m_wndGridSplitter->SetColumnInfo(1, g_nScreenWidth / 2, 1);
+    setCentralWidget(m_wndOuterSplitter);
+    return true;
+}
+
+void CMainFrame::CreateMainView() {
     m_pMainView = new CTorvaneView(m_pDoc);
     connect(m_pMainView, &CTorvaneView::CameraRatesChanged, this,
             [this](const QString& text) { SetPaneText(kPaneCameraRates, text); });
@@ -197,16 +212,18 @@ bool CMainFrame::CreateClient() {
         m_pStrip->SetClock(ClockDigits(text));
     });
     connect(m_pMainView, &CTorvaneView::CameraStatesChanged, m_pStrip, &CStatusStrip::SetCameras);
-    connect(m_pMainView, &CTorvaneView::TriggerLineChanged, m_pStrip,
+    connect(&m_pDoc->Core(), &CStationCore::TriggerLineChanged, m_pStrip,
             &CStatusStrip::SetTriggerLine);
     connect(m_pMainView, &CTorvaneView::FullScreenRequested, this, &CMainFrame::EnterFullScreen);
     connect(m_pMainView, &CTorvaneView::CloseRequested, this, &QWidget::close);
     m_wndOuterSplitter->SetPane(1, 0, m_pMainView);
+}
 
+void CMainFrame::CreateResultView() {
     m_wndResultSplitter = new CThinSplitterWnd(1, 2);
     m_wndResultSplitter->setObjectName("ResultSplitter");
     m_wndOuterSplitter->SetPane(0, 0, m_wndResultSplitter);
-    m_pResultView = new CRstView(m_pDoc->m_productSettings, g_nScreenWidth);
+    m_pResultView = new CRstView(m_pDoc->Settings(), g_nScreenWidth);
     m_pResultView->setObjectName("RstView");
     // Inspection: the results view fills from the inspected parts.
     connect(m_pDoc, &CTorvaneDoc::PartInspected, m_pResultView, &CRstView::ShowPart);
@@ -216,18 +233,22 @@ bool CMainFrame::CreateClient() {
     m_wndResultSplitter->SetPane(0, 1, m_pResultView);
     // ... and the live views draw what it measured, until the next part or inspection stops.
     connect(m_pDoc, &CTorvaneDoc::PartFiguresChanged, this, [this](const SPartFigures& figures) {
-        ShowInspectionFigures(figures, m_pDoc->Layout());
+        ShowInspectionFigures(m_pDoc->Views(), figures, m_pDoc->Layout());
     });
-    connect(m_pDoc, &CTorvaneDoc::PartFiguresAged, this, [] { AgeInspectionFigures(); });
-    connect(m_pDoc, &CTorvaneDoc::LayoutChanged, this, [] { ClearInspectionFigures(); });
+    connect(m_pDoc, &CTorvaneDoc::PartFiguresAged, this,
+            [this] { AgeInspectionFigures(m_pDoc->Views()); });
+    connect(m_pDoc, &CTorvaneDoc::LayoutChanged, this,
+            [this] { ClearInspectionFigures(m_pDoc->Views()); });
     ConnectGlance(m_pResultView->Glance());
+}
 
+void CMainFrame::CreateCameraGrid() {
     m_wndGridSplitter = new CThinSplitterWnd(2, 3);
     m_wndGridSplitter->setObjectName("GridSplitter");
     m_wndResultSplitter->SetPane(0, 0, m_wndGridSplitter);
-    const CProductSettings& settings = m_pDoc->m_productSettings;
+    const CProductSettings& settings = m_pDoc->Settings();
     m_pView5 = new CCDView5(settings);
-    m_pView1 = new CCDView1(settings, m_pDoc->m_targets);
+    m_pView1 = new CCDView1(settings, m_pDoc->Targets());
     m_pView2 = new CCDView2(settings);
     m_pView6 = new CCDView6;
     m_pView3 = new CCDView3(settings);
@@ -238,13 +259,21 @@ bool CMainFrame::CreateClient() {
     m_wndGridSplitter->SetPane(1, 0, m_pView6);
     m_wndGridSplitter->SetPane(1, 1, m_pView3);
     m_wndGridSplitter->SetPane(1, 2, m_pView4);
+    m_pDoc->SetViews({m_pView1, m_pView2, m_pView3, m_pView4});
     for (CCameraView* view : std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3})
         ForwardDoubleClickToCCDView1(view);
+    // The target lock follows the carrier line's trigger; a lock, the operator's too, goes to
+    // the core.
+    connect(&m_pDoc->Core(), &CStationCore::TargetsLockTriggered, m_pView1, &CCDView1::ShowTargets);
+    // The PLC's lock and clear coils: only a change (a second lock would take new pictures).
+    connect(&m_pDoc->Core(), &CStationCore::TargetsRequested, m_pView1, [this](bool lock) {
+        if (m_pDoc->Targets().m_bTargetsShown != lock)
+            m_pView1->ShowTargets(lock);
+    });
     connect(m_pView1, &CCDView1::TargetsLocked, m_pDoc, &CTorvaneDoc::OnTargetsLocked);
     for (CCameraView* view :
          std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3, m_pView4})
         ConnectCameraView(view);
-    connect(m_pView1, &CCDView1::TargetsLocked, &m_pDoc->Plant(), &CPlantLink::OnTargetLocked);
     connect(&m_pDoc->Plant(), &CPlantLink::LinkChanged, m_pStrip, &CStatusStrip::SetPlantLink);
     connect(&m_pDoc->Plant(), &CPlantLink::Notice, m_pStrip, &CStatusStrip::SetPlantLinkNotice);
     m_pStrip->SetPlantLink(m_pDoc->Plant().LinkText());
@@ -257,13 +286,6 @@ bool CMainFrame::CreateClient() {
     }
     // Column 0 starts at no width (its panes were created 0 x 0); the rest as built.
     m_wndGridSplitter->SetColumnInfo(0, 0, 0);
-
-    m_wndOuterSplitter->SetRowInfo(0, 485, 1);
-    m_wndResultSplitter->SetColumnInfo(0, 652, 1);
-    m_wndGridSplitter->SetRowInfo(0, GridHeight(), 1);
-    m_wndGridSplitter->SetColumnInfo(1, g_nScreenWidth / 2, 1);
-    setCentralWidget(m_wndOuterSplitter);
-    return true;
 }
 
 void CMainFrame::ConnectCameraView(CCameraView* view) {
@@ -290,7 +312,7 @@ void CMainFrame::ConnectGlance(CVerdictGlance* glance) {
 void CMainFrame::PushEditAllowed() {
     for (CCameraView* view : std::initializer_list<CCameraView*>{m_pView2, m_pView3}) {
         if (view)
-            view->SetEditAllowed(m_pDoc->m_bLoggedIn);
+            view->SetEditAllowed(m_pDoc->Session().IsLoggedIn());
     }
 }
 
@@ -335,31 +357,14 @@ void CMainFrame::ZoomForLayout(DisplayMode mode) {
     for (CCameraView* view :
          std::initializer_list<CCameraView*>{m_pView1, m_pView2, m_pView3, m_pView4})
         view->SetLayout(mode);
-    // The shown views start at 1:1, a single view at 2:1 (one step in from 1), a view that
-    // fits its pane fits the new one; views before their initial update are left alone.
-    auto zoomFrom = [](CCameraView* view, int start) {
-        if (view)
-            view->LayoutZoomFrom(start);
-    };
-    switch (mode) {
-    case DisplayMode::LeftRight:
-        zoomFrom(g_pCCDView1, 0);
-        zoomFrom(g_pCCDView2, 0);
-        break;
-    case DisplayMode::OnlyLeft:
-        zoomFrom(g_pCCDView1, 1);
-        break;
-    case DisplayMode::OnlyRight:
-        zoomFrom(g_pCCDView2, 1);
-        break;
-    case DisplayMode::UpDown:
-        zoomFrom(g_pCCDView1, 0);
-        zoomFrom(g_pCCDView3, 0);
-        break;
-    case DisplayMode::ResultsView:
-        zoomFrom(g_pCCDView1, ResultsViewZoomStart(g_nScreenWidth));
-        zoomFrom(g_pCCDView2, ResultsViewZoomStart(g_nScreenWidth));
-        break;
+    // The layout table's shown views and their start; views before their initial update are
+    // left alone, a view that fits its pane fits the new one.
+    CCameraView* const views[] = {nullptr, m_pView1, m_pView2, m_pView3};
+    for (const SLayoutZoom& zoom : LayoutRow(mode).zooms) {
+        CCameraView* view = zoom.nView >= 1 && zoom.nView <= 3 ? views[zoom.nView] : nullptr;
+        if (view && view->HasInitialUpdate())
+            view->LayoutZoomFrom(zoom.bResultsStart ? ResultsViewZoomStart(g_nScreenWidth)
+                                                    : zoom.nStart);
     }
 }
 
@@ -461,8 +466,8 @@ qint64 IoLinkLostSinceMs(const std::vector<SModbusLinkState>& links) {
 void CMainFrame::UpdateStatusStrip() {
     if (!m_pStrip)
         return;
-    m_pStrip->SetOperator(m_pDoc->m_bLoggedIn ? m_pDoc->m_strOperator : QString());
-    m_pStrip->SetTargetsLocked(m_pDoc->m_targets.m_bTargetsShown);
+    m_pStrip->SetOperator(m_pDoc->Session().Name());
+    m_pStrip->SetTargetsLocked(m_pDoc->Targets().m_bTargetsShown);
     const CStationInspection* inspection = m_pDoc->Inspection();
     m_pStrip->SetInspection(
         inspection != nullptr,
@@ -506,11 +511,8 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         m_bClosing = true;
         if (m_pMainView)
             m_pMainView->SetClosing();
-        m_pDoc->StopInspection();             // no part after the outputs are switched off
-        m_pDoc->m_outputCard.ResetAndClose(); // a failure is ignored: the close goes on
-        EndProcess(kCaptureServiceName);
-        if (m_pMainView)
-            m_pMainView->SetCaptureServiceEnded();
+        // No part after the outputs are switched off; the capture service ends.
+        m_pDoc->Core().Shutdown();
         if (m_pEndpoint)
             m_pEndpoint->Close();
     }

@@ -90,6 +90,11 @@ private:
     bool CreateToolBar();
     void CreateStatusBar();
     bool CreateClient();
+    // The parts of the client, made in this order: the main view below the grid (its signals to
+    // the panes), the results view beside the grid, the camera grid with its views.
+    void CreateMainView();
+    void CreateResultView();
+    void CreateCameraGrid();
     // What the camera views report goes to the status bar and the document.
     void ConnectCameraView(CCameraView* view);
     // The document's news of the part a verdict glance shows (aged, gone).

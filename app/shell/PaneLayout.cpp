@@ -1,5 +1,6 @@
 #include "PaneLayout.h"
 
+#include "LayoutTable.h"
 #include "ThinSplitterWnd.h"
 
 int ResultsViewCamerasWidth(int W) {
@@ -13,45 +14,26 @@ int ResultsViewZoomStart(int W) {
 
 void SetGridLayout(DisplayMode mode, int W, int H, CThinSplitterWnd& outer,
                    CThinSplitterWnd& result, CThinSplitterWnd& grid) {
-    auto resetGrid = [&grid] {
+    const SLayoutGrid& layout = LayoutRow(mode).grid;
+    if (layout.bReset) {
         for (int i = 0; i < 2; ++i) {
             grid.SetRowInfo(i, 0, 0);
             grid.SetColumnInfo(i, 0, 0);
         }
-    };
-    switch (mode) {
-    case DisplayMode::LeftRight:
-        outer.SetRowInfo(0, H, H);
-        result.SetColumnInfo(0, W, W);
-        grid.SetRowInfo(0, H, 1);
-        grid.SetColumnInfo(1, W / 2, 1);
-        break;
-    case DisplayMode::OnlyLeft:
-        resetGrid();
-        grid.SetRowInfo(0, H, 1);
-        grid.SetColumnInfo(1, W, 1);
-        break;
-    case DisplayMode::OnlyRight:
-        resetGrid();
-        grid.SetRowInfo(0, H, 1);
-        grid.SetColumnInfo(2, W, 1);
-        break;
-    case DisplayMode::UpDown:
-        outer.SetRowInfo(0, H, H);
-        result.SetColumnInfo(0, W, W);
-        grid.SetRowInfo(0, H / 2, 1);
-        grid.SetColumnInfo(1, W, 1);
-        grid.SetRowInfo(1, H / 2, 1);
-        break;
-    case DisplayMode::ResultsView:
-        resetGrid();
-        outer.SetRowInfo(0, H, H);
-        result.SetColumnInfo(0, ResultsViewCamerasWidth(W), 1);
-        grid.SetRowInfo(0, H, 1);
-        grid.SetColumnInfo(1, ResultsViewCamerasWidth(W) / 2, 1);
-        grid.SetColumnInfo(2, ResultsViewCamerasWidth(W) / 2, 1);
-        break;
     }
+    const int cameras = layout.bResultsBeside ? ResultsViewCamerasWidth(W) : W;
+    if (layout.bCamerasRow) {
+        outer.SetRowInfo(0, H, H);
+        result.SetColumnInfo(0, cameras, layout.bResultsBeside ? 1 : cameras);
+    }
+    for (int row = 0; row < 2; ++row)
+        if (layout.rows[row] != EGridShare::kUntouched)
+            grid.SetRowInfo(row, layout.rows[row] == EGridShare::kWhole ? H : H / 2, 1);
+    for (int column = 0; column < 3; ++column)
+        if (layout.columns[column] != EGridShare::kUntouched)
+            grid.SetColumnInfo(column,
+                               layout.columns[column] == EGridShare::kWhole ? cameras : cameras / 2,
+                               1);
     outer.RecalcLayout();
     result.RecalcLayout();
     grid.RecalcLayout();

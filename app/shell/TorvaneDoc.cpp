@@ -5,28 +5,22 @@
 #include "CameraMenu.h"
 #include "CameraSettingsDlg.h"
 #include "CommandIds.h"
-#include "Diagnostics.h"
 #include "DisplayCtrl.h"
 #include "FlipDlg.h"
 #include "Globals.h"
 #include "HistoryWnd.h"
-#include "LiveItemMeasurer.h"
+#include "ItemMeasurer.h"
 #include "LoginDlg.h"
-#include "ModbusLinks.h"
 #include "OperatorMessage.h"
-#include "PartLogWriter.h"
 #include "PlcStation.h"
 #include "PortDlg.h"
-#include "ProfileFile.h"
 #include "ResultsDb.h"
 #include "SetupFile.h"
-#include "SharedPartFrames.h"
 #include "StationInspection.h"
 #include "StationTeachViews.h"
 #include "StatusStrip.h"
 #include "TargetPicture.h"
 #include "TargetWnd.h"
-#include "TeachRecord.h"
 #include "ToolWindowPlace.h"
 #include "ValueForms.h"
 #include "WindowMessages.h"
@@ -39,103 +33,30 @@
 #include <QMessageBox>
 #include <cstdio>
 
-CTorvaneDoc::CTorvaneDoc() {
-    m_productSettings.LoadAll();
-    StartPlantLink();
-    StartPartLog();
-    StartPlcLink();
+CTorvaneDoc::CTorvaneDoc() : m_pCore(std::make_unique<CStationCore>()) {
+    ForwardCore();
+    connect(&m_layout, &CLayoutState::LayoutChanged, this, &CTorvaneDoc::LayoutChanged);
 }
 
-void CTorvaneDoc::StartPlcLink() {
-    const SPlcSettings settings = ReadPlcSettings();
-    if (!settings.IsOn())
-        return;
-    m_pPlc = std::make_unique<CPlcStation>(settings, m_productSettings);
-    connect(m_pPlc.get(), &CPlcStation::StatisticsResetRequested, this,
-            &CTorvaneDoc::ResetStatistics);
-    // The same path as the carrier line's lock and release, which also comes only on a change.
-    connect(m_pPlc.get(), &CPlcStation::TargetsRequested, this, [this](bool lock) {
-        if (g_pCCDView1 && m_targets.m_bTargetsShown != lock)
-            g_pCCDView1->ShowTargets(lock);
+void CTorvaneDoc::ForwardCore() {
+    CStationCore* core = m_pCore.get();
+    connect(core, &CStationCore::PartInspected, this, &CTorvaneDoc::PartInspected);
+    connect(core, &CStationCore::PartFiguresChanged, this, &CTorvaneDoc::PartFiguresChanged);
+    connect(core, &CStationCore::PartFiguresAged, this, &CTorvaneDoc::PartFiguresAged);
+    connect(core, &CStationCore::TeachSaved, this, &CTorvaneDoc::TeachSaved);
+    connect(core, &CStationCore::StatisticsReset, this, &CTorvaneDoc::StatisticsResetRequested);
+    connect(core, &CStationCore::PartLogStateChanged, this, &CTorvaneDoc::PartLogStateChanged);
+    connect(core, &CStationCore::PartLogStatusChanged, this, &CTorvaneDoc::PartLogStatusChanged);
+    connect(core, &CStationCore::InspectingChanged, this, &CTorvaneDoc::CommandStateChanged);
+    connect(core, &CStationCore::TeachSaveRecorded, this, [this] {
+        if (m_pHistory)
+            m_pHistory->Reload();
     });
-    connect(m_pPlc.get(), &CPlcStation::ProductLoaded, m_pPlant.get(),
-            [plant = m_pPlant.get()](const QString& name) { plant->OnProductChanged(name); });
-    connect(m_pPlc.get(), &CPlcStation::LinkChanged, m_pPlant.get(),
-            [plant = m_pPlant.get()](const SPlcLinkState& state) {
-                plant->OnPlcLinkChanged(state.strDetail, state.nClients);
-            });
-}
-
-void CTorvaneDoc::ResetStatistics() {
-    emit StatisticsResetRequested();
-    m_pPlant->OnStatisticsReset();
-    if (m_pPlc)
-        m_pPlc->OnStatisticsReset();
-}
-
-void CTorvaneDoc::StartPlantLink() {
-    std::string problem;
-    const SPlantSettings plant = ReadPlantSettings(&problem);
-    if (!problem.empty())
-        Report("%s\n", problem.c_str());
-    SPlantStatus status;
-    status.strVersion = "2.00";
-    status.strLanguage = BuildLanguageCode() == 0 ? "zh" : "en";
-    status.strProduct = m_productSettings.m_strName;
-    status.cameras = {{"CCD1", "service_down", 0}, {"CCD2", "service_down", 0}};
-    m_pPlant = std::make_unique<CPlantLink>(plant, status, this);
-    connect(this, &CTorvaneDoc::PartInspected, m_pPlant.get(), &CPlantLink::OnPartInspected);
-    connect(this, &CTorvaneDoc::TeachSaved, m_pPlant.get(), &CPlantLink::OnTeachSaved);
-    connect(&CModbusLinks::Instance(), &CModbusLinks::LinkChanged, m_pPlant.get(),
-            [plant = m_pPlant.get()](const SModbusLinkState& state) {
-                plant->OnIoLinkChanged(state.strEndpoint, state.bConnected);
-            });
-}
-
-void CTorvaneDoc::StartPartLog() {
-    SPartLogOptions options;
-    options.strPath = CResultsDb::DefaultPath();
-    if (options.strPath.empty())
-        return;
-    const std::string setup = SetupFilePath();
-    options.nKeepDays =
-        static_cast<int>(ToLong(ReadProfileString(setup, "History", "KeepDays", "90")));
-    options.nKeepParts = ToLong(ReadProfileString(setup, "History", "KeepParts", "5000000"));
-    if (options.nKeepDays <= 0)
-        options.nKeepDays = 90;
-    if (options.nKeepParts <= 0)
-        options.nKeepParts = 5'000'000;
-    m_pPartLog = std::make_unique<CPartLogWriter>(options);
-    connect(this, &CTorvaneDoc::PartInspected, this,
-            [this](const SInspectedPart& part) { m_pPartLog->Add(part); });
-    connect(&TeachSaveNotifier(), &CTeachSaveNotifier::Saved, this, &CTorvaneDoc::OnTeachSaved);
-    connect(this, &CTorvaneDoc::TeachSaved, this,
-            [this](const STeachSave& save) { m_pPartLog->AddTeachSave(save); });
-    connect(m_pPartLog.get(), &CPartLogWriter::StateChanged, this,
-            &CTorvaneDoc::PartLogStateChanged, Qt::QueuedConnection);
-    connect(
-        m_pPartLog.get(), &CPartLogWriter::StatusChanged, this,
-        [this](const SPartLogStatus& status) {
-            m_pPlant->OnPartLogChanged(PartLogStateName(status.eState), status.nWaiting,
-                                       status.nDropped, QString::fromStdString(status.strReason));
-            emit PartLogStatusChanged(status);
-        },
-        Qt::QueuedConnection);
-    connect(
-        m_pPartLog.get(), &CPartLogWriter::TeachSaveRecorded, this,
-        [this] {
-            if (m_pHistory)
-                m_pHistory->Reload();
-        },
-        Qt::QueuedConnection);
-}
-
-void CTorvaneDoc::OnTeachSaved(STeachSave save) {
-    save.strOperator = m_bLoggedIn ? m_strOperator.toStdString() : std::string();
-    // A revert wrote the files behind the settings' back: take the values in again.
-    if (save.strWhat == "revert")
-        m_productSettings.LoadAll();
-    emit TeachSaved(save);
+    connect(&core->Session(), &COperatorSession::Changed, this, [this](const QString& name) {
+        if (m_pHistory)
+            m_pHistory->SetEditAllowed(!name.isEmpty());
+        emit CommandStateChanged();
+    });
 }
 
 void CTorvaneDoc::OpenHistory() {
@@ -145,8 +66,8 @@ void CTorvaneDoc::OpenHistory() {
         return;
     }
     auto* window =
-        new CHistoryWnd(CResultsDb::DefaultPath(), m_productSettings.m_strName, m_pDialogParent);
-    window->SetEditAllowed(m_bLoggedIn);
+        new CHistoryWnd(CResultsDb::DefaultPath(), Settings().m_strName, m_pDialogParent);
+    window->SetEditAllowed(Session().IsLoggedIn());
     m_pHistory = window;
     OpenToolWindow(&CTorvaneDoc::m_bHistoryOpen, window);
 }
@@ -155,87 +76,40 @@ CTorvaneDoc::~CTorvaneDoc() {
     WriteDisplayMode();
 }
 
-void CTorvaneDoc::StartInspection() {
-    const SInspectSettings settings = ReadInspectSettings();
-    if (!settings.bEnabled || m_pInspection)
-        return;
-    m_pInspection = std::make_unique<CStationInspection>(settings, m_productSettings, &m_outputCard,
-                                                         &m_parallelPort,
-                                                         std::make_unique<CSharedPartFrames>());
-    m_pInspection->SetOutputsSuspended(m_bPortDlgOpen);
-    m_pInspection->SetOperator(m_bLoggedIn ? m_strOperator.toStdString() : std::string());
-    connect(m_pInspection.get(), &CStationInspection::PartInspected, this,
-            &CTorvaneDoc::PartInspected);
-    connect(m_pInspection.get(), &CStationInspection::PartMeasured, this,
-            &CTorvaneDoc::PartFiguresChanged);
-    connect(m_pInspection.get(), &CStationInspection::PartTriggered, this,
-            &CTorvaneDoc::PartFiguresAged);
-    m_pPlant->OnInspectingChanged(true);
-    if (m_pPlc)
-        m_pPlc->SetInspection(m_pInspection.get());
-}
-
-void CTorvaneDoc::StopInspection() {
-    if (!m_pInspection)
-        return;
-    m_pPlant->OnInspectingChanged(false);
-    if (m_pPlc)
-        m_pPlc->SetInspection(nullptr);
-    m_pInspection.reset();
-    emit PartFiguresChanged(SPartFigures()); // the last part's figures go with it
-}
-
 void CTorvaneDoc::SetInspectionOn(bool on) {
     // Remembered in the form the start reads ("1" on); the other [Inspect] keys stay.
-    const SettingKey enabled{"Inspect", "Enabled", "0"};
-    if (!WriteSetting(enabled, on ? "1" : "0", DataFolder::Create)) {
+    if (!m_pCore->SetInspectionOn(on)) {
         QMessageBox::warning(m_pDialogParent, QString(),
                              (on ? tr("Inspection stays off: %1 could not be written.")
                                  : tr("Inspection stays on: %1 could not be written."))
                                  .arg(QString::fromStdString(SetupFilePath())));
         return;
     }
-    if (on)
-        StartInspection();
-    else
-        StopInspection();
     emit CommandStateChanged();
 }
 
-std::unique_ptr<CItemMeasurer> CTorvaneDoc::NewTeachMeasurer() const {
-    if (!m_pInspection)
-        return nullptr; // inspection off: "测试" and "校正" stay inert
-    return std::make_unique<CLiveItemMeasurer>(m_productSettings);
-}
-
-void CTorvaneDoc::OnTargetsLocked(bool locked) {
-    if (!locked)
-        emit PartFiguresAged(); // the part has left
-    if (locked && m_pInspection)
-        m_pInspection->OnTargetsLocked();
-}
-
 bool CTorvaneDoc::IsCommandEnabled(int id) const {
+    const bool loggedIn = m_pCore->Session().IsLoggedIn();
     switch (id) {
     case ID_LOGIN:
-        return !m_bLoggedIn;
+        return !loggedIn;
     case ID_LOGOUT:
-        return m_bLoggedIn;
+        return loggedIn;
     case ID_USER_MGMT:
-        return m_bLoggedIn && !m_bUserMgmtOpen;
+        return loggedIn && !m_bUserMgmtOpen;
     case ID_PRODUCT_MGMT:
-        return m_bLoggedIn && !m_bProductMgmtOpen;
+        return loggedIn && !m_bProductMgmtOpen;
     case ID_PORT_SETUP:
-        return m_bLoggedIn && !m_bPortDlgOpen;
+        return loggedIn && !m_bPortDlgOpen;
     case ID_CAMERA_SETUP:
-        return m_bLoggedIn && !m_bCameraDlgOpen;
+        return loggedIn && !m_bCameraDlgOpen;
     case ID_TEACH:
-        return m_bLoggedIn && !m_bTeachOpen;
+        return loggedIn && !m_bTeachOpen;
     case ID_RESET_STATISTICS:
     case ID_INSPECT_NOW:
-        return m_bLoggedIn && m_pInspection;
+        return loggedIn && Inspection();
     case ID_INSPECTION_ON_OFF:
-        return m_bLoggedIn;
+        return loggedIn;
     default:
         return true;
     }
@@ -250,7 +124,7 @@ CCameraView* CTorvaneDoc::ActiveView() const {
 }
 
 bool CTorvaneDoc::OnCommand(int id) {
-    return OnViewCommand(id) || OnWindowCommand(id);
+    return OnViewCommand(id) || OnWindowCommand(id) || OnInspectionCommand(id);
 }
 
 bool CTorvaneDoc::OnViewCommand(int id) {
@@ -328,52 +202,21 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_PORT_SETUP:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bPortDlgOpen,
-                           new CPortDlg(&m_outputCard, m_pDialogParent));
+                           new CPortDlg(&m_pCore->OutputCard(), m_pDialogParent));
         return true;
     case ID_CAMERA_SETUP:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bCameraDlgOpen,
-                           new CCameraSettingsDlg(&m_productSettings, m_pDialogParent),
+                           new CCameraSettingsDlg(&Settings(), m_pDialogParent),
                            EToolPlace::kBesideActiveView);
         return true;
-    case ID_RESET_STATISTICS:
-        if (IsCommandEnabled(id))
-            ResetStatistics();
-        return true;
-    case ID_INSPECT_NOW:
-        if (IsCommandEnabled(id))
-            m_pInspection->TriggerNow("manual");
-        return true;
-    case ID_INSPECTION_ON_OFF:
-        if (IsCommandEnabled(id))
-            SetInspectionOn(!m_pInspection);
-        return true;
     case ID_LOGIN:
-        if (IsCommandEnabled(id)) {
-            CLoginDlg dialog(m_users, QString::fromStdString(ReadSetting(setup::kLastOperator)),
-                             m_pDialogParent);
-            if (dialog.exec() == QDialog::Accepted) {
-                m_strOperator = dialog.m_pName->text();
-                WriteSetting(setup::kLastOperator, m_strOperator.toStdString());
-                SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
-                m_pPlant->OnOperatorChanged(dialog.m_pName->text());
-                if (m_pInspection)
-                    m_pInspection->SetOperator(m_strOperator.toStdString());
-                if (m_pHistory)
-                    m_pHistory->SetEditAllowed(true);
-            }
-        }
+        if (IsCommandEnabled(id))
+            OnLogin();
         return true;
     case ID_LOGOUT:
-        if (IsCommandEnabled(id) && AskLogout(m_pDialogParent)) {
-            m_strOperator.clear();
-            SetFlag(&CTorvaneDoc::m_bLoggedIn, false); // open tool windows stay open
-            m_pPlant->OnOperatorChanged(QString());
-            if (m_pInspection)
-                m_pInspection->SetOperator(std::string());
-            if (m_pHistory)
-                m_pHistory->SetEditAllowed(false);
-        }
+        if (IsCommandEnabled(id) && AskLogout(m_pDialogParent))
+            Session().LogOut(); // open tool windows stay open
         return true;
     case ID_HISTORY: // looking needs no login
         OpenHistory();
@@ -381,11 +224,40 @@ bool CTorvaneDoc::OnWindowCommand(int id) {
     case ID_TEACH:
         if (IsCommandEnabled(id))
             OpenToolWindow(&CTorvaneDoc::m_bTeachOpen,
-                           NewTeachSheet(&m_productSettings, m_pDialogParent, NewTeachMeasurer()),
+                           NewTeachSheet(&Settings(), m_views, m_pDialogParent,
+                                         m_pCore->NewTeachMeasurer()),
                            EToolPlace::kBesideCcd1);
         return true;
     default:
         return false;
+    }
+}
+
+bool CTorvaneDoc::OnInspectionCommand(int id) {
+    switch (id) {
+    case ID_RESET_STATISTICS:
+        if (IsCommandEnabled(id))
+            m_pCore->ResetStatistics(); // comes back as StatisticsReset, as the PLC's does
+        return true;
+    case ID_INSPECT_NOW:
+        if (IsCommandEnabled(id))
+            m_pCore->InspectNow();
+        return true;
+    case ID_INSPECTION_ON_OFF:
+        if (IsCommandEnabled(id))
+            SetInspectionOn(!Inspection());
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CTorvaneDoc::OnLogin() {
+    CLoginDlg dialog(m_users, QString::fromStdString(ReadSetting(setup::kLastOperator)),
+                     m_pDialogParent);
+    if (dialog.exec() == QDialog::Accepted) {
+        WriteSetting(setup::kLastOperator, dialog.m_pName->text().toStdString());
+        Session().LogIn(dialog.m_pName->text());
     }
 }
 
@@ -415,9 +287,9 @@ void CTorvaneDoc::BuildCameraMenu(QMenu* menu) {
 void CTorvaneDoc::ShowTarget(bool show) {
     CCameraView* view = m_pActiveView;
     CTargetWnd* target = nullptr;
-    if (view && view == static_cast<CCameraView*>(g_pCCDView1))
+    if (view && view == static_cast<CCameraView*>(m_views.pView1))
         target = m_targets.Target(1);
-    else if (view && view == static_cast<CCameraView*>(g_pCCDView2))
+    else if (view && view == static_cast<CCameraView*>(m_views.pView2))
         target = m_targets.Target(2);
     // Without a picture there is nothing to show, and an empty layer would take the clicks.
     if (target)
@@ -425,9 +297,8 @@ void CTorvaneDoc::ShowTarget(bool show) {
 }
 
 void CTorvaneDoc::ApplyLayout(DisplayMode mode) {
-    m_eDisplayMode = mode;
     m_targets.HideAll();
-    emit LayoutChanged(mode);
+    m_layout.Apply(mode);
 }
 
 namespace {
@@ -447,11 +318,11 @@ QRect VisiblePicture(const CCameraView* view) {
 
 QPoint CTorvaneDoc::BesideView(const CCameraView* edited, const QSize& window) const {
     if (!edited || !edited->isVisible())
-        edited = g_pCCDView1;
+        edited = m_views.pView1;
     std::vector<QRect> others;
-    for (const CCameraView* view : {static_cast<const CCameraView*>(g_pCCDView1),
-                                    static_cast<const CCameraView*>(g_pCCDView2),
-                                    static_cast<const CCameraView*>(g_pCCDView3)}) {
+    for (const CCameraView* view : {static_cast<const CCameraView*>(m_views.pView1),
+                                    static_cast<const CCameraView*>(m_views.pView2),
+                                    static_cast<const CCameraView*>(m_views.pView3)}) {
         const QRect picture = VisiblePicture(view);
         if (view != edited && !picture.isEmpty())
             others.push_back(picture);
@@ -477,7 +348,7 @@ void CTorvaneDoc::OpenToolWindow(bool CTorvaneDoc::*flag, QDialog* window, ETool
         if (place == EToolPlace::kBesideActiveView)
             window->move(BesideView(m_pActiveView, frame));
         else if (place == EToolPlace::kBesideCcd1)
-            window->move(BesideView(g_pCCDView1, frame));
+            window->move(BesideView(m_views.pView1, frame));
         else
             window->move((g_nScreenWidth - window->width()) / 2,
                          (g_nScreenHeight - window->height()) / 2);
@@ -491,27 +362,11 @@ void CTorvaneDoc::SetFlag(bool CTorvaneDoc::*flag, bool value) {
     if (this->*flag == value)
         return;
     this->*flag = value;
-    if (flag == &CTorvaneDoc::m_bPortDlgOpen && m_pInspection)
-        m_pInspection->SetOutputsSuspended(value); // the operator tests the outputs
-    if (m_pPlc) // the PLC does not change the product under a window that edits it
-        m_pPlc->SetProductLocked(m_bTeachOpen || m_bCameraDlgOpen);
+    if (flag == &CTorvaneDoc::m_bPortDlgOpen)
+        m_pCore->SetOutputsSuspended(value); // the operator tests the outputs
+    if (CPlcStation* plc = m_pCore->Plc()) // the PLC changes no product under a window editing it
+        plc->SetProductLocked(m_bTeachOpen || m_bCameraDlgOpen);
     emit CommandStateChanged();
-}
-
-void CTorvaneDoc::ReadDisplayMode() {
-    m_bDisplayModeRead = true;
-    if (auto mode = ParseDisplayMode(ReadSetting(setup::kDisplayMode)))
-        m_eDisplayMode = *mode;
-}
-
-void CTorvaneDoc::ApplyDisplayMode() {
-    ApplyLayout(m_eDisplayMode);
-}
-
-bool CTorvaneDoc::WriteDisplayMode() const {
-    if (!m_bDisplayModeRead)
-        return false;
-    return WriteSetting(setup::kDisplayMode, DisplayModeText());
 }
 
 void CTorvaneDoc::OnFileOpen() {
@@ -534,8 +389,8 @@ void CTorvaneDoc::OnFlipSet() {
     if (!view || view->m_nViewNo < 1 || view->m_nViewNo > 3)
         return;
     const int camera = view->m_nViewNo - 1;
-    auto* dialog = new CFlipDlg(view->m_nViewNo, m_productSettings.m_bIsVrtFlip[camera],
-                                m_productSettings.m_bIsHrnFlip[camera], view);
+    auto* dialog = new CFlipDlg(view->m_nViewNo, Settings().m_bIsVrtFlip[camera],
+                                Settings().m_bIsHrnFlip[camera], view);
     connect(dialog, &CFlipDlg::FlipsChosen, this, &CTorvaneDoc::ApplyFlips);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
@@ -549,9 +404,9 @@ void CTorvaneDoc::ApplyFlips(bool vertical, bool horizontal) {
     if (!view || view->m_nViewNo < 1 || view->m_nViewNo > 3)
         return;
     const int camera = view->m_nViewNo - 1;
-    m_productSettings.m_bIsVrtFlip[camera] = vertical;
-    m_productSettings.m_bIsHrnFlip[camera] = horizontal;
-    m_productSettings.SaveImageOptions();
+    Settings().m_bIsVrtFlip[camera] = vertical;
+    Settings().m_bIsHrnFlip[camera] = horizontal;
+    Settings().SaveImageOptions();
 }
 
 void CTorvaneDoc::OnAbout() {

@@ -1,19 +1,14 @@
 #pragma once
-// The station's one document: operator and tool-window flags, the display layout, the product
-// and serial settings, the targets, and the handlers of almost every command of the toolbar
-// and the camera pop-up menu. It owns the state and routes commands; it never touches the main
-// frame's widgets: a new layout and a close request go out as signals. GUI thread only.
+// The station's one document: the tool-window flags, the display layout, the targets, and the
+// handlers of almost every command of the toolbar and the camera pop-up menu. The machine's job
+// (settings, inspection, outputs, part log, plant link, operator session) is the station
+// core's, which the document owns and routes commands to; it never touches the main frame's
+// widgets: a new layout and a close request go out as signals. GUI thread only.
 #include "DisplayMode.h"
-#include "InspectedPart.h"
-#include "OutputCard.h"
-#include "ParallelPort.h"
-#include "PartFigures.h"
-#include "PartLogStatus.h"
-#include "PlantLink.h"
-#include "ProductSettings.h"
-#include "SerialSettings.h"
+#include "LayoutState.h"
+#include "StationCore.h"
 #include "StationTargets.h"
-#include "TeachChange.h"
+#include "StationViews.h"
 #include "UserDatabase.h"
 
 #include <QObject>
@@ -24,17 +19,12 @@
 
 class CCameraView;
 class CHistoryWnd;
-class CItemMeasurer;
-class CPartLogWriter;
+class CPlantLink;
 class CPlcStation;
 class CTargetWnd;
-class CStationInspection;
 class QDialog;
 class QMenu;
 class QWidget;
-
-Q_DECLARE_METATYPE(SInspectedPart)
-Q_DECLARE_METATYPE(STeachSave)
 
 class CTorvaneDoc : public QObject {
     Q_OBJECT
@@ -43,21 +33,33 @@ public:
     // Writes the display layout back.
     ~CTorvaneDoc() override;
 
+    // The machine's job: the windows subscribe to it and call it.
+    CStationCore& Core() { return *m_pCore; }
+    const CStationCore& Core() const { return *m_pCore; }
+    CProductSettings& Settings() { return m_pCore->Settings(); }
+    COperatorSession& Session() { return m_pCore->Session(); }
+    // Plant messages: the parts, teach saves and events go to the broker of [Plant].
+    CPlantLink& Plant() { return m_pCore->Plant(); }
+
     // With [Inspect] Enabled=1: starts inspecting (the deferred start-up, once the parallel
     // port's settings are read); its parts come out as PartInspected. Nothing otherwise.
-    void StartInspection();
-    // The station closes: no more triggers or parts (waits for an engine call that runs).
-    void StopInspection();
+    void StartInspection() { m_pCore->StartInspection(); }
+    // No more triggers or parts (waits for an engine call that runs).
+    void StopInspection() { m_pCore->StopInspection(); }
     // The Setup menu's "Inspection": starts or stops inspection and writes [Inspect] Enabled, so
     // the next start does the same.
     void SetInspectionOn(bool on);
     // The station's inspection, null while it is off.
-    CStationInspection* Inspection() const { return m_pInspection.get(); }
+    CStationInspection* Inspection() const { return m_pCore->Inspection(); }
     // The targets were locked: a part is in place.
-    void OnTargetsLocked(bool locked);
-    // The station's PLC server ([Modbus] Listen), null without one. The main view reports the
-    // cameras' states to it.
-    CPlcStation* Plc() const { return m_pPlc.get(); }
+    void OnTargetsLocked(bool locked) { m_pCore->OnTargetsLocked(locked); }
+    // The station's PLC server ([Modbus] Listen), null without one.
+    CPlcStation* Plc() const { return m_pCore->Plc(); }
+
+    // The camera views as the main frame made them (the targets, the tool windows' places and
+    // the teach sheet reach them through these).
+    void SetViews(const SStationViews& views) { m_views = views; }
+    const SStationViews& Views() const { return m_views; }
 
     // The window the document's dialogs open over (the main frame); may be null.
     void SetDialogParent(QWidget* parent) { m_pDialogParent = parent; }
@@ -78,39 +80,32 @@ public:
     // Fills a menu with the camera pop-up entries (also used by tests to inspect them).
     void BuildCameraMenu(QMenu* menu);
 
-    void ReadDisplayMode();
-    void ApplyDisplayMode();
+    void ReadDisplayMode() { m_layout.Read(); }
+    void ApplyDisplayMode() { ApplyLayout(m_layout.Layout()); }
     // Writes the layout back, but only once it has been read: a program that ends before its
     // deferred start-up keeps the stored layout. False when nothing was written.
-    bool WriteDisplayMode() const;
-    // Takes the layout, hides the targets and emits LayoutChanged.
+    bool WriteDisplayMode() const { return m_layout.Write(); }
+    // Hides the targets and applies the layout (LayoutChanged follows).
     void ApplyLayout(DisplayMode mode);
-    DisplayMode Layout() const { return m_eDisplayMode; }
+    DisplayMode Layout() const { return m_layout.Layout(); }
     // The layout as stored in "setup.ini" ("左右" ...).
-    std::string DisplayModeText() const { return DisplayModeName(m_eDisplayMode); }
+    std::string DisplayModeText() const { return m_layout.Text(); }
 
     // Document flags. Change the ones the enabling rules read through SetFlag, so the toolbar
     // follows at once (it also re-reads them whenever the event loop goes idle).
     void SetFlag(bool CTorvaneDoc::*flag, bool value);
     bool m_bUserMgmtOpen = false;
     bool m_bProductMgmtOpen = false;
-    bool m_bLoggedIn = false;
-    QString m_strOperator; // the logged-in operator's name, empty while nobody is
     bool m_bPortDlgOpen = false;
     bool m_bCameraDlgOpen = false;
     bool m_bTeachOpen = false;
     bool m_bHistoryOpen = false;
 
-    CProductSettings m_productSettings;
-    COutputCard m_outputCard; // switched off by the main window's close request
-    CSerialSettings m_serialSettings;
-    CParallelPort m_parallelPort; // its destruction drives the data lines high
-    CUserDatabase m_users;        // connected by the main view's initial update
+    // The operators' table, connected by the main view's initial update.
+    CUserDatabase& Users() { return m_users; }
     // The target windows, the notice and the transient folder, made at the deferred start-up.
-    CStationTargets m_targets;
-    // Plant messages: the parts, teach saves and events above go to the broker of [Plant]
-    // (nothing is sent without one). The main view reports camera health to it.
-    CPlantLink& Plant() { return *m_pPlant; }
+    CStationTargets& Targets() { return m_targets; }
+    const CStationTargets& Targets() const { return m_targets; }
 
 signals:
     // A flag that an enabling rule reads has changed.
@@ -138,12 +133,16 @@ signals:
     void PartLogStatusChanged(const SPartLogStatus& status);
 
 private:
-    std::unique_ptr<CPlantLink> m_pPlant;
+    std::unique_ptr<CStationCore> m_pCore;
+    CUserDatabase m_users;
+    CStationTargets m_targets;
 
     // Layouts, video, zoom, marks and targets of the active view.
     bool OnViewCommand(int id);
     // Files, windows, operators, language and exit.
     bool OnWindowCommand(int id);
+    // Inspection on and off, a part now, the statistics reset.
+    bool OnInspectionCommand(int id);
     // Opens a tool window that may exist once: `flag` is set while it lives.
     // Where a tool window opens: centred on the screen, or beside the picture of the camera
     // view it edits, clear of the other pictures where there is room: the active view (the
@@ -156,6 +155,8 @@ private:
     // (CCD1 when it is null or hidden).
     QPoint BesideView(const CCameraView* edited, const QSize& window) const;
     void OnFileOpen();
+    // The login window; the operator it accepts logs in to the session.
+    void OnLogin();
     void OnFlipSet();
     void OnAbout();
     void OnExit();
@@ -164,26 +165,14 @@ private:
     // The flip window's choice, for the camera of the view active now.
     void ApplyFlips(bool vertical, bool horizontal);
 
-    // The plant publisher (sends nothing without [Plant] Broker).
-    void StartPlantLink();
-    // The PLC server of [Modbus] Listen (nothing without it): the one place it is wired to
-    // the station.
-    void StartPlcLink();
-    // Zeroes the counts: the results view's, the PLC's; tells the plant.
-    void ResetStatistics();
-    std::unique_ptr<CPlcStation> m_pPlc;
-    // The part log and teach record (Results.db) and its window while open.
-    void StartPartLog();
-    void OnTeachSaved(STeachSave save);
-    // The teach sheet's live measuring while inspection is on; null while it is off.
-    std::unique_ptr<CItemMeasurer> NewTeachMeasurer() const;
+    // The core's news to the windows: parts, figures, teach saves, the part log, logins.
+    void ForwardCore();
+    // The teach record's window while open.
     void OpenHistory();
-    std::unique_ptr<CPartLogWriter> m_pPartLog;
     QPointer<CHistoryWnd> m_pHistory;
 
-    std::unique_ptr<CStationInspection> m_pInspection;
+    SStationViews m_views;
     QPointer<CCameraView> m_pActiveView;
     QPointer<QWidget> m_pDialogParent;
-    DisplayMode m_eDisplayMode = DisplayMode::LeftRight;
-    bool m_bDisplayModeRead = false;
+    CLayoutState m_layout;
 };

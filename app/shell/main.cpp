@@ -3,6 +3,7 @@
 #include "DiagnosticLog.h"
 #include "Diagnostics.h"
 #include "Globals.h"
+#include "HeadlessStation.h"
 #include "MainFrame.h"
 #include "StationTranslations.h"
 #include "TorvaneApp.h"
@@ -10,6 +11,7 @@
 #include <QApplication>
 #include <QWidget>
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char* argv[]) {
     // Started by the launcher, standard error goes nowhere: the log keeps what is said.
@@ -18,6 +20,10 @@ int main(int argc, char* argv[]) {
     // capture service it starts, never the station alone.
     if (!InstallCloseSignals())
         Report("cannot handle SIGTERM and SIGINT\n");
+    // "--headless": the machine's job with no window, for lines without a screen.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0)
+            return RunHeadlessStation(argc, argv);
     QApplication application(argc, argv);
     application.setApplicationName("Torvane");
     application.setQuitOnLastWindowClosed(false);

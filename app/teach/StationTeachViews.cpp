@@ -3,33 +3,28 @@
 #include "CCDViews.h"
 #include "ItemMeasurer.h"
 #include "TchSheet.h"
-#include "ViewGlobals.h"
 #include "imaging/Imaging.h"
 
-namespace {
-
-CRoiRect* RoiOf(int camera) {
+CRoiRect* CStationTeachViews::RoiOf(int camera) const {
     if (camera == 1)
-        return g_pCCDView2;
+        return m_views.pView2;
     if (camera == 2)
-        return g_pCCDView3;
+        return m_views.pView3;
     return nullptr;
 }
 
-CCameraView* ViewOf(int camera) {
+CCameraView* CStationTeachViews::ViewOf(int camera) const {
     if (camera == 1)
-        return g_pCCDView2;
+        return m_views.pView2;
     if (camera == 2)
-        return g_pCCDView3;
+        return m_views.pView3;
     return nullptr;
 }
-
-} // namespace
 
 void CStationTeachViews::ShowShapes(std::initializer_list<int> indexes, bool show) {
-    if (!g_pCCDView1)
+    if (!m_views.pView1)
         return;
-    CShapeList& shapes = g_pCCDView1->m_shapes;
+    CShapeList& shapes = m_views.pView1->m_shapes;
     for (int index : indexes) {
         if (index >= shapes.GetCount())
             continue;
@@ -38,7 +33,7 @@ void CStationTeachViews::ShowShapes(std::initializer_list<int> indexes, bool sho
             shapes.GetAt(index).Draw(false);
     }
     if (!show)
-        ClearOverlay(g_pCCDView1);
+        ClearOverlay(m_views.pView1);
 }
 
 void CStationTeachViews::ShowHeadCircles(bool show) {
@@ -70,7 +65,7 @@ void CStationTeachViews::ClearOverlay(CCameraView* view) {
 }
 
 bool CStationTeachViews::SaveShapes() {
-    return !g_pCCDView1 || g_pCCDView1->SaveShapes();
+    return !m_views.pView1 || m_views.pView1->SaveShapes();
 }
 
 void CStationTeachViews::TakeRoi(int camera) {
@@ -79,26 +74,26 @@ void CStationTeachViews::TakeRoi(int camera) {
 }
 
 bool CStationTeachViews::SaveRoi(int camera) {
-    if (camera == 1 && g_pCCDView2)
-        return g_pCCDView2->SaveRoi();
-    if (camera == 2 && g_pCCDView3)
-        return g_pCCDView3->SaveRoi();
+    if (camera == 1 && m_views.pView2)
+        return m_views.pView2->SaveRoi();
+    if (camera == 2 && m_views.pView3)
+        return m_views.pView3->SaveRoi();
     return true;
 }
 
 QRect CStationTeachViews::PatternRect() const {
-    if (!g_pCCDView1 || g_pCCDView1->m_shapes.GetCount() < 3)
+    if (!m_views.pView1 || m_views.pView1->m_shapes.GetCount() < 3)
         return QRect();
-    const ImageRect r = g_pCCDView1->GetShapeRect(2);
+    const ImageRect r = m_views.pView1->GetShapeRect(2);
     return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
 }
 
 long CStationTeachViews::HeadImage() const {
-    return g_pCCDView1 ? g_pCCDView1->m_imlux.m_lImage : 0;
+    return m_views.pView1 ? m_views.pView1->m_imlux.m_lImage : 0;
 }
 
-QDialog* NewTeachSheet(CProductSettings* settings, QWidget* parent,
+QDialog* NewTeachSheet(CProductSettings* settings, const SStationViews& views, QWidget* parent,
                        std::unique_ptr<CItemMeasurer> measurer) {
-    return new CTchSheet(settings, std::make_unique<CStationTeachViews>(), parent,
+    return new CTchSheet(settings, std::make_unique<CStationTeachViews>(views), parent,
                          std::move(measurer));
 }

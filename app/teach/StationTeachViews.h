@@ -1,6 +1,7 @@
 #pragma once
-// The teach pages' work on the station's live camera views (g_pCCDView1..3); a view that does
-// not exist (yet) is skipped. GUI thread only.
+// The teach pages' work on the station's live camera views (CCD1..CCD3 as handed in); a view
+// that does not exist (yet) is skipped. GUI thread only.
+#include "StationViews.h"
 #include "TeachViews.h"
 
 #include <initializer_list>
@@ -14,6 +15,7 @@ class QWidget;
 
 class CStationTeachViews : public CTeachViews {
 public:
+    explicit CStationTeachViews(const SStationViews& views) : m_views(views) {}
     void ShowHeadCircles(bool show) override;
     void ShowPatternRegion(bool show) override;
     void EditRoi(int camera, bool edit) override;
@@ -27,9 +29,12 @@ private:
     void ShowShapes(std::initializer_list<int> indexes, bool show);
     // The overlay of the view that shows the regions being hidden (never another view's).
     static void ClearOverlay(CCameraView* view);
+    CRoiRect* RoiOf(int camera) const;
+    CCameraView* ViewOf(int camera) const;
+    SStationViews m_views;
 };
 
-// The teach sheet over the product settings and the station's views; `measurer` (null while
+// The teach sheet over the product settings and the station's views `views`; `measurer` (null while
 // inspection is off) measures the live pictures for "测试" and "校正".
-QDialog* NewTeachSheet(CProductSettings* settings, QWidget* parent,
+QDialog* NewTeachSheet(CProductSettings* settings, const SStationViews& views, QWidget* parent,
                        std::unique_ptr<CItemMeasurer> measurer = nullptr);

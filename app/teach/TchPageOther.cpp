@@ -1,6 +1,7 @@
 #include "TchPageOther.h"
 
 #include "HeadPattern.h"
+#include "HeadPatternView.h"
 #include "PatternFit.h"
 #include "ProductSettings.h"
 #include "TchWidgets.h"

@@ -111,6 +111,7 @@ QSize CCameraView::SetScrollSizes(QSize size) {
 }
 
 void CCameraView::OnInitialUpdate() {
+    m_bInitialUpdate = true;
     SetScrollSizes(ShownSize());
     if (m_traits.hasDisplay) {
         InitDisplay();

@@ -37,6 +37,8 @@ public:
 
     // Display, zoom and stored magnification; called once after the frame exists.
     virtual void OnInitialUpdate();
+    // The initial update has begun (the view has its display and picture from then on).
+    bool HasInitialUpdate() const { return m_bInitialUpdate; }
 
     // One zoom step in or out (refused beyond 16 / -16), then lays the display out again. The
     // image point under the pane's centre stays there; a picture smaller than the pane is
@@ -139,6 +141,7 @@ protected:
     QSize m_scrollSize;
     QSize m_paneSize; // the viewport beside the scroll bars, as SetScrollSizes settled it
     bool m_bFitToPane = false;
+    bool m_bInitialUpdate = false;
 
     // The regions of interest's mouse input, in image coordinates (ImagePoint); the views with
     // regions override them. A move comes after the readout.

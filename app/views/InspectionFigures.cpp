@@ -4,7 +4,7 @@
 #include "DisplayCtrl.h"
 #include "InspectionOverlay.h"
 #include "SlotFeeds.h"
-#include "ViewGlobals.h"
+#include "StationViews.h"
 
 #include <initializer_list>
 
@@ -21,24 +21,25 @@ CInspectionOverlay* InspectionOverlayOf(CCameraView* view, bool make) {
     return make ? new CInspectionOverlay(control) : nullptr;
 }
 
-void AgeInspectionFigures() {
+void AgeInspectionFigures(const SStationViews& views) {
     for (CCameraView* view :
-         std::initializer_list<CCameraView*>{g_pCCDView1, g_pCCDView2, g_pCCDView3}) {
+         std::initializer_list<CCameraView*>{views.pView1, views.pView2, views.pView3}) {
         if (CInspectionOverlay* overlay = InspectionOverlayOf(view, false))
             overlay->MarkAged();
     }
 }
 
-void ClearInspectionFigures() {
+void ClearInspectionFigures(const SStationViews& views) {
     for (CCameraView* view :
-         std::initializer_list<CCameraView*>{g_pCCDView1, g_pCCDView2, g_pCCDView3}) {
+         std::initializer_list<CCameraView*>{views.pView1, views.pView2, views.pView3}) {
         if (CInspectionOverlay* overlay = InspectionOverlayOf(view, false))
             overlay->Clear();
     }
 }
 
-void ShowInspectionFigures(const SPartFigures& figures, DisplayMode mode) {
-    ClearInspectionFigures();
+void ShowInspectionFigures(const SStationViews& views, const SPartFigures& figures,
+                           DisplayMode mode) {
+    ClearInspectionFigures(views);
     if (!figures.bShown)
         return;
     for (int slot = 0; slot < kFedSlots; ++slot) {

@@ -6,13 +6,16 @@
 
 class CCameraView;
 class CInspectionOverlay;
+struct SStationViews;
 
-// Replaces the figures on the camera views: slot 0's view gets the head frame's, slot 1's the
-// side frame's; every other view's figures go. Figures with bShown false clear them all.
-void ShowInspectionFigures(const SPartFigures& figures, DisplayMode mode);
+// Replaces the figures on the camera views CCD1..CCD3 of `views`: slot 0's view gets the head
+// frame's, slot 1's the side frame's; every other view's figures go. Figures with bShown false
+// clear them all.
+void ShowInspectionFigures(const SStationViews& views, const SPartFigures& figures,
+                           DisplayMode mode);
 // Marks the figures on every camera view as a past part's (faded, with its number and age).
-void AgeInspectionFigures();
+void AgeInspectionFigures(const SStationViews& views);
 // Removes the figures from every camera view (inspection off, another layout).
-void ClearInspectionFigures();
+void ClearInspectionFigures(const SStationViews& views);
 // The view's overlay, made on first use; null for a view without a display.
 CInspectionOverlay* InspectionOverlayOf(CCameraView* view, bool make = true);

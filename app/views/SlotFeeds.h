@@ -1,8 +1,9 @@
 #pragma once
-// Which camera view, camera and target each capture slot feeds in a layout: slot 0 feeds CCD1
-// (camera 0, target 1); slot 1 feeds CCD3 (camera 2, target 3) in the up-down layout and CCD2
-// (camera 1, target 2) in the others. The frame transfer, the health marks, the target lock
-// and the alignment figures all go by this one table. GUI thread only.
+// Which camera view, camera and target each capture slot feeds in a layout, as the layout
+// table (LayoutTable.h) says: slot 0 feeds CCD1 (camera 0, target 1); slot 1 feeds CCD3
+// (camera 2, target 3) in the up-down layout and CCD2 (camera 1, target 2) in the others. The
+// frame transfer, the health marks, the target lock and the alignment figures all go by it.
+// GUI thread only.
 #include "DisplayMode.h"
 
 class CCameraView;

@@ -53,9 +53,9 @@ TEST_F(AlignmentFeedTest, LockedTargetsShowHowFarThePartIsAsTheOperatorSeesIt) {
     };
     for (const Case& c : {Case{false, "Δx +6.0 px"}, Case{true, "Δx −6.0 px"}}) {
         SCOPED_TRACE(c.flip);
-        m_doc->m_productSettings.m_bIsHrnFlip[0] = c.flip;
+        m_doc->Settings().m_bIsHrnFlip[0] = c.flip;
         Publish(0);
-        m_doc->m_targets.m_bTargetsShown = true; // the lock
+        m_doc->Targets().m_bTargetsShown = true; // the lock
         m_frame->MainView()->TransferFrames();
         ASSERT_NE(Badge(), nullptr);
         EXPECT_EQ(Badge()->State(), CAlignmentBadge::EState::kNone);
@@ -70,11 +70,11 @@ TEST_F(AlignmentFeedTest, LockedTargetsShowHowFarThePartIsAsTheOperatorSeesIt) {
         EXPECT_TRUE(Badge()->text().contains(QString::fromUtf8(c.figures)))
             << Badge()->text().toStdString();
 
-        m_doc->m_targets.m_bTargetsShown = false; // the clear
+        m_doc->Targets().m_bTargetsShown = false; // the clear
         m_frame->MainView()->TransferFrames();
         EXPECT_EQ(Badge(), nullptr);
     }
-    m_doc->m_productSettings.m_bIsHrnFlip[0] = false;
+    m_doc->Settings().m_bIsHrnFlip[0] = false;
 }
 
 } // namespace
@@ -87,7 +87,7 @@ namespace {
 TEST_F(AlignmentFeedTest, FiguresFollowTheShownTargetsAndADoubleClickOverHiddenOnesLocksAnew) {
     m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerStartUp);
     m_frame->MainView()->DeferredStartUp();
-    CStationTargets& targets = m_doc->m_targets;
+    CStationTargets& targets = m_doc->Targets();
     CCDView1* view1 = m_frame->m_pView1;
     auto doubleClick = [&](double dx) {
         view1->StartToggleTargets();

@@ -196,7 +196,7 @@ TEST_F(StationTest, EnablingRulesFollowLoginAndOpenTools) {
         return s;
     };
     EXPECT_EQ(enabled(), "1000011");
-    m_doc->m_bLoggedIn = true;
+    m_doc->Session().LogIn("admin");
     EXPECT_EQ(enabled(), "0111111");
     m_doc->m_bPortDlgOpen = true;
     EXPECT_EQ(enabled(), "0110111");
@@ -218,15 +218,15 @@ TEST_F(StationTest, DoubleClickLocksAndClearsTargetsOneAtATime) {
     CCDView1* view1 = m_frame->m_pView1;
     // A double-click in CCD3 goes to CCD1's lock.
     DoubleClick(m_frame->m_pView3->DisplayControl());
-    EXPECT_TRUE(m_doc->m_targets.m_bTargetsShown);
-    EXPECT_EQ(m_doc->m_targets.m_pNoticeDlg->Text(), "Lock Target");
+    EXPECT_TRUE(m_doc->Targets().m_bTargetsShown);
+    EXPECT_EQ(m_doc->Targets().m_pNoticeDlg->Text(), "Lock Target");
     EXPECT_TRUE(view1->IsToggleRunning());
     DoubleClick(view1->DisplayControl()); // still running: ignored
-    EXPECT_TRUE(m_doc->m_targets.m_bTargetsShown);
+    EXPECT_TRUE(m_doc->Targets().m_bTargetsShown);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !view1->IsToggleRunning(); }));
     DoubleClick(view1->DisplayControl());
-    EXPECT_FALSE(m_doc->m_targets.m_bTargetsShown);
-    EXPECT_EQ(m_doc->m_targets.m_pNoticeDlg->Text(), "Clear Target");
+    EXPECT_FALSE(m_doc->Targets().m_bTargetsShown);
+    EXPECT_EQ(m_doc->Targets().m_pNoticeDlg->Text(), "Clear Target");
     EXPECT_FALSE(view1->IsToggleRunning());
 }
 

@@ -87,8 +87,8 @@ QWidget* OpenWindow(const char* className) {
 TEST_F(StationTest, EveryTextOfTheEnglishBuildsWindowsIsEnglish) {
     Start();
     for (const ItemDescription& d : ItemTable())
-        m_doc->m_productSettings.Item(d.id).IsCheck = true;
-    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+        m_doc->Settings().Item(d.id).IsCheck = true;
+    m_doc->Session().LogIn("admin");
     m_doc->OnCommand(ID_LAYOUT_RESULTS);
     QApplication::processEvents();
     auto* results = m_frame->findChild<CRstView*>("RstView");
@@ -96,7 +96,7 @@ TEST_F(StationTest, EveryTextOfTheEnglishBuildsWindowsIsEnglish) {
     results->RebuildRows();
     SInspectedPart part;
     part.nTimeMs = 1000;
-    part.strProduct = m_doc->m_productSettings.m_strName;
+    part.strProduct = m_doc->Settings().m_strName;
     part.bCameraInspected[0] = true;
     part.items.push_back({1, "头径尺寸", 0, 0, false, false, 4.0, 5.0, EItemVerdict::kError,
                           reason::kHeadEdgeNotFound});
@@ -141,8 +141,8 @@ TEST_F(StationTest, TheChineseBuildsWindowsShowTheirChineseTexts) {
     EXPECT_EQ(CAboutDlg().windowTitle(), QString::fromUtf8("关于 Torvane"));
     Start();
     for (const ItemDescription& d : ItemTable())
-        m_doc->m_productSettings.Item(d.id).IsCheck = true;
-    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+        m_doc->Settings().Item(d.id).IsCheck = true;
+    m_doc->Session().LogIn("admin");
     m_doc->OnCommand(ID_LAYOUT_RESULTS);
     QApplication::processEvents();
     auto* results = m_frame->findChild<CRstView*>("RstView");

@@ -87,10 +87,10 @@ TEST_F(FrameTickTest, AChangeOfFlipsShowsTheSameFrameAgainMirrored) {
     Fill(30, 200, true);
     view->TransferFrames();
     ASSERT_EQ(Shown(10), 30);
-    m_doc->m_productSettings.m_bIsHrnFlip[0] = true;
+    m_doc->Settings().m_bIsHrnFlip[0] = true;
     view->TransferFrames(); // no new frame, but other flips
     EXPECT_EQ(Shown(10), 200);
-    m_doc->m_productSettings.m_bIsHrnFlip[0] = false;
+    m_doc->Settings().m_bIsHrnFlip[0] = false;
 }
 
 TEST_F(FrameTickTest, APublishedFrameReachesTheViewWithoutAFrameTick) {

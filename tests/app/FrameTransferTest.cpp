@@ -334,7 +334,7 @@ TEST_F(StationTest, MissingSkinClosesTheStation) {
 TEST_F(StationTest, NoticeFlashesCentredAtTheTop) {
     Start();
     m_frame->MainView()->DeferredStartUp();
-    CNoticeDlg* notice = m_doc->m_targets.m_pNoticeDlg;
+    CNoticeDlg* notice = m_doc->Targets().m_pNoticeDlg;
     ASSERT_NE(notice, nullptr);
     EXPECT_FALSE(notice->isVisible());
     notice->SetText("Lock Target");
@@ -358,7 +358,7 @@ TEST_F(StationTest, FlipApplyStoresOnlyTheActiveCamera) {
     EXPECT_EQ(ReadProfileString(setup, "BmpSet", "IsVrtFlip_2", ""), "TRUE");
     EXPECT_EQ(ReadProfileString(setup, "BmpSet", "IsVrtFlip_1", ""), "FALSE");
     EXPECT_EQ(ReadProfileString(setup, "BmpSet", "IsHrnFlip_2", ""), "FALSE");
-    EXPECT_TRUE(m_doc->m_productSettings.m_bIsVrtFlip[2]);
+    EXPECT_TRUE(m_doc->Settings().m_bIsVrtFlip[2]);
 }
 
 } // namespace

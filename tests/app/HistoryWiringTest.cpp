@@ -55,9 +55,8 @@ TEST_F(HistoryWiringTest, PartsAndTeachSavesReachTheDatabaseWithTheOperator) {
     part.nTimeMs = 1000;
     part.strProduct = "616405_001";
     part.items.push_back({3, "头径尺寸", 0, 4.5, true, true, 4, 5, EItemVerdict::kPass, ""});
-    emit m_doc->PartInspected(part);
-    m_doc->m_strOperator = "bob";
-    m_doc->m_bLoggedIn = true;
+    emit m_doc->Core().PartInspected(part);
+    m_doc->Session().LogIn("bob");
     STeachSave save;
     save.strWhat = "opacity";
     save.changes.push_back({"Data/setup.ini", "Transparent", "Val1", "128", "90"});
@@ -134,7 +133,7 @@ TEST_F(HistoryWiringTest, ANewerPartLogIsSaidInTheStrip) {
 TEST_F(HistoryWiringTest, PartsCarryTheOperatorLoggedInWhenJudged) {
     Setup("[Inspect]\nEnabled=1\nTrigger=lock\n");
     Start();
-    ASSERT_TRUE(m_doc->m_users.AddUser("alice", "pw")) << m_doc->m_users.LastError().toStdString();
+    ASSERT_TRUE(m_doc->Users().AddUser("alice", "pw")) << m_doc->Users().LastError().toStdString();
     m_doc->StartInspection();
     ASSERT_NE(m_doc->Inspection(), nullptr);
     QSignalSpy parts(m_doc.get(), &CTorvaneDoc::PartInspected);
@@ -157,7 +156,7 @@ TEST_F(HistoryWiringTest, PartsCarryTheOperatorLoggedInWhenJudged) {
     answer.start(10);
     ASSERT_TRUE(m_doc->OnCommand(ID_LOGIN));
     answer.stop();
-    ASSERT_TRUE(m_doc->m_bLoggedIn);
+    ASSERT_TRUE(m_doc->Session().IsLoggedIn());
     EXPECT_EQ(judge(), "alice");
     m_doc->StopInspection();
     m_doc->StartInspection(); // started again while alice is logged in

@@ -16,12 +16,21 @@ set(cases
     "display/Imlux.cpp|#include \"Common.h\"|kept"
     "capture/Sink.cpp|#include <gst/app/gstappsink.h>|kept"
     "launcher/Main.cpp|#include \"AboutDlg.h\"|kept"
+    "grabber/Kit.cpp|#include \"SetupFile.h\"|breach"
+    "process/Kill.cpp|#include \"../app/shell/AboutDlg.h\"|breach"
+    "app/config/Keys.cpp|#include \"StationCore.h\"|breach"
+    "app/inspect/Runner.cpp|#include \"../views/CCDViews.h\"|breach"
+    "app/core/Core.cpp|#include <QWidget>|breach"
+    "app/core/Core.cpp|#include \"ProductSettings.h\"|kept"
+    "app/views/Pane.cpp|#include \"StationCore.h\"|kept"
+    "app/teach/Page.cpp|#include \"CCDViews.h\"|kept"
+    "app/newfolder/Thing.cpp|#include \"ProductSettings.h\"|breach"
 )
 # Headers every case tree holds: app's own, and one name that app/ and a lower library share.
 set(common_files
     app/shell/TorvaneDoc.h app/shell/MainFrame.h app/mainview/TorvaneView.h
     app/config/ProductSettings.h app/config/SetupFile.h app/views/CCDViews.h app/shell/AboutDlg.h
-    app/views/Common.h display/Common.h capture/FrameSection.h)
+    app/views/Common.h display/Common.h capture/FrameSection.h app/core/StationCore.h)
 
 set(failures 0)
 set(index 0)

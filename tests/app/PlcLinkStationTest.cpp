@@ -79,10 +79,10 @@ TEST_F(StationTest, APlcTriggersResetsAndIsShownThroughTheStationsWiring) {
          {std::pair{plc::kCoilLockTargets, true}, std::pair{plc::kCoilLockTargets, true},
           std::pair{plc::kCoilClearTargets, false}}) {
         ASSERT_TRUE(plc->Pulse(coil));
-        EXPECT_TRUE(ProcessEventsUntil([&] { return m_doc->m_targets.m_bTargetsShown == locked; }))
+        EXPECT_TRUE(ProcessEventsUntil([&] { return m_doc->Targets().m_bTargetsShown == locked; }))
             << coil;
         WaitWithPump(30);
-        EXPECT_EQ(m_doc->m_targets.m_bTargetsShown, locked) << coil;
+        EXPECT_EQ(m_doc->Targets().m_bTargetsShown, locked) << coil;
     }
 
     plc.reset();

@@ -48,7 +48,7 @@ TEST_F(StationTest, ToolbarFollowsTheDocumentFlags) {
     ASSERT_TRUE(login && port);
     EXPECT_TRUE(login->isEnabled());
     EXPECT_FALSE(port->isEnabled());
-    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true); // at once
+    m_doc->Session().LogIn("admin"); // at once
     EXPECT_FALSE(login->isEnabled());
     EXPECT_TRUE(port->isEnabled());
     m_doc->m_bPortDlgOpen = true; // changed behind the document's back: the next idle time
@@ -85,7 +85,7 @@ TEST_F(StationTest, LoginOffersTheLastOperatorsName) {
     };
     Start(false);
     login("alice", "pw");
-    EXPECT_TRUE(m_doc->m_bLoggedIn);
+    EXPECT_TRUE(m_doc->Session().IsLoggedIn());
     Stop();
     Start(false);
     login("alice", "pw");
@@ -116,7 +116,7 @@ TEST_F(StationTest, SetupMenuTurnsInspectionOnAndOffAndTheNextStartKeepsIt) {
     EXPECT_EQ(m_doc->Inspection(), nullptr);
     EXPECT_EQ(enabled(), "<none>");
 
-    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    m_doc->Session().LogIn("admin");
     m_doc->OnCommand(ID_INSPECTION_ON_OFF);
     EXPECT_NE(m_doc->Inspection(), nullptr);
     EXPECT_EQ(enabled(), "1");
@@ -125,7 +125,7 @@ TEST_F(StationTest, SetupMenuTurnsInspectionOnAndOffAndTheNextStartKeepsIt) {
 
     Start(false);
     ASSERT_TRUE(ProcessEventsUntil([&] { return m_doc->Inspection() != nullptr; }));
-    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    m_doc->Session().LogIn("admin");
     m_doc->OnCommand(ID_INSPECTION_ON_OFF);
     EXPECT_EQ(m_doc->Inspection(), nullptr);
     EXPECT_EQ(enabled(), "0");
@@ -184,7 +184,7 @@ TEST_F(StationTest, ToolWindowsOpenOnceAndTheirCommandsFollowLoginAndClosing) {
     m_doc->OnCommand(ID_PORT_SETUP); // not logged in: disabled, nothing opens
     EXPECT_TRUE(OpenWindows<CPortDlg>().empty());
 
-    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    m_doc->Session().LogIn("admin");
     for (int id : {ID_PORT_SETUP, ID_PORT_SETUP, ID_CAMERA_SETUP, ID_CAMERA_SETUP})
         m_doc->OnCommand(id); // the second of each finds its command disabled
     ASSERT_EQ(OpenWindows<CPortDlg>().size(), 1u);
@@ -193,12 +193,12 @@ TEST_F(StationTest, ToolWindowsOpenOnceAndTheirCommandsFollowLoginAndClosing) {
     EXPECT_FALSE(m_doc->IsCommandEnabled(ID_PORT_SETUP));
 
     // Logging out leaves the windows open; closing one clears its flag.
-    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, false);
+    m_doc->Session().LogOut();
     EXPECT_EQ(OpenWindows<CPortDlg>().size(), 1u);
     OpenWindows<CPortDlg>().front()->close();
     EXPECT_TRUE(ProcessEventsUntil([&] { return !m_doc->m_bPortDlgOpen; }));
     EXPECT_FALSE(m_doc->IsCommandEnabled(ID_PORT_SETUP)); // until the next login
-    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    m_doc->Session().LogIn("admin");
     EXPECT_TRUE(m_doc->IsCommandEnabled(ID_PORT_SETUP));
     EXPECT_FALSE(m_doc->IsCommandEnabled(ID_CAMERA_SETUP)); // its window is still open
     OpenWindows<CCameraSettingsDlg>().front()->close();
@@ -215,7 +215,7 @@ TEST_F(StationTest, ToolWindowsArePlacedBeforeTheyAreFirstShown) {
     Start();
     m_doc->OnCommand(ID_LAYOUT_LEFT_RIGHT);
     QApplication::processEvents();
-    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    m_doc->Session().LogIn("admin");
     struct CShowWatch : QObject {
         bool eventFilter(QObject* watched, QEvent* event) override {
             if (event->type() == QEvent::Show && watched->inherits("QDialog"))
@@ -249,7 +249,7 @@ TEST_F(StationTest, CameraSettingsAndTeachSheetOpenBesideTheViewTheyEdit) {
     Start();
     m_doc->OnCommand(ID_LAYOUT_LEFT_RIGHT);
     QApplication::processEvents();
-    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    m_doc->Session().LogIn("admin");
     auto picture = [](CCameraView* view) {
         const QRect port(view->viewport()->mapToGlobal(QPoint(0, 0)), view->viewport()->size());
         const QWidget* control = view->DisplayControl();
@@ -297,7 +297,7 @@ TEST_F(StationTest, CameraSettingsAndTeachSheetOpenBesideTheViewTheyEdit) {
 // window must be past listening by then (this crashed with a double free).
 TEST_F(StationTest, EndingWithToolWindowsOpenEndsCleanly) {
     Start();
-    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    m_doc->Session().LogIn("admin");
     for (int id : {ID_PORT_SETUP, ID_CAMERA_SETUP, ID_TEACH})
         m_doc->OnCommand(id);
     ASSERT_EQ(OpenWindows<CCameraSettingsDlg>().size(), 1u);
@@ -309,7 +309,7 @@ TEST_F(StationTest, TheCloseRequestSwitchesTheOutputsOffFirst) {
     const std::string card = m_app / "card.txt";
     Setup("[OutputCard]\nDevice=sim:" + card + "\n");
     Start();
-    ASSERT_TRUE(m_doc->m_outputCard.SetOutputBit(3, true));
+    ASSERT_TRUE(m_doc->Core().OutputCard().SetOutputBit(3, true));
     EXPECT_EQ(ReadFileText(card), "0x0008\n");
     m_frame->close();
     EXPECT_EQ(ReadFileText(card), "0x0000\n");
@@ -384,7 +384,7 @@ private:
     static constexpr const char* kFlagNames[] = {"LoggedIn", "UserMgmt",  "ProductMgmt",
                                                  "PortDlg",  "CameraDlg", "Teach"};
     std::vector<bool> Flags() const {
-        return {m_doc->m_bLoggedIn,    m_doc->m_bUserMgmtOpen,  m_doc->m_bProductMgmtOpen,
+        return {m_doc->Session().IsLoggedIn(), m_doc->m_bUserMgmtOpen, m_doc->m_bProductMgmtOpen,
                 m_doc->m_bPortDlgOpen, m_doc->m_bCameraDlgOpen, m_doc->m_bTeachOpen};
     }
 
@@ -434,7 +434,7 @@ TEST_F(StationTest, EveryCommandOpensOnlyItsOwnWindow) {
         Start();
         CommandProbe probe(m_doc.get());
         for (const CommandCase& c : cases) {
-            m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, loggedIn);
+            m_doc->Session().LogIn(loggedIn ? "admin" : "");
             m_doc->SetActiveView(g_pCCDView1);
             EXPECT_EQ(probe.Run(c.id), loggedIn ? c.loggedIn : c.loggedOut)
                 << "command " << c.id << (loggedIn ? " logged in" : " logged out");

@@ -1,4 +1,5 @@
 // The status strip of a full-screen station: where it lies in each layout and what it says.
+#include "CarrierLine.h"
 #include "StationFixture.h"
 
 #include "CommandIds.h"
@@ -54,22 +55,20 @@ TEST_F(StationTest, StatusStripSaysWhoIsLoggedInTargetsTriggerReadoutAndClock) {
     EXPECT_EQ(strip->OperatorText(), "No operator logged in");
     EXPECT_EQ(strip->TargetsText(), "Targets not locked");
 
-    // The document plays the login dialog's part.
-    m_doc->m_strOperator = "admin";
-    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
-    m_doc->m_targets.ToggleShown();
+    // The test plays the login dialog's part.
+    m_doc->Session().LogIn("admin");
+    m_doc->Targets().ToggleShown();
     m_frame->UpdateStatusStrip(); // as when the event loop next goes idle
     EXPECT_EQ(strip->OperatorText(), "Operator: admin");
     EXPECT_EQ(strip->TargetsText(), "Targets locked");
-    m_doc->m_strOperator.clear();
-    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, false);
-    m_doc->m_targets.ToggleShown();
+    m_doc->Session().LogOut();
+    m_doc->Targets().ToggleShown();
     m_frame->UpdateStatusStrip(); // as when the event loop next goes idle
     EXPECT_EQ(strip->OperatorText(), "No operator logged in");
     EXPECT_EQ(strip->TargetsText(), "Targets not locked");
 
     // No serial line: the trigger reads low.
-    m_frame->MainView()->PollCarrier();
+    m_doc->Core().CarrierLine().Poll();
     EXPECT_EQ(strip->TriggerText(), "Trigger line: low");
 
     // The pixel under the mouse, as the status bar's pane gets it.

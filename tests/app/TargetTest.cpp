@@ -1,5 +1,6 @@
 // The target windows: the lock and clear road from the views to the pictures over them, the
 // opacity and its dialog, the commands and layouts that hide them, and the serial trigger.
+#include "CarrierLine.h"
 #include "StationFixture.h"
 
 #include "CommandIds.h"
@@ -47,8 +48,8 @@ protected:
         // The deferred start-up now, and only once.
         m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerStartUp);
         m_frame->MainView()->DeferredStartUp();
-        ASSERT_TRUE(m_doc->m_targets.m_pTarget1 && m_doc->m_targets.m_pTarget2 &&
-                    m_doc->m_targets.m_pTarget3);
+        ASSERT_TRUE(m_doc->Targets().m_pTarget1 && m_doc->Targets().m_pTarget2 &&
+                    m_doc->Targets().m_pTarget3);
     }
     static void Paint(CCameraView* view, unsigned rgb) {
         ASSERT_TRUE(img::Clear(static_cast<img::Id>(view->m_imlux.m_lImage), rgb));
@@ -59,7 +60,7 @@ protected:
         ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->m_pView1->IsToggleRunning(); }));
     }
     std::string Transient(const char* name) const {
-        return m_doc->m_targets.m_strTempFolder + name;
+        return m_doc->Targets().m_strTempFolder + name;
     }
     static QRgb Centre(const QImage& picture) {
         return picture.pixel(picture.width() / 2, picture.height() / 2) & 0xFFFFFF;
@@ -81,17 +82,17 @@ TEST_P(TargetLockTest, LockSavesThePicturesAndLaysThemOverTheViews) {
     CCameraView* second =
         c.secondTarget == 3 ? static_cast<CCameraView*>(m_frame->m_pView3) : m_frame->m_pView2;
     CTargetWnd* secondTarget =
-        c.secondTarget == 3 ? m_doc->m_targets.m_pTarget3 : m_doc->m_targets.m_pTarget2;
+        c.secondTarget == 3 ? m_doc->Targets().m_pTarget3 : m_doc->Targets().m_pTarget2;
     Paint(m_frame->m_pView1, 0x102030);
     Paint(second, 0x405060);
     Toggle();
-    EXPECT_TRUE(m_doc->m_targets.m_bTargetsShown);
+    EXPECT_TRUE(m_doc->Targets().m_bTargetsShown);
     for (const char* name : c.saved)
         EXPECT_TRUE(std::filesystem::exists(Transient(name))) << name;
     for (const char* name : c.notSaved)
         EXPECT_FALSE(std::filesystem::exists(Transient(name))) << name;
     for (auto [target, view, rgb] :
-         {std::tuple{m_doc->m_targets.m_pTarget1.data(),
+         {std::tuple{m_doc->Targets().m_pTarget1.data(),
                      static_cast<CCameraView*>(m_frame->m_pView1), 0x102030u},
           std::tuple{secondTarget, second, 0x405060u}}) {
         EXPECT_TRUE(target->isVisible()) << target->Number();
@@ -103,9 +104,9 @@ TEST_P(TargetLockTest, LockSavesThePicturesAndLaysThemOverTheViews) {
                   QRect(control->mapToGlobal(QPoint(0, 0)), control->size()));
     }
     Toggle();
-    EXPECT_FALSE(m_doc->m_targets.m_bTargetsShown);
+    EXPECT_FALSE(m_doc->Targets().m_bTargetsShown);
     for (CTargetWnd* target :
-         {m_doc->m_targets.m_pTarget1, m_doc->m_targets.m_pTarget2, m_doc->m_targets.m_pTarget3})
+         {m_doc->Targets().m_pTarget1, m_doc->Targets().m_pTarget2, m_doc->Targets().m_pTarget3})
         EXPECT_TRUE(target->isHidden());
 }
 
@@ -138,14 +139,14 @@ TEST_F(TargetTest, PictureSizeFollowsTheViewsMagnification) {
         view->StepMagnify(true);
         ASSERT_EQ(view->m_nMagnify, factor);
         Toggle(); // lock
-        EXPECT_EQ(m_doc->m_targets.m_pTarget1->Picture().size(), size) << factor;
+        EXPECT_EQ(m_doc->Targets().m_pTarget1->Picture().size(), size) << factor;
         Toggle(); // clear
     }
 }
 
 TEST_F(TargetTest, OpacityPreviewWithoutSaveKeepsTheStoredValue) {
     StartWithTargets();
-    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    CTargetWnd* target = m_doc->Targets().m_pTarget1;
     EXPECT_EQ(target->m_nAlpha, 200); // a fresh installation
     {
         CTargetAlphaDlg dialog(target);
@@ -170,7 +171,7 @@ TEST_F(TargetTest, OpacityPreviewWithoutSaveKeepsTheStoredValue) {
 // show in the box, and a value outside 1..255 gives way to the slider's.
 TEST_F(TargetTest, TheOpacityBoxShowsWhatSaveStores) {
     StartWithTargets();
-    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    CTargetWnd* target = m_doc->Targets().m_pTarget1;
     CTargetAlphaDlg dialog(target);
     auto press = [](QWidget* widget, int key) {
         QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
@@ -195,7 +196,7 @@ TEST_F(TargetTest, TheOpacityBoxShowsWhatSaveStores) {
 TEST_F(TargetTest, TargetsTwoAndThreeShareTheirStoredOpacity) {
     StartWithTargets();
     {
-        CTargetAlphaDlg dialog(m_doc->m_targets.m_pTarget2);
+        CTargetAlphaDlg dialog(m_doc->Targets().m_pTarget2);
         dialog.Slider()->setValue(120);
         dialog.OnSave();
     }
@@ -210,8 +211,8 @@ TEST_F(TargetTest, TargetsTwoAndThreeShareTheirStoredOpacity) {
 
 TEST_F(TargetTest, StoredOpacityOutsideItsRangeIsClamped) {
     StartWithTargets("[CurrentProduct]\nTransparentVal1=0\nTransparentVal2=9999\n");
-    EXPECT_EQ(m_doc->m_targets.m_pTarget1->m_nAlpha, 1);
-    EXPECT_EQ(m_doc->m_targets.m_pTarget2->m_nAlpha, 255);
+    EXPECT_EQ(m_doc->Targets().m_pTarget1->m_nAlpha, 1);
+    EXPECT_EQ(m_doc->Targets().m_pTarget2->m_nAlpha, 255);
 }
 
 TEST_F(TargetTest, LockWithoutAUsablePrivateFolderSaysSoAndChangesNothing) {
@@ -219,14 +220,14 @@ TEST_F(TargetTest, LockWithoutAUsablePrivateFolderSaysSoAndChangesNothing) {
     CTempFolder shared;
     chmod(shared.Path().c_str(), 0777);
     for (const std::string& folder : {std::string(), shared.Path() + "/", m_app / "missing/"}) {
-        m_doc->m_targets.m_strTempFolder = folder;
+        m_doc->Targets().m_strTempFolder = folder;
         CMessageBoxCatcher boxes;
         m_frame->m_pView1->StartToggleTargets();
         ProcessEventsUntil([&] { return !boxes.m_texts.isEmpty(); });
         EXPECT_EQ(boxes.m_texts.size(), 1) << folder;
-        EXPECT_FALSE(m_doc->m_targets.m_bTargetsShown) << folder;
+        EXPECT_FALSE(m_doc->Targets().m_bTargetsShown) << folder;
         EXPECT_FALSE(m_frame->m_pView1->IsToggleRunning());
-        EXPECT_FALSE(m_doc->m_targets.m_pTarget1->isVisible());
+        EXPECT_FALSE(m_doc->Targets().m_pTarget1->isVisible());
         EXPECT_FALSE(std::filesystem::exists(folder + "CCD1.BMP")) << folder;
     }
     EXPECT_TRUE(std::filesystem::is_empty(shared.Path()));
@@ -234,21 +235,21 @@ TEST_F(TargetTest, LockWithoutAUsablePrivateFolderSaysSoAndChangesNothing) {
 
 TEST_F(TargetTest, UnreadablePicturesLeaveTheTargetEmpty) {
     StartWithTargets();
-    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    CTargetWnd* target = m_doc->Targets().m_pTarget1;
     const QRect rect(m_frame->m_pView1->DisplayControl()->mapToGlobal(QPoint(0, 0)),
                      QSize(640, 480));
     // A picture of another size, a file cut short, and no file at all.
     const img::Id small = img::NewBuffer(img::kDefault, 3, 320, 240, 8, img::kAttrImage);
     ASSERT_TRUE(img::SaveFile(small, Transient("CCD1.BMP"), img::kFileBmp));
     img::Release(small);
-    target->LoadTarget(rect, m_doc->m_targets.m_strTempFolder);
+    target->LoadTarget(rect, m_doc->Targets().m_strTempFolder);
     EXPECT_TRUE(target->Picture().isNull());
     EXPECT_TRUE(target->isVisible());
     std::filesystem::resize_file(Transient("CCD1.BMP"), 100);
-    target->LoadTarget(rect, m_doc->m_targets.m_strTempFolder);
+    target->LoadTarget(rect, m_doc->Targets().m_strTempFolder);
     EXPECT_TRUE(target->Picture().isNull());
     std::filesystem::remove(Transient("CCD1.BMP"));
-    target->LoadTarget(rect, m_doc->m_targets.m_strTempFolder);
+    target->LoadTarget(rect, m_doc->Targets().m_strTempFolder);
     EXPECT_TRUE(target->Picture().isNull());
 }
 
@@ -262,54 +263,54 @@ TEST_F(TargetTest, TheStartPictureLoadsAtItsOwnSize) {
         img::Release(picture);
         Stop();
         StartWithTargets();
-        for (CTargetWnd* target : {m_doc->m_targets.m_pTarget2, m_doc->m_targets.m_pTarget3}) {
+        for (CTargetWnd* target : {m_doc->Targets().m_pTarget2, m_doc->Targets().m_pTarget3}) {
             // Shown at the view's magnification of the moment it was made: the file's shape.
             const QSize shown = target->Picture().size();
             ASSERT_FALSE(shown.isEmpty()) << target->Number() << " from " << size.width();
             EXPECT_EQ(shown.width() * size.height(), shown.height() * size.width());
             EXPECT_EQ(Centre(target->Picture()), 0x3060C0u);
         }
-        EXPECT_TRUE(m_doc->m_targets.m_pTarget1->Picture().isNull());
+        EXPECT_TRUE(m_doc->Targets().m_pTarget1->Picture().isNull());
     }
     // A file cut short after its header gives no picture.
     std::filesystem::resize_file(m_app / "CCD2.bmp", 60);
     Stop();
     StartWithTargets();
-    EXPECT_TRUE(m_doc->m_targets.m_pTarget2->Picture().isNull());
+    EXPECT_TRUE(m_doc->Targets().m_pTarget2->Picture().isNull());
 }
 
 TEST_F(TargetTest, CommandsLayoutsAndRightDoubleClickHideTheTargets) {
     StartWithTargets();
     Toggle();
-    ASSERT_TRUE(m_doc->m_targets.m_pTarget1->isVisible() &&
-                m_doc->m_targets.m_pTarget2->isVisible());
+    ASSERT_TRUE(m_doc->Targets().m_pTarget1->isVisible() &&
+                m_doc->Targets().m_pTarget2->isVisible());
     // "Hide Target" / "Show Target" act on the active view's target; nothing for CCD3.
     m_doc->SetActiveView(m_frame->m_pView2);
     m_doc->OnCommand(ID_HIDE_TARGET);
-    EXPECT_FALSE(m_doc->m_targets.m_pTarget2->isVisible());
-    EXPECT_TRUE(m_doc->m_targets.m_pTarget1->isVisible());
+    EXPECT_FALSE(m_doc->Targets().m_pTarget2->isVisible());
+    EXPECT_TRUE(m_doc->Targets().m_pTarget1->isVisible());
     m_doc->OnCommand(ID_SHOW_TARGET);
-    EXPECT_TRUE(m_doc->m_targets.m_pTarget2->isVisible());
+    EXPECT_TRUE(m_doc->Targets().m_pTarget2->isVisible());
     m_doc->SetActiveView(m_frame->m_pView3);
     m_doc->OnCommand(ID_HIDE_TARGET);
     EXPECT_FALSE(
-        m_doc->m_targets.m_pTarget3->isHidden()); // its view is not on the screen in this layout
+        m_doc->Targets().m_pTarget3->isHidden()); // its view is not on the screen in this layout
     // A right double-click in CCD1 hides target 1.
     QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5), QPointF(5, 5), Qt::RightButton,
                       Qt::RightButton, Qt::NoModifier);
     QApplication::sendEvent(m_frame->m_pView1->DisplayControl(), &click);
-    EXPECT_FALSE(m_doc->m_targets.m_pTarget1->isVisible());
+    EXPECT_FALSE(m_doc->Targets().m_pTarget1->isVisible());
     // Every layout hides all three.
     m_doc->OnCommand(ID_LAYOUT_LEFT_RIGHT);
     for (CTargetWnd* target :
-         {m_doc->m_targets.m_pTarget1, m_doc->m_targets.m_pTarget2, m_doc->m_targets.m_pTarget3})
+         {m_doc->Targets().m_pTarget1, m_doc->Targets().m_pTarget2, m_doc->Targets().m_pTarget3})
         EXPECT_TRUE(target->isHidden()) << target->Number();
 }
 
 TEST_F(TargetTest, TheTargetsMenuHidesItsWindowAndMouseInputReachesTheView) {
     StartWithTargets();
     Toggle();
-    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    CTargetWnd* target = m_doc->Targets().m_pTarget1;
     auto* picture = target->findChild<CTargetPicture*>("Picture1000");
     ASSERT_NE(picture, nullptr);
     // The menu: the opacity dialog, a separator, and the entry that hides this target only.
@@ -320,7 +321,7 @@ TEST_F(TargetTest, TheTargetsMenuHidesItsWindowAndMouseInputReachesTheView) {
     EXPECT_EQ(menu.actions()[2]->text(), "Hide Target / Swicth Menu");
     menu.actions()[2]->trigger();
     EXPECT_TRUE(target->isHidden());
-    EXPECT_FALSE(m_doc->m_targets.m_pTarget2->isHidden());
+    EXPECT_FALSE(m_doc->Targets().m_pTarget2->isHidden());
     target->show();
     // A left double-click on the shown target clears the targets, as one on the view does.
     QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(5, 5),
@@ -328,7 +329,7 @@ TEST_F(TargetTest, TheTargetsMenuHidesItsWindowAndMouseInputReachesTheView) {
                       Qt::NoModifier);
     QApplication::sendEvent(picture, &click);
     ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->m_pView1->IsToggleRunning(); }));
-    EXPECT_FALSE(m_doc->m_targets.m_bTargetsShown);
+    EXPECT_FALSE(m_doc->Targets().m_bTargetsShown);
     EXPECT_FALSE(target->isVisible());
 }
 
@@ -339,7 +340,7 @@ TEST_F(TargetTest, TheTargetsMenuHidesItsWindowAndMouseInputReachesTheView) {
 TEST_F(TargetTest, TwoQuickClicksOnTheShownTargetClearTheTargets) {
     StartWithTargets();
     Toggle();
-    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    CTargetWnd* target = m_doc->Targets().m_pTarget1;
     auto* picture = target->findChild<CTargetPicture*>("Picture1000");
     ASSERT_TRUE(target->isVisible() && picture);
     auto click = [&] {
@@ -354,10 +355,10 @@ TEST_F(TargetTest, TwoQuickClicksOnTheShownTargetClearTheTargets) {
     QTest::qWait(QApplication::doubleClickInterval() + 100);
     click(); // too late for a double-click
     ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->m_pView1->IsToggleRunning(); }));
-    EXPECT_TRUE(m_doc->m_targets.m_bTargetsShown);
+    EXPECT_TRUE(m_doc->Targets().m_bTargetsShown);
     click(); // quick after the one before
     ASSERT_TRUE(ProcessEventsUntil([&] { return !m_frame->m_pView1->IsToggleRunning(); }));
-    EXPECT_FALSE(m_doc->m_targets.m_bTargetsShown);
+    EXPECT_FALSE(m_doc->Targets().m_bTargetsShown);
     EXPECT_FALSE(target->isVisible());
 }
 
@@ -384,7 +385,7 @@ TEST_F(TargetTest, ALockedTargetsMenuAlsoOffersTheCameraMenu) {
     StartWithTargets();
     m_doc->OnCommand(ID_LAYOUT_ONLY_LEFT);
     Toggle();
-    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    CTargetWnd* target = m_doc->Targets().m_pTarget1;
     ASSERT_TRUE(target->isVisible());
     const QStringList texts = MenuOnRightPress(target->findChild<CTargetPicture*>());
     ASSERT_GE(texts.size(), 8) << texts.join("|").toStdString();
@@ -420,7 +421,7 @@ TEST_F(TargetTest, ShiftF10AndTheMenuKeyOpenTheCameraMenu) {
 // right button to its view, whose camera menu opens.
 TEST_F(TargetTest, ATargetWithoutAPictureNeitherShowsNorTakesTheClicks) {
     StartWithTargets();
-    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    CTargetWnd* target = m_doc->Targets().m_pTarget1;
     m_doc->SetActiveView(m_frame->m_pView1);
     m_doc->OnCommand(ID_SHOW_TARGET);
     EXPECT_TRUE(target->isHidden());
@@ -434,14 +435,14 @@ TEST_F(TargetTest, ATargetWithoutAPictureNeitherShowsNorTakesTheClicks) {
 TEST_F(TargetTest, CarrierDetectOnTheSimulatedLineLocksAndClearsTheTargets) {
     const std::string line = m_runtime.Path() + "/carrier";
     StartWithTargets("[RS232COM]\nDevice=sim:" + line + "\n");
-    ASSERT_NE(m_frame->MainView()->SerialLine(), nullptr);
+    ASSERT_NE(m_doc->Core().CarrierLine().Line(), nullptr);
     WriteFileText(line, "");
-    ASSERT_TRUE(ProcessEventsUntil([&] { return m_doc->m_targets.m_pTarget1->isVisible(); }));
+    ASSERT_TRUE(ProcessEventsUntil([&] { return m_doc->Targets().m_pTarget1->isVisible(); }));
     EXPECT_TRUE(
-        ProcessEventsUntil([&] { return !m_doc->m_targets.m_pTarget1->Picture().isNull(); }));
+        ProcessEventsUntil([&] { return !m_doc->Targets().m_pTarget1->Picture().isNull(); }));
     EXPECT_TRUE(std::filesystem::exists(Transient("CCD1.BMP")));
     std::filesystem::remove(line);
-    EXPECT_TRUE(ProcessEventsUntil([&] { return !m_doc->m_targets.m_pTarget1->isVisible(); }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !m_doc->Targets().m_pTarget1->isVisible(); }));
 }
 
 TEST_F(TargetTest, APortThatCannotBeOpenedIsReportedAndTheStartGoesOn) {
@@ -450,8 +451,8 @@ TEST_F(TargetTest, APortThatCannotBeOpenedIsReportedAndTheStartGoesOn) {
     // The station's text, then the device, why and what follows.
     EXPECT_EQ(boxes.m_texts, QStringList{"cannot open serial port\n/dev/null-no-such-port: not "
                                          "found — the targets will not lock from the contact"});
-    EXPECT_EQ(m_frame->MainView()->SerialLine(), nullptr);
-    EXPECT_TRUE(m_frame->MainView()->Timers()->IsArmed(CTorvaneView::kTimerCarrier));
+    EXPECT_EQ(m_doc->Core().CarrierLine().Line(), nullptr);
+    EXPECT_TRUE(m_doc->Core().CarrierLine().IsPolling());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // through the document to the views that show its frames, in the item's colour at the place
 // the engine measured, following zoom and scroll, replaced by the next part, gone when
 // inspection stops.
+#include "MakePartFigures.h"
 #include "../StationFixture.h"
 
 #include "DisplayCtrl.h"
@@ -171,7 +172,7 @@ TEST_F(InspectionOverlayTest, PartNotFoundOrTimedOutShowsItsMarkInsteadOfTheLast
 // where they say (not mirrored a second time), and on CCD3 for the side frame in the up-down
 // layout.
 TEST_F(InspectionOverlayTest, FiguresLieInShownPixelsAndFollowTheLayoutsSlotTable) {
-    m_doc->m_productSettings.m_bIsHrnFlip[0] = true;
+    m_doc->Settings().m_bIsHrnFlip[0] = true;
     ReportMeasuredPart();
     const int width = g_pCCDView1->ImageSize().width();
     EXPECT_TRUE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 260, 150), EColour::kRed));
@@ -258,7 +259,7 @@ TEST_F(InspectionOverlayTest, FiguresOfAPartThatIsGoneFadeAndSayItsNumberAndAge)
 TEST_F(InspectionOverlayTest, FiguresAndFailedNamesStayAboveALockedTargetAtFullStrength) {
     m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerStartUp);
     m_frame->MainView()->DeferredStartUp();
-    CTargetWnd* target = m_doc->m_targets.m_pTarget1;
+    CTargetWnd* target = m_doc->Targets().m_pTarget1;
     ASSERT_NE(target, nullptr);
     ASSERT_TRUE(img::Clear(static_cast<img::Id>(g_pCCDView1->m_imlux.m_lImage), 0xFFFFFF));
     m_doc->StopInspection(); // the lock must not trigger a part that replaces the figures
@@ -274,7 +275,7 @@ TEST_F(InspectionOverlayTest, FiguresAndFailedNamesStayAboveALockedTargetAtFullS
         if (laidAnew) // the target raised over the views again, as a new lock does
             target->LoadTarget(QRect(g_pCCDView1->DisplayControl()->mapToGlobal(QPoint(0, 0)),
                                      g_pCCDView1->DisplayControl()->size()),
-                               m_doc->m_targets.m_strTempFolder);
+                               m_doc->Targets().m_strTempFolder);
         ASSERT_TRUE(target->isVisible());
         EXPECT_TRUE(ColourNear(g_pCCDView1, ViewportPoint(g_pCCDView1, 260, 150), EColour::kRed))
             << laidAnew;

@@ -9,6 +9,7 @@
 #include "PartFrames.h"
 #include "ProductSettings.h"
 #include "StationInspection.h"
+#include "TriggerSources.h"
 
 #include <gtest/gtest.h>
 
@@ -41,8 +42,9 @@ TEST(ModbusTrigger, AnInputEdgeOfTheModuleJudgesAPartWhosePulseReachesTheCoils) 
     settings.nTimeoutMs = 50;
     settings.nPulseMs = 100;
     CProductSettings product;
-    CStationInspection inspection(settings, product, &card, nullptr, std::make_unique<CNoFrames>(),
-                                  nullptr, link);
+    CStationInspection inspection(settings, product, &card,
+                                  MakeTriggerSource(settings.trigger, nullptr, link),
+                                  std::make_unique<CNoFrames>());
     std::vector<SInspectedPart> parts;
     QObject::connect(&inspection, &CStationInspection::PartInspected,
                      [&](const SInspectedPart& part) { parts.push_back(part); });

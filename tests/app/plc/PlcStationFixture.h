@@ -10,6 +10,7 @@
 #include "PlcTestClient.h"
 #include "ProductSettings.h"
 #include "StationInspection.h"
+#include "TriggerSource.h"
 
 #include "TempFolder.h"
 
@@ -82,7 +83,7 @@ public:
         inspect.nTimeoutMs = timeoutMs;
         m_pInspection = std::make_unique<CStationInspection>(
             inspect, m_product, nullptr, nullptr, std::make_unique<CReadyFrames>(), nullptr,
-            nullptr, [this](const SInspectionInput& input) { return Engine(input); });
+            [this](const SInspectionInput& input) { return Engine(input); });
         m_pPlc->SetInspection(m_pInspection.get());
     }
     ~CPlcStationFixture() {

@@ -142,7 +142,7 @@ TEST_F(ShapeViewTest, RegionCentreDragMovesAllFourEdgesOnlyForALoggedInOperator)
         StartShown();
         CCDView2* view = m_frame->m_pView2;
         SetMagnify(view, 1);
-        m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, loggedIn);
+        m_doc->Session().LogIn(loggedIn ? "admin" : "");
         view->m_rcEdit = view->m_rcRoi; // as a teach page starts editing
         view->m_bEditRoi = true;
         QWidget* control = view->DisplayControl();
@@ -172,7 +172,7 @@ TEST_F(ShapeViewTest, RegionIgnoresTheMouseWhileEditingIsOff) {
     StartShown();
     CCDView3* view = m_frame->m_pView3;
     SetMagnify(view, 1);
-    m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+    m_doc->Session().LogIn("admin");
     view->m_rcEdit = {100, 100, 380, 380};
     QWidget* control = view->DisplayControl();
     QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, {240, 240});

@@ -1,4 +1,5 @@
 #include "HeadPattern.h"
+#include "HeadPatternView.h"
 #include "PatternFit.h"
 #include "TeachFixture.h"
 

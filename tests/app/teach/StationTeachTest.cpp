@@ -21,7 +21,7 @@ protected:
     // The station full screen with an operator logged in, and its teach sheet open.
     CTchSheet& OpenSheet() {
         Start();
-        m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+        m_doc->Session().LogIn("admin");
         m_doc->OnCommand(ID_TEACH);
         CTchSheet* sheet = nullptr;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -113,7 +113,7 @@ TEST_F(StationTeach, PatternPageTeachesFromTheLiveHeadImage) {
     page.ScoreEdit()->setText("72.5");
     sheet.ApplyButton()->click();
     ASSERT_TRUE(std::filesystem::exists(m_app / "Prod/616405_001/HdPat.mod"));
-    const PatternQuery query = QueryPattern(&m_doc->m_productSettings.m_lHeadPattern);
+    const PatternQuery query = QueryPattern(&m_doc->Settings().m_lHeadPattern);
     EXPECT_EQ(query.score, 72.5);
     EXPECT_EQ(query.width, 200);
     EXPECT_EQ(query.height, 200);
@@ -133,10 +133,10 @@ TEST_F(StationTeach, StartLoadsTheStoredHeadPattern) {
         img::Release(image);
     }
     Start();
-    EXPECT_EQ(m_doc->m_productSettings.m_lHeadPattern, 0);
+    EXPECT_EQ(m_doc->Settings().m_lHeadPattern, 0);
     ASSERT_TRUE(
-        ProcessEventsUntil([this] { return m_doc->m_productSettings.m_lHeadPattern != 0; }));
-    EXPECT_EQ(QueryPattern(&m_doc->m_productSettings.m_lHeadPattern).width, 40);
+        ProcessEventsUntil([this] { return m_doc->Settings().m_lHeadPattern != 0; }));
+    EXPECT_EQ(QueryPattern(&m_doc->Settings().m_lHeadPattern).width, 40);
 }
 
 namespace {
@@ -231,7 +231,7 @@ TEST_F(StationTeach, TestButtonMeasuresLivePicturesOnlyWithInspectionOn) {
         Start();
         m_doc->StartInspection(); // as the deferred start-up does
         ASSERT_EQ(m_doc->Inspection() != nullptr, inspecting);
-        m_doc->SetFlag(&CTorvaneDoc::m_bLoggedIn, true);
+        m_doc->Session().LogIn("admin");
         m_doc->OnCommand(ID_TEACH);
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             if (auto* found = qobject_cast<CTchSheet*>(widget); found && found->isVisible())

@@ -33,7 +33,3 @@ struct SPartFigures {
 inline int FrameOfCamera(int camera) {
     return camera == 0 ? 0 : 1;
 }
-
-// The figures of `part` (as FillInspectedPart made it from `result`): one per checked item,
-// green or red by the item's verdict. A part not present or timed out gives only its mark.
-SPartFigures MakePartFigures(const SInspectedPart& part, const SInspectionResult& result);

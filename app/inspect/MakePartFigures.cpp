@@ -1,4 +1,4 @@
-#include "PartFigures.h"
+#include "MakePartFigures.h"
 
 SPartFigures MakePartFigures(const SInspectedPart& part, const SInspectionResult& result) {
     SPartFigures figures;

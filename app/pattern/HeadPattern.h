@@ -3,11 +3,10 @@
 // "HdPat.mod" in the product folder. Thin operations over the imaging library's pattern models;
 // a model is named by its imaging identifier held in a `long`, 0 for none.
 //
-// GUI thread only (ShowPattern touches a widget). Bad input never crashes: a 0 model, an empty
+// GUI thread only. Bad input never crashes: a 0 model, an empty
 // path, a region outside the image or a corrupt model file leave the model at 0 or unchanged.
 #include <string>
 
-class QLabel;
 class QImage;
 
 // What SavePattern sets on the model besides its template.
@@ -42,8 +41,6 @@ PatternQuery QueryPattern(const long* model);
 // The model's template on white, at the zoom (1 full size, -2 half, -3 a third ...); a null
 // image without a model.
 QImage PatternImage(const long* model, int zoom);
-// Shows PatternImage in the label (top-left, clipped to the label); nothing without a model.
-void ShowPattern(const long* model, QLabel* window, int zoom);
 
 // Frees the model and sets *model to 0; nothing when it is 0.
 void ReleasePattern(long* model);

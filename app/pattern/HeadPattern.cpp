@@ -3,8 +3,6 @@
 #include "imaging/Imaging.h"
 
 #include <QImage>
-#include <QLabel>
-#include <QPixmap>
 
 #include <algorithm>
 #include <cmath>
@@ -102,14 +100,4 @@ QImage PatternImage(const long* model, int zoom) {
     QImage image = img::ToImage(buffer, zoom);
     img::Release(buffer);
     return image;
-}
-
-void ShowPattern(const long* model, QLabel* window, int zoom) {
-    if (!window)
-        return;
-    const QImage image = PatternImage(model, zoom);
-    if (image.isNull())
-        return;
-    window->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    window->setPixmap(QPixmap::fromImage(image));
 }
