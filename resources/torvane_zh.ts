@@ -1599,18 +1599,6 @@ Nothing is started.</source>
         <translation>BMP 文件(*.bmp);;TIFF 文件(*.tiff);;RAW 文件(*.raw)</translation>
     </message>
     <message>
-        <source>请先单击图像区(CCD1--CCD3).</source>
-        <translation>请先单击图像区(CCD1--CCD3).</translation>
-    </message>
-    <message>
-        <source>无法切换到中文版本!</source>
-        <translation>无法切换到中文版本!</translation>
-    </message>
-    <message>
-        <source>无法切换到英文版本!</source>
-        <translation>无法切换到英文版本!</translation>
-    </message>
-    <message>
         <source>not running</source>
         <translation>未运行</translation>
     </message>
@@ -1626,13 +1614,21 @@ Nothing is started.</source>
         <source>Inspection stays on: %1 could not be written.</source>
         <translation>检测保持开启: 无法写入 %1。</translation>
     </message>
+    <message>
+        <source>Click a camera picture (CCD1 to CCD3) first.</source>
+        <translation>请先单击图像区(CCD1--CCD3).</translation>
+    </message>
+    <message>
+        <source>Cannot switch to the Chinese version!</source>
+        <translation>无法切换到中文版本!</translation>
+    </message>
+    <message>
+        <source>Cannot switch to the English version!</source>
+        <translation>无法切换到英文版本!</translation>
+    </message>
 </context>
 <context>
     <name>CTorvaneView</name>
-    <message>
-        <source>请检查皮肤界面文件.</source>
-        <translation>请检查皮肤界面文件.</translation>
-    </message>
     <message>
         <source>Product name &quot;%1&quot; leads outside the Prod folder; product &quot;%2&quot; is used.</source>
         <translation>产品名 &quot;%1&quot; 指向 Prod 文件夹之外; 使用产品 &quot;%2&quot;.</translation>
@@ -1654,16 +1650,24 @@ Nothing is started.</source>
         <translation>最后一个</translation>
     </message>
     <message>
-        <source>无法连接到数据库!</source>
-        <translation>无法连接到数据库!</translation>
-    </message>
-    <message>
         <source>the station does not start</source>
         <translation>程序无法启动</translation>
     </message>
     <message>
         <source>nobody can log in</source>
         <translation>无法登录</translation>
+    </message>
+    <message>
+        <source>Please check the skin file.</source>
+        <translation>请检查皮肤界面文件.</translation>
+    </message>
+    <message>
+        <source>Buffer initialisation failed!</source>
+        <translation>缓冲初始化错!</translation>
+    </message>
+    <message>
+        <source>Cannot connect to the database!</source>
+        <translation>无法连接到数据库!</translation>
     </message>
 </context>
 <context>

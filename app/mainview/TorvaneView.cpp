@@ -53,7 +53,7 @@ bool CTorvaneView::OnInitialUpdate() {
                                SkinProblemText(problem) + " — " + tr("the station does not start");
         // The launcher names this cause when the station ends: it goes to the log first.
         Report("%s\n", detail.toUtf8().constData());
-        QMessageBox::critical(window(), QString(), tr("请检查皮肤界面文件.") + "\n" + detail);
+        QMessageBox::critical(window(), QString(), tr("Please check the skin file.") + "\n" + detail);
         emit CloseRequested();
         return false;
     }
@@ -65,7 +65,7 @@ bool CTorvaneView::OnInitialUpdate() {
         m_pAlignment = std::make_unique<CAlignmentFeed>(core.FrameSection(), m_pDoc->Settings(),
                                                         m_pDoc->Targets());
     } else {
-        std::printf("缓冲初始化错!\n");
+        std::printf("%s\n", qPrintable(tr("Buffer initialisation failed!")));
         std::fflush(stdout);
         OnFeedFailed();
     }
@@ -74,7 +74,7 @@ bool CTorvaneView::OnInitialUpdate() {
         Report("%s: nobody can log in\n", reason.toUtf8().constData());
         QMessageBox::warning(
             window(), QString(),
-            MessageWithDetail(tr("无法连接到数据库!"), QString(), reason, tr("nobody can log in")));
+            MessageWithDetail(tr("Cannot connect to the database!"), QString(), reason, tr("nobody can log in")));
     }
     m_pTimers->SetTimer(kTimerClock, 1000);
     for (QLabel* picture : m_pPictures)

@@ -377,7 +377,7 @@ void CTorvaneDoc::OnFileOpen() {
         return;
     CCameraView* view = m_pActiveView;
     if (!view) {
-        QMessageBox::information(parent, QString(), tr("请先单击图像区(CCD1--CCD3)."));
+        QMessageBox::information(parent, QString(), tr("Click a camera picture (CCD1 to CCD3) first."));
         return;
     }
     if (view->m_imlux.m_lImage)
@@ -426,8 +426,8 @@ void CTorvaneDoc::OnSwitchChinese() {
     if (!PostToWindowTitled("Dorvik", kWmSwitchLanguage, 0, otherLanguage)) {
         QMessageBox::warning(
             m_pDialogParent, QString(),
-            MessageWithDetail(otherLanguage == 0 ? tr("无法切换到中文版本!")
-                                                 : tr("无法切换到英文版本!"),
+            MessageWithDetail(otherLanguage == 0 ? tr("Cannot switch to the Chinese version!")
+                                                 : tr("Cannot switch to the English version!"),
                               QStringLiteral("Dorvik"), tr("not running"),
                               tr("start the station through Dorvik to switch the language")));
         return;

@@ -327,7 +327,7 @@ TEST_F(StationTest, MissingSkinClosesTheStation) {
     EXPECT_TRUE(m_frame->IsClosing());
     // The station's text, then the file, what is wrong and what follows.
     EXPECT_EQ(said,
-              QString::fromUtf8("请检查皮肤界面文件.\neSkin.sdt: not found — the station does "
+              QString::fromUtf8("Please check the skin file.\neSkin.sdt: not found — the station does "
                                 "not start"));
 }
 

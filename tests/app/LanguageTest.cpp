@@ -128,8 +128,8 @@ TEST_P(LanguageSwitchTest, SwitchAsksTheLauncherForTheOtherBuildOrSaysItCannot) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, LanguageSwitchTest,
-                         ::testing::Values(SwitchCase{1, 0, "无法切换到中文版本!"},
-                                           SwitchCase{0, 1, "无法切换到英文版本!"}),
+                         ::testing::Values(SwitchCase{1, 0, "Cannot switch to the Chinese version!"},
+                                           SwitchCase{0, 1, "Cannot switch to the English version!"}),
                          [](const auto& info) { return std::to_string(info.param.build); });
 
 TEST_F(LanguageTest, ExitRecordsTheBuildsLanguageAndClosesEveryLauncher) {

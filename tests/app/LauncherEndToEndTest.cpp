@@ -153,7 +153,7 @@ TEST_F(LauncherEndToEnd, StationWithoutSkinEndsTheLauncherAfterOneMessageNamingT
         const std::vector<pid_t> found = Running({"Torvane_E.exe"});
         return found.empty() ? pid_t(-1) : found.front();
     };
-    // The station's own box ("请检查皮肤界面文件." and the file), then the launcher's.
+    // The station's own box ("Please check the skin file." and the file), then the launcher's.
     ASSERT_TRUE(AnswerFirstWindow(station)) << ReadFileText(m_app / "launcher.log");
     ASSERT_TRUE(AnswerFirstWindow([&] { return m_launcher; }))
         << ReadFileText(m_app / "launcher.log");

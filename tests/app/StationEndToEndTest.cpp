@@ -206,7 +206,7 @@ TEST_F(StationEndToEnd, AFailedStartExitsNonZeroEndsItsServiceAndKeepsTheLayout)
 }
 
 
-// The start-up's "无法连接到数据库!" box does not hold a close request: the station ends
+// The start-up's "Cannot connect to the database!" box does not hold a close request: the station ends
 // cleanly, and its capture service with it.
 TEST_F(StationEndToEnd, TerminationSignalWhileTheStartUpsBoxIsUpEndsTheStation) {
     std::filesystem::remove_all(m_app / "Database");

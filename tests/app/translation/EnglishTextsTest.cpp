@@ -1,8 +1,7 @@
 // The English build shows English: no string literal of the station's or the launcher's code
 // (comments aside) holds a CJK character, apart from the words that stay as they are everywhere
-// (the other build's name, stored names and values) and the texts of the folders still to be
-// done, which are listed so that the list shrinks and never grows. A tr() text is a literal,
-// so this covers every translation source.
+// (the other build's name, stored names and values). A tr() text is a literal, so this covers
+// every translation source.
 #include <QDirIterator>
 #include <QFile>
 #include <QString>
@@ -33,16 +32,6 @@ const char* const kStoredItemNames[] = {"头径尺寸", "电镀", "真圆度", "
 const char* const kFilesWithStoredItemNames[] = {
     "app/config/InspectionItem.cpp", "app/messages/ShownNames.cpp", "app/plant/sim/PlantSim.cpp"};
 
-// Still Chinese in the English build: the main frame, the main view and their menus. Remove an
-// entry when its text is English; never add one.
-const std::set<SFileText> kRemaining = {
-    {"app/mainview/TorvaneView.cpp", "请检查皮肤界面文件."},
-    {"app/mainview/TorvaneView.cpp", "缓冲初始化错!\\n"},
-    {"app/mainview/TorvaneView.cpp", "无法连接到数据库!"},
-    {"app/shell/TorvaneDoc.cpp", "请先单击图像区(CCD1--CCD3)."},
-    {"app/shell/TorvaneDoc.cpp", "无法切换到中文版本!"},
-    {"app/shell/TorvaneDoc.cpp", "无法切换到英文版本!"},
-};
 
 bool HasCjk(const QString& text) {
     for (const QChar c : text) {
@@ -123,7 +112,7 @@ TEST(EnglishTexts, LiteralsSkipCommentsAndReadRawStrings) {
               (std::vector<std::string>{"OK", "原文 \"quoted\"", "esc\\\"ape"}));
 }
 
-TEST(EnglishTexts, NoLiteralHoldsCjkOutsideTheKeptWordsAndTheRemainingList) {
+TEST(EnglishTexts, NoLiteralHoldsCjkOutsideTheKeptWords) {
     const std::set<SFileText> found = CjkLiterals();
     ASSERT_FALSE(found.empty()) << "no sources read below " << TORVANE_SOURCE_DIR;
     for (const SFileText& f : found) {
@@ -131,15 +120,12 @@ TEST(EnglishTexts, NoLiteralHoldsCjkOutsideTheKeptWordsAndTheRemainingList) {
         for (const char* file : kFilesWithStoredItemNames)
             for (const char* name : kStoredItemNames)
                 stored = stored || (f.first == file && f.second == name);
-        if (stored || kKept.count(f) || kRemaining.count(f))
+        if (stored || kKept.count(f))
             continue;
         ADD_FAILURE() << f.first << ": \"" << f.second
                       << "\" would show in Chinese in the English build: make it English through "
                          "tr() and give its Chinese in resources/torvane_zh.ts";
     }
-    for (const SFileText& r : kRemaining)
-        EXPECT_TRUE(found.count(r))
-            << r.first << ": \"" << r.second << "\" is done: remove it from the remaining list";
 }
 
 } // namespace
