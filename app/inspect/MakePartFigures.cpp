@@ -17,6 +17,7 @@ SPartFigures MakePartFigures(const SInspectedPart& part, const SInspectionResult
             continue;
         SItemFigure figure;
         figure.strName = item.strName;
+        figure.strReason = item.strReason;
         figure.bPass = item.eVerdict == EItemVerdict::kPass;
         figure.geometry = result.items[static_cast<std::size_t>(index)].geometry;
         figures.frames[FrameOfCamera(item.nCamera)].push_back(std::move(figure));

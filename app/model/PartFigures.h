@@ -11,7 +11,8 @@
 #include <vector>
 
 struct SItemFigure {
-    std::string strName; // the item's stored name, shown when it failed
+    std::string strName;   // the item's stored name, shown when it failed
+    std::string strReason; // why it could not be measured (the engine's words), else empty
     bool bPass = true;
     SInspectGeometry geometry; // in the pixels of the frame the item was measured on
 };

@@ -179,11 +179,16 @@ void CInspectionOverlay::PaintItem(QPainter& painter, const SItemFigure& figure)
     }
 }
 
-void CInspectionOverlay::PaintFailedNames(QPainter& painter) const {
+QStringList FailedItemTexts(const std::vector<SItemFigure>& figures) {
     QStringList names;
-    for (const SItemFigure& figure : m_figures)
+    for (const SItemFigure& figure : figures)
         if (!figure.bPass)
-            names << ShownItemName(figure.strName);
+            names << ItemWithTeachHint(figure.strName, figure.strReason);
+    return names;
+}
+
+void CInspectionOverlay::PaintFailedNames(QPainter& painter) const {
+    const QStringList names = FailedItemTexts(m_figures);
     if (names.isEmpty())
         return;
     QFont font = painter.font();

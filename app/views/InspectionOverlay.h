@@ -15,12 +15,17 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QSize>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
 
 #include <vector>
+
+// The names of the failed items as the view lists them, each with what to teach where a
+// region or the pattern kept it from being measured ("Head diameter: Teach C0").
+QStringList FailedItemTexts(const std::vector<SItemFigure>& figures);
 
 class CInspectionOverlay : public QWidget {
     Q_OBJECT

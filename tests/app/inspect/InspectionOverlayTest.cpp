@@ -7,6 +7,7 @@
 
 #include "DisplayCtrl.h"
 #include "InspectionFigures.h"
+#include "InspectReasons.h"
 #include "InspectionOverlay.h"
 #include "StationInspection.h"
 
@@ -256,6 +257,21 @@ TEST_F(InspectionOverlayTest, FiguresOfAPartThatIsGoneFadeAndSayItsNumberAndAge)
 
 // A locked target (opacity 200 of 255) over CCD1 never dims the figures or the failed names:
 // neither when the part comes after the lock nor when the target is laid anew over them.
+// A failed item on the view says what to teach when a region or the pattern kept it from being
+// measured; a value out of its limits is named alone.
+TEST(InspectionOverlayNames, AnItemARegionKeptFromBeingMeasuredSaysWhatToTeach) {
+    SInspectedPart part;
+    part.items = {Item(1, 0, EItemVerdict::kError, "头径尺寸"),
+                  Item(3, 0, EItemVerdict::kTooLarge, "真圆度"),
+                  Item(6, 0, EItemVerdict::kPass, "针孔同心")};
+    part.items[0].strReason = reason::kHeadEdgeNotCircle;
+    SInspectionResult result;
+    result.bPartPresent = true;
+    const SPartFigures figures = MakePartFigures(part, result);
+    EXPECT_EQ(FailedItemTexts(figures.frames[0]).join('|').toStdString(),
+              "Head diameter: Teach C0|Out of round");
+}
+
 TEST_F(InspectionOverlayTest, FiguresAndFailedNamesStayAboveALockedTargetAtFullStrength) {
     m_frame->MainView()->Timers()->KillTimer(CTorvaneView::kTimerStartUp);
     m_frame->MainView()->DeferredStartUp();
