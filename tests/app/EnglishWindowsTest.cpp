@@ -84,16 +84,26 @@ QWidget* OpenWindow(const char* className) {
     return nullptr;
 }
 
-TEST_F(StationTest, EveryTextOfTheEnglishBuildsWindowsIsEnglish) {
-    Start();
-    for (const ItemDescription& d : ItemTable())
-        m_doc->Settings().Item(d.id).IsCheck = true;
-    m_doc->Session().LogIn("admin");
-    m_doc->OnCommand(ID_LAYOUT_RESULTS);
-    QApplication::processEvents();
-    auto* results = m_frame->findChild<CRstView*>("RstView");
+// A started station with an operator logged in and every item checked, in the results layout.
+class WindowsTextTest : public StationTest {
+protected:
+    CRstView* OpenResultsWithEveryItem() {
+        Start();
+        for (const ItemDescription& d : ItemTable())
+            m_doc->Settings().Item(d.id).IsCheck = true;
+        m_doc->Session().LogIn("admin");
+        m_doc->OnCommand(ID_LAYOUT_RESULTS);
+        QApplication::processEvents();
+        auto* results = m_frame->findChild<CRstView*>("RstView");
+        if (results)
+            results->RebuildRows();
+        return results;
+    }
+};
+
+TEST_F(WindowsTextTest, EveryTextOfTheEnglishBuildsWindowsIsEnglish) {
+    CRstView* results = OpenResultsWithEveryItem();
     ASSERT_NE(results, nullptr);
-    results->RebuildRows();
     SInspectedPart part;
     part.nTimeMs = 1000;
     part.strProduct = m_doc->Settings().m_strName;
@@ -133,21 +143,14 @@ TEST_F(StationTest, EveryTextOfTheEnglishBuildsWindowsIsEnglish) {
 
 // The Chinese build shows what it showed before its source texts became English: the grids'
 // headers and titles, the stored item names, the tool windows' titles, tabs and buttons.
-TEST_F(StationTest, TheChineseBuildsWindowsShowTheirChineseTexts) {
+TEST_F(WindowsTextTest, TheChineseBuildsWindowsShowTheirChineseTexts) {
     QObject owner;
     ASSERT_TRUE(InstallStationTranslations(0, &owner));
     EXPECT_EQ(FormatClockText(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 1))),
               QString::fromUtf8("日期/时间: 2024-03-07 09:05:01"));
     EXPECT_EQ(CAboutDlg().windowTitle(), QString::fromUtf8("关于 Torvane"));
-    Start();
-    for (const ItemDescription& d : ItemTable())
-        m_doc->Settings().Item(d.id).IsCheck = true;
-    m_doc->Session().LogIn("admin");
-    m_doc->OnCommand(ID_LAYOUT_RESULTS);
-    QApplication::processEvents();
-    auto* results = m_frame->findChild<CRstView*>("RstView");
+    CRstView* results = OpenResultsWithEveryItem();
     ASSERT_NE(results, nullptr);
-    results->RebuildRows();
     const auto row = [](QTableWidget* grid, int r, int from, int to) {
         QStringList texts;
         for (int c = from; c <= to; ++c)
