@@ -198,7 +198,7 @@ TEST_F(StationTest, EnablingRulesFollowLoginAndOpenTools) {
     EXPECT_EQ(enabled(), "1000011");
     m_doc->Session().LogIn("admin");
     EXPECT_EQ(enabled(), "0111111");
-    m_doc->m_bPortDlgOpen = true;
+    CTorvaneDocTestPeer::SetPortDlgOpenSilently(*m_doc, true);
     EXPECT_EQ(enabled(), "0110111");
 }
 

@@ -54,18 +54,18 @@ protected:
 TEST_F(StationTeach, TeachCommandOpensOneSheetOnTheScreenWhileLoggedIn) {
     Start();
     m_doc->OnCommand(ID_TEACH); // nobody logged in
-    EXPECT_FALSE(m_doc->m_bTeachOpen);
+    EXPECT_FALSE(m_doc->IsTeachOpen());
     m_frame.reset();
     m_doc.reset();
 
     CTchSheet& sheet = OpenSheet();
-    EXPECT_TRUE(m_doc->m_bTeachOpen);
+    EXPECT_TRUE(m_doc->IsTeachOpen());
     EXPECT_FALSE(m_doc->IsCommandEnabled(ID_TEACH));
     const QRect screen = QApplication::primaryScreen()->geometry();
     EXPECT_TRUE(screen.contains(sheet.frameGeometry()))
         << sheet.frameGeometry().width() << " x " << sheet.frameGeometry().height();
     sheet.CancelButton()->click();
-    EXPECT_TRUE(ProcessEventsUntil([this] { return !m_doc->m_bTeachOpen; }));
+    EXPECT_TRUE(ProcessEventsUntil([this] { return !m_doc->IsTeachOpen(); }));
     EXPECT_TRUE(m_doc->IsCommandEnabled(ID_TEACH));
 }
 
