@@ -143,7 +143,7 @@ namespace {
 
 // Pixels of a view's overlay that are not its key colour (what is drawn on it).
 int DrawnPixels(const CCameraView* view) {
-    const auto overlay = static_cast<img::Id>(view->m_imlux.m_lOverlay);
+    const auto overlay = static_cast<img::Id>(view->Imlux().m_lOverlay);
     long width = 0, height = 0;
     if (!overlay || !img::QueryBuffer(overlay, img::kBufSizeX, &width) ||
         !img::QueryBuffer(overlay, img::kBufSizeY, &height))
@@ -153,13 +153,13 @@ int DrawnPixels(const CCameraView* view) {
         return -1;
     int drawn = 0;
     for (unsigned char p : pixels)
-        drawn += p != static_cast<unsigned char>(view->m_imlux.m_lKeyColor);
+        drawn += p != static_cast<unsigned char>(view->Imlux().m_lKeyColor);
     return drawn;
 }
 
 void Mark(const CCameraView* view) {
     const unsigned char dot[4] = {7, 7, 7, 7};
-    img::PutBlock(static_cast<img::Id>(view->m_imlux.m_lOverlay), 1, 1, 2, 2, dot);
+    img::PutBlock(static_cast<img::Id>(view->Imlux().m_lOverlay), 1, 1, 2, 2, dot);
 }
 
 struct HideCase {
