@@ -8,6 +8,7 @@
 #include "ClockText.h"
 #include "Diagnostics.h"
 #include "DisplayCtrl.h"
+#include "HeadPattern.h"
 #include "HealthText.h"
 #include "OperatorMessage.h"
 #include "SerialPortOpen.h"
@@ -98,7 +99,7 @@ void CTorvaneView::OnTimer(int id) {
         break;
     case kTimerPattern:
         m_pTimers->KillTimer(kTimerPattern);
-        m_pDoc->Settings().LoadHeadPattern();
+        LoadHeadPattern(m_pDoc->Settings().GetProductFolder(), &m_pDoc->Settings().m_headPattern);
         break;
     case kTimerStartUp:
         m_pTimers->KillTimer(kTimerStartUp);

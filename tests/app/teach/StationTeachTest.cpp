@@ -113,7 +113,7 @@ TEST_F(StationTeach, PatternPageTeachesFromTheLiveHeadImage) {
     page.ScoreEdit()->setText("72.5");
     sheet.ApplyButton()->click();
     ASSERT_TRUE(std::filesystem::exists(m_app / "Prod/616405_001/HdPat.mod"));
-    const PatternQuery query = QueryPattern(&m_doc->Settings().m_lHeadPattern);
+    const PatternQuery query = QueryPattern(m_doc->Settings().m_headPattern);
     EXPECT_EQ(query.score, 72.5);
     EXPECT_EQ(query.width, 200);
     EXPECT_EQ(query.height, 200);
@@ -133,10 +133,10 @@ TEST_F(StationTeach, StartLoadsTheStoredHeadPattern) {
         img::Release(image);
     }
     Start();
-    EXPECT_EQ(m_doc->Settings().m_lHeadPattern, 0);
+    EXPECT_TRUE(m_doc->Settings().m_headPattern.IsEmpty());
     ASSERT_TRUE(
-        ProcessEventsUntil([this] { return m_doc->Settings().m_lHeadPattern != 0; }));
-    EXPECT_EQ(QueryPattern(&m_doc->Settings().m_lHeadPattern).width, 40);
+        ProcessEventsUntil([this] { return !m_doc->Settings().m_headPattern.IsEmpty(); }));
+    EXPECT_EQ(QueryPattern(m_doc->Settings().m_headPattern).width, 40);
 }
 
 namespace {
