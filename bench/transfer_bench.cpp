@@ -162,7 +162,7 @@ struct ViewBench {
         m_view->OnInitialUpdate();
         m_view->DisplayControl()->setGeometry(0, 0, int(W), int(H));
         auto src = Frame();
-        img::PutFrame(static_cast<img::Id>(m_view->m_imlux.m_lImage), img::kPackedBgr, src.data());
+        img::PutFrame(static_cast<img::Id>(m_view->Imlux().m_lImage), img::kPackedBgr, src.data());
         m_view->show();
         // Painting starts once the window is on the (offscreen) screen.
         for (int i = 0; i < 100 && !m_view->windowHandle()->isExposed(); ++i)
@@ -194,7 +194,7 @@ void BM_PaintView(benchmark::State& state) {
 // picture's repaint paints the target on top of it.
 void BM_PaintViewWithTarget(benchmark::State& state) {
     ViewBench bench;
-    img::SaveFile(static_cast<img::Id>(bench.m_view->m_imlux.m_lImage),
+    img::SaveFile(static_cast<img::Id>(bench.m_view->Imlux().m_lImage),
                   bench.m_folder + "/CCD1.BMP", img::kFileBmp);
     CTargetWnd target(1, bench.m_view.get());
     QWidget* control = bench.m_view->DisplayControl();

@@ -2,7 +2,6 @@
 
 #include "AppUtil.h"
 #include "Diagnostics.h"
-#include "HeadPattern.h"
 #include "ProfileFile.h"
 #include "SetupFile.h"
 #include "ValueForms.h"
@@ -23,20 +22,9 @@ bool IsSafeProductName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
 }
 
-CProductSettings::~CProductSettings() {
-    ReleasePattern(&m_lHeadPattern);
-}
-
-void CProductSettings::LoadHeadPattern() {
-    const std::string folder = GetProductFolder();
-    if (CAppUtil::FolderContains(folder, "HdPat.mod"))
-        RestorePattern(folder + "HdPat.mod", &m_lHeadPattern);
-}
-
 void CProductSettings::LoadOtherProduct() {
     LoadAll();
-    ReleasePattern(&m_lHeadPattern);
-    LoadHeadPattern();
+    m_headPattern = SHeadPattern();
 }
 
 void CProductSettings::LoadAll() {

@@ -3,6 +3,7 @@
 // ("setup.ini"), head properties and the fifteen inspection items ("HdMs.ini", "WlyHd.ini",
 // "WlyRr.ini"). Loaded once by the document; the windows that edit values call the saves.
 // Call from the GUI thread only.
+#include "HeadPatternValue.h"
 #include "InspectionItem.h"
 
 #include <array>
@@ -15,8 +16,6 @@ constexpr int kCameraCount = 3;
 class CProductSettings {
 public:
     CProductSettings() = default;
-    // Releases the loaded head pattern model.
-    ~CProductSettings();
     CProductSettings(const CProductSettings&) = delete;
     CProductSettings& operator=(const CProductSettings&) = delete;
 
@@ -30,11 +29,8 @@ public:
     bool SaveImageOptions() const;
     void LoadItemFile(int camera);
     bool SaveItemFile(int camera) const;
-    // Restores "HdPat.mod" of the product folder into m_lHeadPattern when the folder holds it;
-    // otherwise the model loaded before stays. A corrupt file leaves no model (0).
-    void LoadHeadPattern();
-    // "setup.ini" names another product now: LoadAll, and its head pattern instead of the one
-    // loaded (none when its folder has none).
+    // "setup.ini" names another product now: LoadAll, and no head pattern until the caller reads
+    // the new product's (LoadHeadPattern of torvane_headpattern).
     void LoadOtherProduct();
 
     // "<app>/Prod/<name>/", created (every missing level) on each call.
@@ -60,7 +56,7 @@ public:
     int m_nCapDelay = 0;
     int m_nHeadShape = 0; // 0 round, 1 polygon, 2 square, 3 other; other values are kept
     bool m_bIsHeadBlack = false;
-    long m_lHeadPattern = 0; // imaging identifier of the loaded head pattern model, 0 for none
+    SHeadPattern m_headPattern; // the taught head pattern ("HdPat.mod"), empty for none
 
     // Image size of every camera buffer, and the frame size of the panes (image + 12 x + 5).
     int m_nImageWidth = 640;

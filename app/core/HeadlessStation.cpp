@@ -3,6 +3,7 @@
 #include "AppUtil.h"
 #include "CloseSignals.h"
 #include "Diagnostics.h"
+#include "HeadPattern.h"
 #include "ServiceWatchdog.h"
 #include "Spawn.h"
 #include "StationCore.h"
@@ -31,6 +32,8 @@ int RunHeadlessStation(int& argc, char** argv) {
     if (!core.MapFrames())
         Report("headless station: no frame section, parts are judged without frames\n");
     core.PollCamerasEvery100Ms();
+    // The taught head pattern, as the windowed station reads it after its start.
+    LoadHeadPattern(core.Settings().GetProductFolder(), &core.Settings().m_headPattern);
     bool serialFailed = false;
     QString serialProblem;
     core.StartMachine(&serialFailed, &serialProblem);

@@ -1,6 +1,7 @@
 #include "PlcStation.h"
 
 #include "Diagnostics.h"
+#include "HeadPattern.h"
 #include "InspectedPart.h"
 #include "InspectionRunner.h"
 #include "OutputPulse.h"
@@ -206,6 +207,7 @@ void CPlcStation::LoadProduct(int number) {
         return Push();
     }
     m_product.LoadOtherProduct();
+    LoadHeadPattern(m_product.GetProductFolder(), &m_product.m_headPattern);
     m_snapshot.nProduct = static_cast<std::uint16_t>(NumberOf(m_product.m_strName));
     if (m_snapshot.eError == EPlcError::kUnknownProduct ||
         m_snapshot.eError == EPlcError::kProductLocked)

@@ -1,11 +1,9 @@
 #include "ProductInput.h"
 
-#include "HeadPattern.h"
 #include "ProductSettings.h"
 #include "RoiFile.h"
 #include "ShapeList.h"
 
-#include <QImage>
 
 namespace {
 
@@ -17,13 +15,14 @@ cv::Rect RectOf(const ImageRect& r) {
     return cv::Rect(r.left, r.top, r.right - r.left + 1, r.bottom - r.top + 1);
 }
 
-cv::Mat PatternGrey(const CProductSettings& settings) {
-    const QImage image =
-        PatternImage(&settings.m_lHeadPattern, 1).convertToFormat(QImage::Format_Grayscale8);
-    if (image.isNull())
+// The matcher's template, made from the settings' value.
+cv::Mat PatternGrey(const SHeadPattern& pattern) {
+    if (pattern.IsEmpty() || pattern.stride < pattern.width ||
+        pattern.pixels.size() < std::size_t(pattern.stride) * std::size_t(pattern.height))
         return cv::Mat();
-    const cv::Mat view(image.height(), image.width(), CV_8UC1, const_cast<uchar*>(image.bits()),
-                       static_cast<std::size_t>(image.bytesPerLine()));
+    const cv::Mat view(pattern.height, pattern.width, CV_8UC1,
+                       const_cast<std::uint8_t*>(pattern.pixels.data()),
+                       static_cast<std::size_t>(pattern.stride));
     return view.clone();
 }
 
@@ -48,10 +47,9 @@ SInspectionInput ProductInspectionInput(const CProductSettings& settings) {
     input.regions.headSide =
         RectOf(LoadRoi(roi, 2, settings.m_nImageWidth, settings.m_nImageHeight));
     input.regions.shank = RectOf(LoadRoi(roi, 3, settings.m_nImageWidth, settings.m_nImageHeight));
-    const PatternQuery query = QueryPattern(&settings.m_lHeadPattern);
-    if (query.score >= 0) {
-        input.pattern.grey = PatternGrey(settings);
-        input.pattern.dMinScore = query.score;
+    if (!settings.m_headPattern.IsEmpty()) {
+        input.pattern.grey = PatternGrey(settings.m_headPattern);
+        input.pattern.dMinScore = settings.m_headPattern.score;
     }
     return input;
 }

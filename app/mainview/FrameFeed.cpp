@@ -43,17 +43,17 @@ const SCaptureStatus* CFrameFeed::FrameStatus() {
 
 bool CFrameFeed::TransferSlot(CCameraView* view, int slot, int camera,
                               const CProductSettings& settings, const SCaptureStatus* status) {
-    if (!m_pSection || !view || !view->m_bLive || view->m_nViewNo < 1 || view->m_nViewNo > 4)
+    if (!m_pSection || !view || !view->IsLive() || view->m_nViewNo < 1 || view->m_nViewNo > 4)
         return false;
     const CFlipPair flips{settings.m_bIsHrnFlip[camera], settings.m_bIsVrtFlip[camera]};
     SShownFrame& shown = m_shown[view->m_nViewNo];
     const bool same = shown.flips.horizontal == flips.horizontal &&
                       shown.flips.vertical == flips.vertical &&
-                      shown.lImage == view->m_imlux.m_lImage;
+                      shown.lImage == view->Imlux().m_lImage;
     const SSlotTransfer result = TransferSlotConsistent(
-        status, slot, m_pSection->Slot(slot), view->m_imlux.m_lImage, view->m_lStage, flips,
+        status, slot, m_pSection->Slot(slot), view->Imlux().m_lImage, view->StageBuffer(), flips,
         settings.m_nImageWidth, settings.m_nImageHeight, same ? shown.nSequence : kNoFrameSequence);
-    shown = SShownFrame{result.nSequence, flips, view->m_imlux.m_lImage};
+    shown = SShownFrame{result.nSequence, flips, view->Imlux().m_lImage};
     return result.eResult == ESlotTransfer::kShown;
 }
 

@@ -8,6 +8,7 @@
 #include "ClockText.h"
 #include "Diagnostics.h"
 #include "DisplayCtrl.h"
+#include "HeadPattern.h"
 #include "HealthText.h"
 #include "OperatorMessage.h"
 #include "SerialPortOpen.h"
@@ -98,7 +99,7 @@ void CTorvaneView::OnTimer(int id) {
         break;
     case kTimerPattern:
         m_pTimers->KillTimer(kTimerPattern);
-        m_pDoc->Settings().LoadHeadPattern();
+        LoadHeadPattern(m_pDoc->Settings().GetProductFolder(), &m_pDoc->Settings().m_headPattern);
         break;
     case kTimerStartUp:
         m_pTimers->KillTimer(kTimerStartUp);
@@ -157,10 +158,10 @@ void CTorvaneView::CheckCameraHealth() {
         if (!view)
             continue;
         const bool fed = slot >= 0 && view->isVisible();
-        const bool shown = fed && view->m_bLive;
+        const bool shown = fed && view->IsLive();
         const char* name = view->ViewTraits().readoutName;
         // A stopped view is marked as such, so its frozen picture is never taken for live.
-        if (fed && !view->m_bLive)
+        if (fed && !view->IsLive())
             CSignalMark::ShowStopped(view->viewport(), view->DisplayControl()->geometry(), name);
         else
             CSignalMark::Show(view->viewport(), view->DisplayControl()->geometry(), name,
@@ -172,7 +173,7 @@ void CTorvaneView::CheckCameraHealth() {
                                    health.FrameAgeMs(slot));
         if (fed)
             states << CameraStateText(QString::fromLatin1(name), health.Health(slot),
-                                      !view->m_bLive, health.FramesPerSecond(slot));
+                                      !view->IsLive(), health.FramesPerSecond(slot));
     }
     if (rates) {
         m_nRatesNs = now;

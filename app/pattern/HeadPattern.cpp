@@ -1,5 +1,6 @@
 #include "HeadPattern.h"
 
+#include "AppUtil.h"
 #include "imaging/Imaging.h"
 
 #include <QImage>
@@ -97,6 +98,56 @@ QImage PatternImage(const long* model, int zoom) {
         return QImage();
     img::Clear(buffer, 255);
     img::DrawPattern(ModelOf(model), buffer);
+    QImage image = img::ToImage(buffer, zoom);
+    img::Release(buffer);
+    return image;
+}
+
+void LoadHeadPattern(const std::string& productFolder, SHeadPattern* pattern) {
+    if (!pattern)
+        return;
+    if (!CAppUtil::FolderContains(productFolder, "HdPat.mod"))
+        return;
+    const std::string path = productFolder + "HdPat.mod";
+    long model = 0;
+    RestorePattern(path, &model);
+    const PatternQuery query = QueryPattern(&model);
+    const QImage image = PatternImage(&model, 1).convertToFormat(QImage::Format_Grayscale8);
+    ReleasePattern(&model);
+    *pattern = SHeadPattern();
+    if (query.score < 0 || image.isNull())
+        return;
+    pattern->width = image.width();
+    pattern->height = image.height();
+    pattern->stride = image.width();
+    pattern->score = query.score;
+    pattern->pixels.resize(std::size_t(pattern->stride) * std::size_t(pattern->height));
+    for (int y = 0; y < image.height(); ++y)
+        std::copy_n(image.constScanLine(y), image.width(),
+                    pattern->pixels.begin() + std::ptrdiff_t(y) * pattern->stride);
+}
+
+PatternQuery QueryPattern(const SHeadPattern& pattern) {
+    PatternQuery answer;
+    if (pattern.IsEmpty())
+        return answer;
+    answer.score = pattern.score;
+    answer.width = pattern.width;
+    answer.height = pattern.height;
+    return answer;
+}
+
+QImage PatternImage(const SHeadPattern& pattern, int zoom) {
+    if (pattern.IsEmpty() || pattern.stride < pattern.width ||
+        pattern.pixels.size() < std::size_t(pattern.stride) * std::size_t(pattern.height))
+        return QImage();
+    const img::Id buffer =
+        img::NewBuffer(img::kDefault, 1, pattern.width, pattern.height, 8, img::kAttrImage);
+    if (buffer == img::kNone)
+        return QImage();
+    for (int y = 0; y < pattern.height; ++y)
+        img::PutBlock(buffer, 0, y, pattern.width, 1,
+                      pattern.pixels.data() + std::size_t(y) * std::size_t(pattern.stride));
     QImage image = img::ToImage(buffer, zoom);
     img::Release(buffer);
     return image;

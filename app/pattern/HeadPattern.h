@@ -1,10 +1,13 @@
 #pragma once
 // The taught head pattern: a grey template of the screw head cut from the CCD1 image, stored as
 // "HdPat.mod" in the product folder. Thin operations over the imaging library's pattern models;
-// a model is named by its imaging identifier held in a `long`, 0 for none.
+// a model is named by its imaging identifier held in a `long`, 0 for none. The settings hold the
+// pattern as a value (SHeadPattern); the teach page makes a model only to save one.
 //
 // GUI thread only. Bad input never crashes: a 0 model, an empty
 // path, a region outside the image or a corrupt model file leave the model at 0 or unchanged.
+#include "HeadPatternValue.h"
+
 #include <string>
 
 class QImage;
@@ -41,6 +44,14 @@ PatternQuery QueryPattern(const long* model);
 // The model's template on white, at the zoom (1 full size, -2 half, -3 a third ...); a null
 // image without a model.
 QImage PatternImage(const long* model, int zoom);
+
+// Reads "HdPat.mod" of the product folder into *pattern when the folder holds it; otherwise the
+// pattern read before stays. A corrupt file leaves no pattern (an empty value).
+void LoadHeadPattern(const std::string& productFolder, SHeadPattern* pattern);
+// Score, width and height of the pattern; without one the score is -1.0 and the size 0.
+PatternQuery QueryPattern(const SHeadPattern& pattern);
+// The pattern's template at the zoom, as PatternImage of its model; a null image without one.
+QImage PatternImage(const SHeadPattern& pattern, int zoom);
 
 // Frees the model and sets *model to 0; nothing when it is 0.
 void ReleasePattern(long* model);

@@ -164,8 +164,8 @@ bool CTorvaneDoc::OnViewCommand(int id) {
             view->ZoomFrom(0);
         return true;
     case ID_CLEAR_MARK:
-        if (view && view->m_imlux.m_lOverlay)
-            img::Clear(static_cast<img::Id>(view->m_imlux.m_lOverlay), view->m_imlux.m_lKeyColor);
+        if (view && view->Imlux().m_lOverlay)
+            img::Clear(static_cast<img::Id>(view->Imlux().m_lOverlay), view->Imlux().m_lKeyColor);
         return true;
     case ID_HIDE_TARGET:
     case ID_SHOW_TARGET:
@@ -380,8 +380,8 @@ void CTorvaneDoc::OnFileOpen() {
         QMessageBox::information(parent, QString(), tr("Click a camera picture (CCD1 to CCD3) first."));
         return;
     }
-    if (view->m_imlux.m_lImage)
-        img::LoadFile(path.toStdString(), static_cast<img::Id>(view->m_imlux.m_lImage));
+    if (view->Imlux().m_lImage)
+        img::LoadFile(path.toStdString(), static_cast<img::Id>(view->Imlux().m_lImage));
 }
 
 void CTorvaneDoc::OnFlipSet() {

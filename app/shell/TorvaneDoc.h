@@ -91,15 +91,15 @@ public:
     // The layout as stored in "setup.ini" ("左右" ...).
     std::string DisplayModeText() const { return m_layout.Text(); }
 
-    // Document flags. Change the ones the enabling rules read through SetFlag, so the toolbar
-    // follows at once (it also re-reads them whenever the event loop goes idle).
-    void SetFlag(bool CTorvaneDoc::*flag, bool value);
-    bool m_bUserMgmtOpen = false;
-    bool m_bProductMgmtOpen = false;
-    bool m_bPortDlgOpen = false;
-    bool m_bCameraDlgOpen = false;
-    bool m_bTeachOpen = false;
-    bool m_bHistoryOpen = false;
+    // Which tool windows are open (each may exist once). The document sets them as its windows
+    // open and close and announces each change as CommandStateChanged; the toolbar also re-reads
+    // the enabling rules whenever the event loop goes idle.
+    bool IsUserMgmtOpen() const { return m_bUserMgmtOpen; }
+    bool IsProductMgmtOpen() const { return m_bProductMgmtOpen; }
+    bool IsPortDlgOpen() const { return m_bPortDlgOpen; }
+    bool IsCameraDlgOpen() const { return m_bCameraDlgOpen; }
+    bool IsTeachOpen() const { return m_bTeachOpen; }
+    bool IsHistoryOpen() const { return m_bHistoryOpen; }
 
     // The operators' table, connected by the main view's initial update.
     CUserDatabase& Users() { return m_users; }
@@ -133,6 +133,19 @@ signals:
     void PartLogStatusChanged(const SPartLogStatus& status);
 
 private:
+    // Tests write a flag without the signal, to check that idle re-reads it.
+    friend class CTorvaneDocTestPeer;
+
+    // Sets a tool window's flag; the output card and the PLC's product lock follow, and
+    // CommandStateChanged goes out.
+    void SetFlag(bool CTorvaneDoc::*flag, bool value);
+    bool m_bUserMgmtOpen = false;
+    bool m_bProductMgmtOpen = false;
+    bool m_bPortDlgOpen = false;
+    bool m_bCameraDlgOpen = false;
+    bool m_bTeachOpen = false;
+    bool m_bHistoryOpen = false;
+
     std::unique_ptr<CStationCore> m_pCore;
     CUserDatabase m_users;
     CStationTargets m_targets;

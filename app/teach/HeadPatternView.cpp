@@ -6,10 +6,10 @@
 #include <QLabel>
 #include <QPixmap>
 
-void ShowPattern(const long* model, QLabel* window, int zoom) {
+void ShowPattern(const SHeadPattern& pattern, QLabel* window, int zoom) {
     if (!window)
         return;
-    const QImage image = PatternImage(model, zoom);
+    const QImage image = PatternImage(pattern, zoom);
     if (image.isNull())
         return;
     window->setAlignment(Qt::AlignLeft | Qt::AlignTop);

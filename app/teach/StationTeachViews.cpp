@@ -51,8 +51,8 @@ void CStationTeachViews::EditRoi(int camera, bool edit) {
         return;
     if (edit) {
         roi->BeginEdit();
-        DrawRoiRect(view->m_imlux, roi->m_rcEdit, view->m_nMagnify, false);
-        DrawRoiHandles(view->m_imlux, roi->m_rcEdit, view->m_nMagnify);
+        DrawRoiRect(view->Imlux(), roi->m_rcEdit, view->m_nMagnify, false);
+        DrawRoiHandles(view->Imlux(), roi->m_rcEdit, view->m_nMagnify);
     } else {
         roi->EndEdit();
         ClearOverlay(view);
@@ -60,8 +60,8 @@ void CStationTeachViews::EditRoi(int camera, bool edit) {
 }
 
 void CStationTeachViews::ClearOverlay(CCameraView* view) {
-    if (view && view->m_imlux.m_lOverlay)
-        img::Clear(static_cast<img::Id>(view->m_imlux.m_lOverlay), view->m_imlux.m_lKeyColor);
+    if (view && view->Imlux().m_lOverlay)
+        img::Clear(static_cast<img::Id>(view->Imlux().m_lOverlay), view->Imlux().m_lKeyColor);
 }
 
 bool CStationTeachViews::SaveShapes() {
@@ -89,7 +89,7 @@ QRect CStationTeachViews::PatternRect() const {
 }
 
 long CStationTeachViews::HeadImage() const {
-    return m_views.pView1 ? m_views.pView1->m_imlux.m_lImage : 0;
+    return m_views.pView1 ? m_views.pView1->Imlux().m_lImage : 0;
 }
 
 QDialog* NewTeachSheet(CProductSettings* settings, const SStationViews& views, QWidget* parent,

@@ -95,7 +95,7 @@ void CTchPageOther::OnInitDialog() {
 
 void CTchPageOther::OnTimer() {
     m_pTimer->stop();
-    const PatternQuery query = QueryPattern(&m_pSettings->m_lHeadPattern);
+    const PatternQuery query = QueryPattern(m_pSettings->m_headPattern);
     m_pScore->setText(QString::asprintf("%.2f", query.score));
     m_rcFrame = m_pFrame->geometry();
     const PatternFit fit = FitPattern(query.width, query.height, m_rcFrame);
@@ -109,7 +109,7 @@ void CTchPageOther::ShowPatternNow() {
     if (!m_bPatternShown)
         return;
     m_pFrame->clear();
-    ShowPattern(&m_pSettings->m_lHeadPattern, m_pFrame, m_nZoom);
+    ShowPattern(m_pSettings->m_headPattern, m_pFrame, m_nZoom);
 }
 
 void CTchPageOther::OnRegionClicked() {
@@ -136,7 +136,7 @@ bool CTchPageOther::OnApply() {
         if (model && !SavePattern(&model, PatternParams{score, true, 5.0, 0.5}, patternFile))
             ReportSaveFailure(patternFile);
         ReleasePattern(&model);
-        m_pSettings->LoadHeadPattern();
+        LoadHeadPattern(m_pSettings->GetProductFolder(), &m_pSettings->m_headPattern);
         m_pTimer->start(1);
         update();
     }

@@ -7,7 +7,7 @@
 // values.
 //
 // Modeless; the caller sets Qt::WA_DeleteOnClose and watches destroyed() (the document clears
-// its m_bTeachOpen then). GUI thread only. settings must outlive the sheet.
+// its teach flag then). GUI thread only. settings must outlive the sheet.
 #include <QDialog>
 #include <QStringList>
 

@@ -81,7 +81,7 @@ void CCDView1::LockOrClear(bool lock) {
                 continue;
             const std::string path = folder + target->PictureFileName().toStdString();
             unlink(path.c_str());
-            if (!img::SaveFile(static_cast<img::Id>(feed.pView->m_imlux.m_lImage), path,
+            if (!img::SaveFile(static_cast<img::Id>(feed.pView->Imlux().m_lImage), path,
                                img::kFileBmp))
                 Report("cannot save the target picture %s: %s\n", path.c_str(),
                        img::LastError().c_str());

@@ -38,7 +38,7 @@ void CCDView1::OnInitialUpdate() {
     g_pCCDView1 = this;
     CCameraView::OnInitialUpdate();
     const QSize image = ImageSize();
-    CShape::SetDrawTarget(m_imlux.m_lOverlay, m_imlux.m_lKeyColor);
+    CShape::SetDrawTarget(Imlux().m_lOverlay, Imlux().m_lKeyColor);
     CShape::SetClip(true, image.width(), image.height());
     LoadShapes();
 }
@@ -95,7 +95,7 @@ bool CRoiRectView::SaveRoi() {
 }
 
 void CRoiRectView::OnImageMouseMove(QPoint image) {
-    OnRoiMouseMove(image, m_bEditAllowed, m_imlux, m_nMagnify);
+    OnRoiMouseMove(image, m_bEditAllowed, Imlux(), m_nMagnify);
 }
 
 void CRoiRectView::OnImageLButtonDown(QPoint image) {
@@ -103,7 +103,7 @@ void CRoiRectView::OnImageLButtonDown(QPoint image) {
 }
 
 void CRoiRectView::OnImageLButtonUp(QPoint image) {
-    OnRoiLButtonUp(image, m_imlux, m_nMagnify);
+    OnRoiLButtonUp(image, Imlux(), m_nMagnify);
 }
 
 void CCDView4::OnInitialUpdate() {

@@ -53,7 +53,9 @@ public:
     bool IsFittingPane() const { return m_bFitToPane; }
     // The layout's zoom: a view that fits its pane fits the new one, the others ZoomFrom(start).
     void LayoutZoomFrom(int start);
+    // Whether the frame feed shows new frames in the view ("Video" on) or the picture stays.
     void SetLive(bool live) { m_bLive = live; }
+    bool IsLive() const { return m_bLive; }
     // The grid's layout; it decides the centring area of a view that fills the width in
     // up-down. Set before the layout's zoom.
     void SetLayout(DisplayMode mode) { m_eLayout = mode; }
@@ -77,9 +79,11 @@ public:
     int m_nViewNo;
     int m_nMagnify;
     QRect m_rcDisplay;
-    CImlux m_imlux;
-    long m_lStage = 0;
-    bool m_bLive = true;
+    // The picture buffer, its display and overlay (the frame feed copies frames into the
+    // picture; the shapes draw on the overlay). The identifiers are the view's own.
+    const CImlux& Imlux() const { return m_imlux; }
+    // The staging buffer a frame is converted in before it is copied to the picture, 0 without.
+    long StageBuffer() const { return m_lStage; }
 
     CDisplayCtrl* DisplayControl() const { return m_pDisplayCtrl; }
     const Traits& ViewTraits() const { return m_traits; }
@@ -150,6 +154,10 @@ protected:
     virtual void OnImageLButtonUp(QPoint) {}
 
 private:
+    CImlux m_imlux;
+    long m_lStage = 0;
+    bool m_bLive = true;
+
     void RequestMenuFromKeyboard();
     void HandleMouseMove(QPoint viewportPoint);
     void HandlePress(QMouseEvent* event, QPoint viewportPoint);

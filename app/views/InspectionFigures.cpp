@@ -9,7 +9,7 @@
 #include <initializer_list>
 
 CInspectionOverlay* InspectionOverlayOf(CCameraView* view, bool make) {
-    if (!view || !view->m_imlux.m_lDisplay)
+    if (!view || !view->Imlux().m_lDisplay)
         return nullptr;
     QWidget* control = view->DisplayControl();
     if (!control->parentWidget())

@@ -129,7 +129,7 @@ void FillPattern(long buffer, int width, int height) {
 TEST_F(StationTest, ReadoutAtFactorsTwoAndMinusTwo) {
     Start();
     CCameraView* view = m_frame->m_pView1;
-    FillPattern(view->m_imlux.m_lImage, 640, 480);
+    FillPattern(view->Imlux().m_lImage, 640, 480);
     const std::pair<int, QString> cases[] = {{2, "CCD1(5,5) = 20"}, {-2, "CCD1(20,20) = 80"}};
     for (const auto& [factor, expected] : cases) {
         view->m_nMagnify = factor > 0 ? factor - 1 : factor + 1;
@@ -148,7 +148,7 @@ TEST_F(StationTest, MouseMoveWritesTheReadoutPane) {
     CCameraView* view = m_frame->m_pView1;
     view->m_nMagnify = -1;
     view->StepMagnify(false); // -2, centred
-    FillPattern(view->m_imlux.m_lImage, 640, 480);
+    FillPattern(view->Imlux().m_lImage, 640, 480);
     EXPECT_EQ(m_frame->PaneText(ID_PANE_CCD1), "CCD1(0000, 0000) = 000");
     QMouseEvent move(QEvent::MouseMove, QPointF(3, 4), QPointF(3, 4), Qt::NoButton, Qt::NoButton,
                      Qt::NoModifier);
@@ -198,7 +198,7 @@ TEST_F(StationTest, EnablingRulesFollowLoginAndOpenTools) {
     EXPECT_EQ(enabled(), "1000011");
     m_doc->Session().LogIn("admin");
     EXPECT_EQ(enabled(), "0111111");
-    m_doc->m_bPortDlgOpen = true;
+    CTorvaneDocTestPeer::SetPortDlgOpenSilently(*m_doc, true);
     EXPECT_EQ(enabled(), "0110111");
 }
 

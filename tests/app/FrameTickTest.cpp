@@ -40,7 +40,7 @@ protected:
     // The blue value CCD1's image shows at (x, 10).
     static int Shown(long x) {
         unsigned char pixel[6] = {};
-        img::ReadLine(static_cast<img::Id>(g_pCCDView1->m_imlux.m_lImage), x, 10, x + 1, 10, pixel,
+        img::ReadLine(static_cast<img::Id>(g_pCCDView1->Imlux().m_lImage), x, 10, x + 1, 10, pixel,
                       sizeof(pixel));
         return pixel[0];
     }

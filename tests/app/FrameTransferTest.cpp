@@ -57,12 +57,12 @@ TEST_P(FlipTest, TransferMirrorsAsTheFlagsSay) {
     Start(false);
     CCameraView* view = m_frame->m_pView1;
     const std::vector<unsigned char> frame = MakeFrame(7);
-    ASSERT_TRUE(TransferSlot(frame.data(), view->m_imlux.m_lImage, view->m_lStage,
+    ASSERT_TRUE(TransferSlot(frame.data(), view->Imlux().m_lImage, view->StageBuffer(),
                              {c.horizontal, c.vertical}, 640, 480));
     for (QPoint p : {QPoint(0, 0), QPoint(10, 20), QPoint(639, 479)}) {
         const int sx = c.horizontal ? 639 - p.x() : p.x();
         const int sy = c.vertical ? 479 - p.y() : p.y();
-        auto pixel = PixelOf(view->m_imlux.m_lImage, p.x(), p.y());
+        auto pixel = PixelOf(view->Imlux().m_lImage, p.x(), p.y());
         EXPECT_EQ(pixel[0], sx % 256) << p.x() << "," << p.y();
         EXPECT_EQ(pixel[1], sy % 256) << p.x() << "," << p.y();
         EXPECT_EQ(pixel[2], 7);
@@ -79,12 +79,12 @@ TEST_F(StationTest, OtherImageSizeGetsTheFrameCentredWithoutReadingPastTheSlot) 
     Setup("[CurrentProduct]\nCameraSnapSizeType=1\n");
     Start(false);
     CCameraView* view = m_frame->m_pView1;
-    ASSERT_TRUE(TransferSlot(frame.data(), view->m_imlux.m_lImage, view->m_lStage, {}, 576, 576));
+    ASSERT_TRUE(TransferSlot(frame.data(), view->Imlux().m_lImage, view->StageBuffer(), {}, 576, 576));
     // 576 x 576: columns 32..607 of the frame, rows 0..479 at 48..527, black above and below.
-    EXPECT_EQ(PixelOf(view->m_imlux.m_lImage, 0, 48), (std::array<unsigned char, 3>{32, 0, 9}));
-    EXPECT_EQ(PixelOf(view->m_imlux.m_lImage, 575, 527),
+    EXPECT_EQ(PixelOf(view->Imlux().m_lImage, 0, 48), (std::array<unsigned char, 3>{32, 0, 9}));
+    EXPECT_EQ(PixelOf(view->Imlux().m_lImage, 575, 527),
               (std::array<unsigned char, 3>{607 % 256, 479 % 256, 9}));
-    EXPECT_EQ(PixelOf(view->m_imlux.m_lImage, 10, 10), (std::array<unsigned char, 3>{0, 0, 0}));
+    EXPECT_EQ(PixelOf(view->Imlux().m_lImage, 10, 10), (std::array<unsigned char, 3>{0, 0, 0}));
 }
 
 TEST_F(StationTest, SecondCameraFeedsCCD3OnlyInUpDown) {
@@ -96,16 +96,16 @@ TEST_F(StationTest, SecondCameraFeedsCCD3OnlyInUpDown) {
 
     m_doc->OnCommand(ID_LAYOUT_LEFT_RIGHT);
     main->TransferFrames();
-    EXPECT_EQ(PixelOf(m_frame->m_pView1->m_imlux.m_lImage, 5, 5)[2], 1);
-    EXPECT_EQ(PixelOf(m_frame->m_pView2->m_imlux.m_lImage, 5, 5)[2], 2);
-    EXPECT_EQ(PixelOf(m_frame->m_pView3->m_imlux.m_lImage, 5, 5)[2], 255); // still white
+    EXPECT_EQ(PixelOf(m_frame->m_pView1->Imlux().m_lImage, 5, 5)[2], 1);
+    EXPECT_EQ(PixelOf(m_frame->m_pView2->Imlux().m_lImage, 5, 5)[2], 2);
+    EXPECT_EQ(PixelOf(m_frame->m_pView3->Imlux().m_lImage, 5, 5)[2], 255); // still white
 
     m_doc->OnCommand(ID_LAYOUT_UP_DOWN);
     const std::vector<unsigned char> third = MakeFrame(3);
     std::memcpy(GetFrameSlot(1), third.data(), kFrameSlotBytes);
     main->TransferFrames();
-    EXPECT_EQ(PixelOf(m_frame->m_pView3->m_imlux.m_lImage, 5, 5)[2], 3);
-    EXPECT_EQ(PixelOf(m_frame->m_pView2->m_imlux.m_lImage, 5, 5)[2], 2); // frozen
+    EXPECT_EQ(PixelOf(m_frame->m_pView3->Imlux().m_lImage, 5, 5)[2], 3);
+    EXPECT_EQ(PixelOf(m_frame->m_pView2->Imlux().m_lImage, 5, 5)[2], 2); // frozen
 }
 
 TEST_F(StationTest, StoppedViewKeepsItsLastPicture) {
@@ -118,11 +118,11 @@ TEST_F(StationTest, StoppedViewKeepsItsLastPicture) {
     std::memcpy(GetFrameSlot(0), MakeFrame(5).data(), kFrameSlotBytes);
     std::memcpy(GetFrameSlot(1), MakeFrame(5).data(), kFrameSlotBytes);
     m_frame->MainView()->TransferFrames();
-    EXPECT_EQ(PixelOf(m_frame->m_pView1->m_imlux.m_lImage, 3, 3)[2], 1);
-    EXPECT_EQ(PixelOf(m_frame->m_pView2->m_imlux.m_lImage, 3, 3)[2], 5);
+    EXPECT_EQ(PixelOf(m_frame->m_pView1->Imlux().m_lImage, 3, 3)[2], 1);
+    EXPECT_EQ(PixelOf(m_frame->m_pView2->Imlux().m_lImage, 3, 3)[2], 5);
     m_doc->OnCommand(ID_START_VIDEO);
     m_frame->MainView()->TransferFrames();
-    EXPECT_EQ(PixelOf(m_frame->m_pView1->m_imlux.m_lImage, 3, 3)[2], 5);
+    EXPECT_EQ(PixelOf(m_frame->m_pView1->Imlux().m_lImage, 3, 3)[2], 5);
 }
 
 TEST_F(StationTest, FrameTimerShowsTheSlotsWithoutBeingCalled) {
@@ -131,7 +131,7 @@ TEST_F(StationTest, FrameTimerShowsTheSlotsWithoutBeingCalled) {
     // Without a status section the 10 ms tick is what shows the frames.
     EXPECT_EQ(m_frame->MainView()->Timers()->Interval(CTorvaneView::kTimerFrames), 10);
     EXPECT_TRUE(ProcessEventsUntil(
-        [&] { return PixelOf(m_frame->m_pView1->m_imlux.m_lImage, 1, 1)[2] == 42; }));
+        [&] { return PixelOf(m_frame->m_pView1->Imlux().m_lImage, 1, 1)[2] == 42; }));
 }
 
 // A slot of the frame section with its status, in this process, and a view's two buffers.

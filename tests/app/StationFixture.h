@@ -20,6 +20,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+// Writes the port window's flag the way no caller of the document can: without the signal
+// that announces it, so a test sees whether the toolbar re-reads the enabling rules on its own.
+class CTorvaneDocTestPeer {
+public:
+    static void SetPortDlgOpenSilently(CTorvaneDoc& doc, bool open) { doc.m_bPortDlgOpen = open; }
+};
+
 inline QApplication* EnsureApplication() {
     static int argc = 1;
     static char name[] = "station_test";

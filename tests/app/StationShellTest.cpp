@@ -51,7 +51,7 @@ TEST_F(StationTest, ToolbarFollowsTheDocumentFlags) {
     m_doc->Session().LogIn("admin"); // at once
     EXPECT_FALSE(login->isEnabled());
     EXPECT_TRUE(port->isEnabled());
-    m_doc->m_bPortDlgOpen = true; // changed behind the document's back: the next idle time
+    CTorvaneDocTestPeer::SetPortDlgOpenSilently(*m_doc, true); // changed behind the document's back: the next idle time
     QEventLoop idle;
     QTimer::singleShot(50, &idle, &QEventLoop::quit);
     idle.exec();
@@ -189,20 +189,20 @@ TEST_F(StationTest, ToolWindowsOpenOnceAndTheirCommandsFollowLoginAndClosing) {
         m_doc->OnCommand(id); // the second of each finds its command disabled
     ASSERT_EQ(OpenWindows<CPortDlg>().size(), 1u);
     ASSERT_EQ(OpenWindows<CCameraSettingsDlg>().size(), 1u);
-    EXPECT_TRUE(m_doc->m_bPortDlgOpen && m_doc->m_bCameraDlgOpen);
+    EXPECT_TRUE(m_doc->IsPortDlgOpen() && m_doc->IsCameraDlgOpen());
     EXPECT_FALSE(m_doc->IsCommandEnabled(ID_PORT_SETUP));
 
     // Logging out leaves the windows open; closing one clears its flag.
     m_doc->Session().LogOut();
     EXPECT_EQ(OpenWindows<CPortDlg>().size(), 1u);
     OpenWindows<CPortDlg>().front()->close();
-    EXPECT_TRUE(ProcessEventsUntil([&] { return !m_doc->m_bPortDlgOpen; }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !m_doc->IsPortDlgOpen(); }));
     EXPECT_FALSE(m_doc->IsCommandEnabled(ID_PORT_SETUP)); // until the next login
     m_doc->Session().LogIn("admin");
     EXPECT_TRUE(m_doc->IsCommandEnabled(ID_PORT_SETUP));
     EXPECT_FALSE(m_doc->IsCommandEnabled(ID_CAMERA_SETUP)); // its window is still open
     OpenWindows<CCameraSettingsDlg>().front()->close();
-    EXPECT_TRUE(ProcessEventsUntil([&] { return !m_doc->m_bCameraDlgOpen; }));
+    EXPECT_TRUE(ProcessEventsUntil([&] { return !m_doc->IsCameraDlgOpen(); }));
 }
 
 // In the left-right layout of a 1024 x 768 screen the camera settings window opens clear of
@@ -273,7 +273,7 @@ TEST_F(StationTest, CameraSettingsAndTeachSheetOpenBesideTheViewTheyEdit) {
         EXPECT_LT(covered(placed, picture(clicked)), covered(placed, picture(other)))
             << clicked->objectName().toStdString();
         window->close();
-        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_doc->m_bCameraDlgOpen; }));
+        ASSERT_TRUE(ProcessEventsUntil([&] { return !m_doc->IsCameraDlgOpen(); }));
     }
 
     m_doc->SetActiveView(m_frame->m_pView2); // the sheet's first page is CCD1's all the same
@@ -302,7 +302,7 @@ TEST_F(StationTest, EndingWithToolWindowsOpenEndsCleanly) {
         m_doc->OnCommand(id);
     ASSERT_EQ(OpenWindows<CCameraSettingsDlg>().size(), 1u);
     m_frame.reset();
-    EXPECT_FALSE(m_doc->m_bCameraDlgOpen || m_doc->m_bPortDlgOpen || m_doc->m_bTeachOpen);
+    EXPECT_FALSE(m_doc->IsCameraDlgOpen() || m_doc->IsPortDlgOpen() || m_doc->IsTeachOpen());
 }
 
 TEST_F(StationTest, TheCloseRequestSwitchesTheOutputsOffFirst) {
@@ -384,8 +384,8 @@ private:
     static constexpr const char* kFlagNames[] = {"LoggedIn", "UserMgmt",  "ProductMgmt",
                                                  "PortDlg",  "CameraDlg", "Teach"};
     std::vector<bool> Flags() const {
-        return {m_doc->Session().IsLoggedIn(), m_doc->m_bUserMgmtOpen, m_doc->m_bProductMgmtOpen,
-                m_doc->m_bPortDlgOpen, m_doc->m_bCameraDlgOpen, m_doc->m_bTeachOpen};
+        return {m_doc->Session().IsLoggedIn(), m_doc->IsUserMgmtOpen(), m_doc->IsProductMgmtOpen(),
+                m_doc->IsPortDlgOpen(), m_doc->IsCameraDlgOpen(), m_doc->IsTeachOpen()};
     }
 
     CTorvaneDoc* m_doc;

@@ -52,7 +52,7 @@ protected:
                     m_doc->Targets().m_pTarget3);
     }
     static void Paint(CCameraView* view, unsigned rgb) {
-        ASSERT_TRUE(img::Clear(static_cast<img::Id>(view->m_imlux.m_lImage), rgb));
+        ASSERT_TRUE(img::Clear(static_cast<img::Id>(view->Imlux().m_lImage), rgb));
     }
     // A double-click lock or clear, to its end.
     void Toggle() {

@@ -277,7 +277,7 @@ TEST_F(InspectionOverlayTest, FiguresAndFailedNamesStayAboveALockedTargetAtFullS
     m_frame->MainView()->DeferredStartUp();
     CTargetWnd* target = m_doc->Targets().m_pTarget1;
     ASSERT_NE(target, nullptr);
-    ASSERT_TRUE(img::Clear(static_cast<img::Id>(g_pCCDView1->m_imlux.m_lImage), 0xFFFFFF));
+    ASSERT_TRUE(img::Clear(static_cast<img::Id>(g_pCCDView1->Imlux().m_lImage), 0xFFFFFF));
     m_doc->StopInspection(); // the lock must not trigger a part that replaces the figures
     g_pCCDView1->ShowTargets(true);
     ASSERT_TRUE(ProcessEventsUntil([&] { return target->IsShowingPicture(); }));

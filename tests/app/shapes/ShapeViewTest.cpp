@@ -37,7 +37,7 @@ protected:
     }
     static int OverlayAt(const CCameraView* view, int x, int y) {
         unsigned char value = 0;
-        img::GetBlock(static_cast<img::Id>(view->m_imlux.m_lOverlay), x, y, 1, 1, &value);
+        img::GetBlock(static_cast<img::Id>(view->Imlux().m_lOverlay), x, y, 1, 1, &value);
         return value;
     }
 };
@@ -107,7 +107,7 @@ TEST_P(ShapeDragViewTest, DraggingCircleC0WithTheMouseMovesIt) {
     EXPECT_EQ(c0.m_dW, 120);
     // On the overlay: the ring at its new place, in green after the release; the old gone.
     EXPECT_EQ(OverlayAt(view, 350 + 120, 260), 250);
-    EXPECT_EQ(OverlayAt(view, 320 - 120, 240), view->m_imlux.m_lKeyColor);
+    EXPECT_EQ(OverlayAt(view, 320 - 120, 240), view->Imlux().m_lKeyColor);
     ASSERT_TRUE(view->SaveShapes());
     EXPECT_EQ(ReadProfileString(RoiFile(), "Cammera_1", "CircleCenX_0", ""), "350");
     EXPECT_EQ(ReadProfileString(RoiFile(), "Cammera_1", "CircleCenY_0", ""), "260");
@@ -157,7 +157,7 @@ TEST_F(ShapeViewTest, RegionCentreDragMovesAllFourEdgesOnlyForALoggedInOperator)
             loggedIn ? ImageRect{110, 95, 390, 375} : ImageRect{100, 100, 380, 380};
         EXPECT_EQ(view->m_rcEdit, expected) << loggedIn;
         EXPECT_EQ(OverlayAt(view, expected.left, 200), 249) << loggedIn;
-        EXPECT_EQ(OverlayAt(view, expected.left, expected.top - 1), view->m_imlux.m_lKeyColor);
+        EXPECT_EQ(OverlayAt(view, expected.left, expected.top - 1), view->Imlux().m_lKeyColor);
         view->m_rcRoi = view->m_rcEdit; // as the page saves
         ASSERT_TRUE(view->SaveRoi());
         EXPECT_EQ(ReadProfileString(RoiFile(), "Cammera_2", "RectLeft_0", ""),

@@ -50,6 +50,7 @@ protected:
         m_settings.LoadAll();
     }
     std::string ModelPath() { return m_settings.GetProductFolder() + "HdPat.mod"; }
+    void Load() { LoadHeadPattern(m_settings.GetProductFolder(), &m_settings.m_headPattern); }
 
     CProductSettings m_settings;
 };
@@ -69,28 +70,32 @@ TEST_F(HeadPattern, SavedModelRestoresWithItsScoreAndSize) {
     ReleasePattern(&model);
     EXPECT_EQ(model, 0);
 
-    m_settings.LoadHeadPattern();
-    ASSERT_NE(m_settings.m_lHeadPattern, 0);
-    const PatternQuery query = QueryPattern(&m_settings.m_lHeadPattern);
+    Load();
+    ASSERT_FALSE(m_settings.m_headPattern.IsEmpty());
+    const PatternQuery query = QueryPattern(m_settings.m_headPattern);
     EXPECT_EQ(query.score, 65.5);
     EXPECT_EQ(query.width, 60);
     EXPECT_EQ(query.height, 40);
+    // The file keeps the model's search settings.
+    long restored = 0;
+    RestorePattern(ModelPath(), &restored);
+    ASSERT_NE(restored, 0);
     double rotation = 0, range = 0, sure = 0;
-    img::QueryPattern(static_cast<img::Id>(m_settings.m_lHeadPattern), img::kPatRotation,
-                      &rotation);
-    img::QueryPattern(static_cast<img::Id>(m_settings.m_lHeadPattern), img::kPatAngleUp, &range);
-    img::QueryPattern(static_cast<img::Id>(m_settings.m_lHeadPattern), img::kPatSureScore, &sure);
+    img::QueryPattern(static_cast<img::Id>(restored), img::kPatRotation, &rotation);
+    img::QueryPattern(static_cast<img::Id>(restored), img::kPatAngleUp, &range);
+    img::QueryPattern(static_cast<img::Id>(restored), img::kPatSureScore, &sure);
+    ReleasePattern(&restored);
     EXPECT_EQ(rotation, img::kEnable);
     EXPECT_EQ(range, 5.0);
     EXPECT_EQ(sure, 80.0);
 
     // The template is the region of the image, drawn on white at the zoom.
-    const QImage full = PatternImage(&m_settings.m_lHeadPattern, 1);
+    const QImage full = PatternImage(m_settings.m_headPattern, 1);
     ASSERT_EQ(full.size(), QSize(60, 40));
     unsigned char pixel = 0;
     img::GetBlock(m_lImage, 10 + 7, 20 + 3, 1, 1, &pixel);
     EXPECT_EQ(qGray(full.pixel(7, 3)), pixel);
-    EXPECT_EQ(PatternImage(&m_settings.m_lHeadPattern, -2).size(), QSize(30, 20));
+    EXPECT_EQ(PatternImage(m_settings.m_headPattern, -2).size(), QSize(30, 20));
 }
 
 // Scores beyond what a model holds are kept as near as they can be.
@@ -100,8 +105,8 @@ TEST_F(HeadPattern, ScoreIsClampedToTheModelsRange) {
         long model = TeachPattern(m_lImage, 0, 0, 8, 8);
         ASSERT_TRUE(SavePattern(&model, PatternParams{given, false, 0, 0}, ModelPath()));
         ReleasePattern(&model);
-        m_settings.LoadHeadPattern();
-        EXPECT_EQ(QueryPattern(&m_settings.m_lHeadPattern).score, stored) << given;
+        Load();
+        EXPECT_EQ(QueryPattern(m_settings.m_headPattern).score, stored) << given;
     }
 }
 
@@ -132,33 +137,33 @@ TEST_F(HeadPattern, CorruptModelFileLoadsNoModel) {
     const std::string corrupt[] = {"", "garbage", good.substr(0, good.size() / 2),
                                    good.substr(0, 40) + std::string(good.size() - 40, '\xff')};
     for (const std::string& content : corrupt) {
-        m_settings.LoadHeadPattern(); // a good model first: the bad file replaces it by none
+        Load(); // a good model first: the bad file replaces it by none
         WriteFileText(ModelPath(), good);
-        m_settings.LoadHeadPattern();
-        ASSERT_NE(m_settings.m_lHeadPattern, 0);
+        Load();
+        ASSERT_FALSE(m_settings.m_headPattern.IsEmpty());
         WriteFileText(ModelPath(), content);
-        m_settings.LoadHeadPattern();
-        EXPECT_EQ(m_settings.m_lHeadPattern, 0) << content.size();
-        EXPECT_EQ(QueryPattern(&m_settings.m_lHeadPattern).score, -1.0);
+        Load();
+        EXPECT_TRUE(m_settings.m_headPattern.IsEmpty()) << content.size();
+        EXPECT_EQ(QueryPattern(m_settings.m_headPattern).score, -1.0);
     }
     // A folder of that name is no model either.
     fs::remove(ModelPath());
     fs::create_directory(ModelPath());
-    m_settings.LoadHeadPattern();
-    EXPECT_EQ(m_settings.m_lHeadPattern, 0);
+    Load();
+    EXPECT_TRUE(m_settings.m_headPattern.IsEmpty());
 }
 
 TEST_F(HeadPattern, MissingFileKeepsTheLoadedModel) {
     long model = TeachPattern(m_lImage, 0, 0, 30, 30);
     ASSERT_TRUE(SavePattern(&model, PatternParams{70, true, 5, 0.5}, ModelPath()));
     ReleasePattern(&model);
-    m_settings.LoadHeadPattern();
-    const long loaded = m_settings.m_lHeadPattern;
-    ASSERT_NE(loaded, 0);
+    Load();
+    const std::vector<std::uint8_t> loaded = m_settings.m_headPattern.pixels;
+    ASSERT_FALSE(m_settings.m_headPattern.IsEmpty());
     fs::remove(ModelPath());
-    m_settings.LoadHeadPattern();
-    EXPECT_EQ(m_settings.m_lHeadPattern, loaded);
-    EXPECT_EQ(QueryPattern(&m_settings.m_lHeadPattern).score, 70);
+    Load();
+    EXPECT_EQ(m_settings.m_headPattern.pixels, loaded);
+    EXPECT_EQ(QueryPattern(m_settings.m_headPattern).score, 70);
 }
 
 // The file is replaced as a whole: a save cut short (by the file size limit) keeps the model
@@ -183,18 +188,19 @@ TEST_F(HeadPattern, FailedSaveKeepsTheOldModelFile) {
 
     EXPECT_FALSE(ok);
     EXPECT_EQ(ReadFileText(ModelPath()), saved);
-    m_settings.LoadHeadPattern();
-    EXPECT_EQ(QueryPattern(&m_settings.m_lHeadPattern).score, 33);
-    EXPECT_EQ(QueryPattern(&m_settings.m_lHeadPattern).width, 10);
+    Load();
+    EXPECT_EQ(QueryPattern(m_settings.m_headPattern).score, 33);
+    EXPECT_EQ(QueryPattern(m_settings.m_headPattern).width, 10);
 }
 
 TEST_F(HeadPattern, ShowPatternPutsTheTemplateIntoTheWindowOnlyWithAModel) {
     QLabel window;
-    long none = 0;
-    ShowPattern(&none, &window, 1);
+    ShowPattern(SHeadPattern(), &window, 1);
     EXPECT_TRUE(window.pixmap().isNull());
     long model = TeachPattern(m_lImage, 0, 0, 90, 60);
-    ShowPattern(&model, &window, -3);
-    EXPECT_EQ(window.pixmap().size(), QSize(30, 20));
+    ASSERT_TRUE(SavePattern(&model, PatternParams{50, true, 5, 0.5}, ModelPath()));
     ReleasePattern(&model);
+    Load();
+    ShowPattern(m_settings.m_headPattern, &window, -3);
+    EXPECT_EQ(window.pixmap().size(), QSize(30, 20));
 }

@@ -54,18 +54,18 @@ protected:
 TEST_F(StationTeach, TeachCommandOpensOneSheetOnTheScreenWhileLoggedIn) {
     Start();
     m_doc->OnCommand(ID_TEACH); // nobody logged in
-    EXPECT_FALSE(m_doc->m_bTeachOpen);
+    EXPECT_FALSE(m_doc->IsTeachOpen());
     m_frame.reset();
     m_doc.reset();
 
     CTchSheet& sheet = OpenSheet();
-    EXPECT_TRUE(m_doc->m_bTeachOpen);
+    EXPECT_TRUE(m_doc->IsTeachOpen());
     EXPECT_FALSE(m_doc->IsCommandEnabled(ID_TEACH));
     const QRect screen = QApplication::primaryScreen()->geometry();
     EXPECT_TRUE(screen.contains(sheet.frameGeometry()))
         << sheet.frameGeometry().width() << " x " << sheet.frameGeometry().height();
     sheet.CancelButton()->click();
-    EXPECT_TRUE(ProcessEventsUntil([this] { return !m_doc->m_bTeachOpen; }));
+    EXPECT_TRUE(ProcessEventsUntil([this] { return !m_doc->IsTeachOpen(); }));
     EXPECT_TRUE(m_doc->IsCommandEnabled(ID_TEACH));
 }
 
@@ -113,7 +113,7 @@ TEST_F(StationTeach, PatternPageTeachesFromTheLiveHeadImage) {
     page.ScoreEdit()->setText("72.5");
     sheet.ApplyButton()->click();
     ASSERT_TRUE(std::filesystem::exists(m_app / "Prod/616405_001/HdPat.mod"));
-    const PatternQuery query = QueryPattern(&m_doc->Settings().m_lHeadPattern);
+    const PatternQuery query = QueryPattern(m_doc->Settings().m_headPattern);
     EXPECT_EQ(query.score, 72.5);
     EXPECT_EQ(query.width, 200);
     EXPECT_EQ(query.height, 200);
@@ -133,17 +133,17 @@ TEST_F(StationTeach, StartLoadsTheStoredHeadPattern) {
         img::Release(image);
     }
     Start();
-    EXPECT_EQ(m_doc->Settings().m_lHeadPattern, 0);
+    EXPECT_TRUE(m_doc->Settings().m_headPattern.IsEmpty());
     ASSERT_TRUE(
-        ProcessEventsUntil([this] { return m_doc->Settings().m_lHeadPattern != 0; }));
-    EXPECT_EQ(QueryPattern(&m_doc->Settings().m_lHeadPattern).width, 40);
+        ProcessEventsUntil([this] { return !m_doc->Settings().m_headPattern.IsEmpty(); }));
+    EXPECT_EQ(QueryPattern(m_doc->Settings().m_headPattern).width, 40);
 }
 
 namespace {
 
 // Pixels of a view's overlay that are not its key colour (what is drawn on it).
 int DrawnPixels(const CCameraView* view) {
-    const auto overlay = static_cast<img::Id>(view->m_imlux.m_lOverlay);
+    const auto overlay = static_cast<img::Id>(view->Imlux().m_lOverlay);
     long width = 0, height = 0;
     if (!overlay || !img::QueryBuffer(overlay, img::kBufSizeX, &width) ||
         !img::QueryBuffer(overlay, img::kBufSizeY, &height))
@@ -153,13 +153,13 @@ int DrawnPixels(const CCameraView* view) {
         return -1;
     int drawn = 0;
     for (unsigned char p : pixels)
-        drawn += p != static_cast<unsigned char>(view->m_imlux.m_lKeyColor);
+        drawn += p != static_cast<unsigned char>(view->Imlux().m_lKeyColor);
     return drawn;
 }
 
 void Mark(const CCameraView* view) {
     const unsigned char dot[4] = {7, 7, 7, 7};
-    img::PutBlock(static_cast<img::Id>(view->m_imlux.m_lOverlay), 1, 1, 2, 2, dot);
+    img::PutBlock(static_cast<img::Id>(view->Imlux().m_lOverlay), 1, 1, 2, 2, dot);
 }
 
 struct HideCase {

@@ -406,8 +406,8 @@ TEST_F(TchSheet, ApplyOnThePatternPageTeachesSavesAndShowsThePattern) {
     sheet.ApplyButton()->click();
 
     ASSERT_TRUE(fs::exists(Product("HdPat.mod")));
-    ASSERT_NE(m_settings.m_lHeadPattern, 0);
-    const PatternQuery query = QueryPattern(&m_settings.m_lHeadPattern);
+    ASSERT_FALSE(m_settings.m_headPattern.IsEmpty());
+    const PatternQuery query = QueryPattern(m_settings.m_headPattern);
     EXPECT_EQ(query.score, 55);
     EXPECT_EQ(query.width, 1000);
     EXPECT_EQ(query.height, 800);
@@ -434,7 +434,7 @@ TEST_F(TchSheet, PatternPageTeachesNothingWhenAnotherPageShows) {
     sheet.SetActivePage(0);
     sheet.ApplyButton()->click();
     EXPECT_FALSE(fs::exists(Product("HdPat.mod")));
-    EXPECT_EQ(m_settings.m_lHeadPattern, 0);
+    EXPECT_TRUE(m_settings.m_headPattern.IsEmpty());
 }
 
 // Without a CCD1 image (or with "R0" off the image) no model is taught and nothing is written.
@@ -446,7 +446,7 @@ TEST_F(TchSheet, PatternPageWithoutAnImageWritesNoModel) {
         m_sheet->SetActivePage(3);
         m_sheet->ApplyButton()->click();
         EXPECT_FALSE(fs::exists(Product("HdPat.mod")));
-        EXPECT_EQ(m_settings.m_lHeadPattern, 0);
+        EXPECT_TRUE(m_settings.m_headPattern.IsEmpty());
     }
 }
 
