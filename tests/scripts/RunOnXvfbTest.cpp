@@ -4,8 +4,11 @@
 #include "../support/TempFolder.h"
 
 #include <csignal>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +24,19 @@ while [ ! -f "$folder/end" ]; do sleep 0.1; done
 echo self > "$folder/launcher.ended"
 exit "$(cat "$folder/end")"
 )sh";
+
+// A listening endpoint's socket file at `path` (left behind when its owner is gone).
+bool MakeEndpoint(const std::string& path) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (fd < 0 || path.size() >= sizeof(address.sun_path))
+        return false;
+    path.copy(address.sun_path, path.size());
+    const bool made = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0;
+    close(fd);
+    return made;
+}
 
 struct StopCase {
     const char* name;
@@ -44,6 +60,17 @@ TEST(RunOnXvfb, CleanStopEndsWithZeroAndALauncherThatEndsPassesItsStatusOn) {
         chmod(runtime.Path().c_str(), 0700);
         WriteFileText(folder / "Dorvik", kFakeLauncher);
         chmod((folder / "Dorvik").c_str(), 0700);
+        // An endpoint that names a running program which is no station of this folder (as one
+        // left by a killed station whose pid came to another program): the stop leaves it be.
+        const pid_t bystander = fork();
+        if (bystander == 0) {
+            execl("/bin/sleep", "sleep", "60", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(bystander, 0);
+        const std::string endpoints = runtime / "windows/zizudoreV2.00";
+        std::filesystem::create_directories(endpoints);
+        ASSERT_TRUE(MakeEndpoint(endpoints + "/" + std::to_string(bystander) + "-1"));
 
         const pid_t script = fork();
         if (script == 0) {
@@ -76,6 +103,9 @@ TEST(RunOnXvfb, CleanStopEndsWithZeroAndALauncherThatEndsPassesItsStatusOn) {
         EXPECT_EQ(ReadFileText(folder / "launcher.ended"), std::string(c.ended) + "\n");
         const pid_t launcher = std::stoi(ReadFileText(folder / "launcher.pid"));
         EXPECT_TRUE(WaitFor([&] { return !IsAlive(launcher); }, 5000));
+        EXPECT_TRUE(IsAlive(bystander));
+        kill(bystander, SIGKILL);
+        waitpid(bystander, nullptr, 0);
     }
 }
 
