@@ -193,10 +193,10 @@ void CPlcServer::Run(modbus_t* ctx) {
     std::set<in_addr_t> badSaid;
     auto drop = [&](std::size_t i, const char* reason, bool bad = false) {
         const SClient gone = clients[i];
-        close(gone.nFd);
         clients.erase(clients.begin() + static_cast<std::ptrdiff_t>(i));
-        m_nClients = static_cast<int>(clients.size());
+        m_nClients = static_cast<int>(clients.size()); // counted before the client sees the close
         m_nBadClients += bad ? 1 : 0;
+        close(gone.nFd);
         if (bad && badSaid.insert(AddressOf(gone.strAddress)).second)
             Report("PLC link: %s closed (%s); said once per address\n", gone.strAddress.c_str(),
                    reason);
@@ -207,8 +207,8 @@ void CPlcServer::Run(modbus_t* ctx) {
                             QDateTime::currentMSecsSinceEpoch());
     };
     auto refuse = [&](int fd, const std::string& address, const char* reason) {
+        ++m_nRefused; // counted before the client can see the close
         close(fd);
-        ++m_nRefused;
         if (refusedSaid.insert(AddressOf(address)).second)
             Report("PLC link: %s refused (%s); said once per address\n", address.c_str(), reason);
     };
