@@ -1,6 +1,7 @@
 #include "HeadEdge.h"
 
 #include "InspectReasons.h"
+#include "KeptPrepared.h"
 #include "Sampling.h"
 
 #include <opencv2/imgproc.hpp>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -123,33 +123,19 @@ std::shared_ptr<const SBandPlaces> ComputeBandPlaces(const cv::Mat& grey, const 
 }
 
 std::shared_ptr<const SBandPlaces> BandPlaces(const cv::Mat& grey, const SBand& band, int rays) {
-    constexpr size_t kKept = 4;
-    static std::mutex mutex;
-    static std::vector<std::shared_ptr<const SBandPlaces>> kept;
+    static CKeptPrepared<SBandPlaces> kept;
     const auto same = [&](const SBandPlaces& p) {
         return p.nRays == rays && p.nCols == grey.cols && p.nRows == grey.rows &&
                p.nStride == grey.step[0] && p.band.centre == band.centre &&
                p.band.rOut == band.rOut && p.band.rIn == band.rIn &&
                p.band.nSamples == band.nSamples;
     };
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const auto& entry : kept) {
-            if (same(*entry))
-                return entry;
-        }
-    }
-    std::shared_ptr<const SBandPlaces> places = ComputeBandPlaces(grey, band, rays);
     // A band of the usual size holds some 100 000 samples; one far larger (a region much too
     // large for the head) is not kept, so a few such parts cannot hold on to much memory.
     constexpr size_t kMaxKeptSamples = size_t(1) << 20;
-    if (places->offsets.size() > kMaxKeptSamples)
-        return places;
-    std::lock_guard<std::mutex> lock(mutex);
-    kept.insert(kept.begin(), places);
-    if (kept.size() > kKept)
-        kept.pop_back();
-    return places;
+    return kept.Find(
+        same, [&] { return ComputeBandPlaces(grey, band, rays); },
+        [](const SBandPlaces& p) { return p.offsets.size() <= kMaxKeptSamples; });
 }
 
 // The band unrolled (see SBandPlaces), NaN where the picture ends; bilinear, as

@@ -1,13 +1,13 @@
 #include "PatternSearch.h"
 
+#include "KeptPrepared.h"
+
 #include <opencv2/imgproc.hpp>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -118,28 +118,7 @@ struct SPreparedPattern {
     bool bFlat = false;
 };
 
-bool SamePixels(const cv::Mat& a, const cv::Mat& b) {
-    if (a.size() != b.size() || a.type() != b.type())
-        return false;
-    const size_t bytes = a.cols * a.elemSize();
-    for (int y = 0; y < a.rows; ++y) {
-        if (std::memcmp(a.ptr(y), b.ptr(y), bytes) != 0)
-            return false;
-    }
-    return true;
-}
-
-std::shared_ptr<const SPreparedPattern> PreparedPattern(const cv::Mat& pattern) {
-    constexpr size_t kKept = 4;
-    static std::mutex mutex;
-    static std::vector<std::shared_ptr<const SPreparedPattern>> kept;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const auto& entry : kept) {
-            if (SamePixels(entry->levels[0], pattern))
-                return entry;
-        }
-    }
+std::shared_ptr<const SPreparedPattern> Prepare(const cv::Mat& pattern) {
     auto prepared = std::make_shared<SPreparedPattern>();
     cv::Scalar mean, deviation;
     cv::meanStdDev(pattern, mean, deviation);
@@ -155,11 +134,13 @@ std::shared_ptr<const SPreparedPattern> PreparedPattern(const cv::Mat& pattern) 
     }
     for (const cv::Mat& level : prepared->levels)
         prepared->sums.emplace_back(level);
-    std::lock_guard<std::mutex> lock(mutex);
-    kept.insert(kept.begin(), prepared);
-    if (kept.size() > kKept)
-        kept.pop_back();
     return prepared;
+}
+
+std::shared_ptr<const SPreparedPattern> PreparedPattern(const cv::Mat& pattern) {
+    static CKeptPrepared<SPreparedPattern> kept;
+    return kept.Find([&](const SPreparedPattern& p) { return SamePixels(p.levels[0], pattern); },
+                     [&] { return Prepare(pattern); });
 }
 
 } // namespace

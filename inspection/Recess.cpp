@@ -1,6 +1,7 @@
 #include "Recess.h"
 
 #include "InspectReasons.h"
+#include "KeptPrepared.h"
 #include "Sampling.h"
 
 #include <opencv2/imgproc.hpp>
@@ -8,9 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 namespace {
@@ -450,17 +449,6 @@ struct STaughtRecess {
     std::unique_ptr<CDiscCorrelation> correlate;
 };
 
-bool SamePixels(const cv::Mat& a, const cv::Mat& b) {
-    if (a.size() != b.size() || a.type() != b.type())
-        return false;
-    const size_t bytes = a.cols * a.elemSize();
-    for (int y = 0; y < a.rows; ++y) {
-        if (std::memcmp(a.ptr(y), b.ptr(y), bytes) != 0)
-            return false;
-    }
-    return true;
-}
-
 std::shared_ptr<const STaughtRecess>
 PrepareTaught(const cv::Mat& pattern, const SCircleRegion& search, const SCircleFit& head) {
     auto taught = std::make_shared<STaughtRecess>();
@@ -496,29 +484,19 @@ PrepareTaught(const cv::Mat& pattern, const SCircleRegion& search, const SCircle
 std::shared_ptr<const STaughtRecess>
 TaughtRecess(const cv::Mat& pattern, const SCircleRegion& search, const SCircleFit& head) {
     constexpr double kSamePlacePx = 3.0;
-    constexpr size_t kKept = 4;
-    static std::mutex mutex;
-    static std::vector<std::shared_ptr<const STaughtRecess>> kept;
+    static CKeptPrepared<STaughtRecess> kept;
     const auto near = [](cv::Point2d a, cv::Point2d b) {
         return std::hypot(a.x - b.x, a.y - b.y) <= kSamePlacePx;
     };
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const auto& entry : kept) {
-            if (entry->search.dRadius == search.dRadius &&
-                near(entry->search.centre, search.centre) &&
-                near(entry->head.centre, head.centre) &&
-                std::abs(entry->head.dRadius - head.dRadius) <= kSamePlacePx &&
-                SamePixels(entry->pattern, pattern))
-                return entry;
-        }
-    }
-    std::shared_ptr<const STaughtRecess> prepared = PrepareTaught(pattern, search, head);
-    std::lock_guard<std::mutex> lock(mutex);
-    kept.insert(kept.begin(), prepared);
-    if (kept.size() > kKept)
-        kept.pop_back();
-    return prepared;
+    return kept.Find(
+        [&](const STaughtRecess& entry) {
+            return entry.search.dRadius == search.dRadius &&
+                   near(entry.search.centre, search.centre) &&
+                   near(entry.head.centre, head.centre) &&
+                   std::abs(entry.head.dRadius - head.dRadius) <= kSamePlacePx &&
+                   SamePixels(entry.pattern, pattern);
+        },
+        [&] { return PrepareTaught(pattern, search, head); });
 }
 
 } // namespace
