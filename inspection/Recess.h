@@ -4,6 +4,7 @@
 #include "CircleFit.h"
 #include "InspectionTypes.h"
 
+#include <algorithm>
 #include <string>
 
 struct SRecess {
@@ -18,6 +19,11 @@ struct SRecess {
     cv::Rect box;                      // of the search area in the picture
     cv::Mat darkMask;                  // 255 = recess, in box coordinates (holes filled)
 };
+
+// 0 (surface) .. 1 (recess) from the grey value, between the recess's and the surface's grey.
+inline float RecessDarkness(float grey, float dark, float bright) {
+    return std::clamp((bright - grey) / std::max(1.0f, bright - dark), 0.0f, 1.0f);
+}
 
 // Dark pixels in circle C1 (and inside the head circle when given, so the background beside
 // the head is never taken). The recess must be clearly darker than its surroundings; parts of
