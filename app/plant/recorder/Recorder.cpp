@@ -1,12 +1,13 @@
 #include "Recorder.h"
 
+#include "PlantLogin.h"
+
 #include <QDateTime>
 
 #include <mosquitto.h>
 
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <thread>
 #include <unistd.h>
 
@@ -52,26 +53,21 @@ bool CRecorder::StartMqtt() {
     mosquitto_disconnect_callback_set(m_pClient, OnDisconnect);
     mosquitto_message_callback_set(m_pClient, OnMessage);
     mosquitto_reconnect_delay_set(m_pClient, 1, 5, true);
-    if (!m_settings.strUser.empty()) {
-        std::string password;
-        if (!m_settings.strPasswordFile.empty()) {
-            std::ifstream file(m_settings.strPasswordFile);
-            std::getline(file, password);
-        }
-        mosquitto_username_pw_set(m_pClient, m_settings.strUser.c_str(),
-                                  password.empty() ? nullptr : password.c_str());
+    // The same login as a station's: the password and TLS files read capped, regular files only.
+    SPlantSettings login;
+    login.strUser = m_settings.strUser;
+    login.strPasswordFile = m_settings.strPasswordFile;
+    login.strCaFile = m_settings.strCaFile;
+    login.strCertFile = m_settings.strCertFile;
+    login.strKeyFile = m_settings.strKeyFile;
+    const SPlantLogin applied = ApplyPlantLogin(m_pClient, login);
+    if (!applied.bOk) {
+        Say(applied.strProblem);
+        return false;
     }
-    if (!m_settings.strCaFile.empty()) {
-        const char* cert =
-            m_settings.strCertFile.empty() ? nullptr : m_settings.strCertFile.c_str();
-        const char* key = m_settings.strKeyFile.empty() ? nullptr : m_settings.strKeyFile.c_str();
-        const int rc =
-            mosquitto_tls_set(m_pClient, m_settings.strCaFile.c_str(), nullptr, cert, key, nullptr);
-        if (rc != MOSQ_ERR_SUCCESS) {
-            Say("TLS files refused (" + std::string(mosquitto_strerror(rc)) + ")");
-            return false;
-        }
-    }
+    if (applied.bPasswordOthersMayRead)
+        Say("PasswordFile " + login.strPasswordFile +
+            " can be read by others than its owner (chmod 600 it)");
     // A broker that is not there yet is fine: the network thread keeps trying.
     mosquitto_connect_async(m_pClient, m_settings.strBrokerHost.c_str(), m_settings.nBrokerPort,
                             30);
