@@ -1,5 +1,7 @@
 #include "BrokerFixture.h"
 
+#include "FreePort.h"
+
 #include <arpa/inet.h>
 #include <csignal>
 #include <fstream>
@@ -20,20 +22,6 @@ bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limi
     return true;
 }
 
-static int FreePort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(a);
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
-}
-
 static bool Accepts(int port) {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in a{};
@@ -46,7 +34,7 @@ static bool Accepts(int port) {
 }
 
 CTestBroker::CTestBroker(std::string extraConfig) : m_strExtra(std::move(extraConfig)) {
-    m_nPort = FreePort();
+    m_nPort = FreeTcpPort();
 }
 
 CTestBroker::~CTestBroker() {

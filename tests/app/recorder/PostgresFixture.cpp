@@ -1,5 +1,7 @@
 #include "PostgresFixture.h"
 
+#include "FreePort.h"
+
 #include <libpq-fe.h>
 
 #include <arpa/inet.h>
@@ -18,20 +20,6 @@
 
 namespace {
 const char* const kBin = "/usr/lib/postgresql/15/bin/";
-
-int FreeTcpPort() {
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof(a);
-    int port = 0;
-    if (bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)) == 0 &&
-        getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    close(s);
-    return port;
-}
 
 // Runs `argv` as the postgres user when we are root; returns the child's pid.
 pid_t SpawnAsServerUser(const std::vector<std::string>& argv, const std::string& log) {
